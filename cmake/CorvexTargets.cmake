@@ -1,0 +1,23 @@
+# Shared settings for every JUCE consumer of the project.
+set(CORVEX_LV2_URI "https://halvern.com/plugins/corvex-channel")
+
+set(CORVEX_JUCE_DEFINITIONS
+  JUCE_USE_FLAC=0
+  JUCE_USE_OGGVORBIS=0
+  JUCE_USE_MP3AUDIOFORMAT=0
+  JUCE_USE_LAME_AUDIO_FORMAT=0
+  JUCE_USE_WINDOWS_MEDIA_FORMAT=0
+  JUCE_USE_CURL=1
+  JUCE_WEB_BROWSER=0
+  JUCE_DISPLAY_SPLASH_SCREEN=0
+  JUCE_REPORT_APP_USAGE=0
+  JUCE_VST3_CAN_REPLACE_VST2=0
+  JUCE_MODAL_LOOPS_PERMITTED=1
+  JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+# A console executable that compiles the plug-in's code (tests and benchmarks).
+function(corvex_add_executable name)
+  juce_add_console_app(${name} PRODUCT_NAME ${name})
+  target_sources(${name} PRIVATE ${ARGN})
+  target_link_libraries(${name} PRIVATE corvex_shared)
+endfunction()
