@@ -1,0 +1,367 @@
+#include "PluginProcessor.h"
+
+#include "Constants.h"
+#include "Host_Detection.h"
+#include "ParameterLayout.h"
+#include "editor/PluginEditor.h"
+
+std::atomic<double> QM_Plugin_Template::Knob_Weight { 1.0 };
+std::atomic<bool> QM_Plugin_Template::Update_Check { true };
+std::atomic<float> QM_Plugin_Template::Meter_Scale_Change { 0.0f };
+std::atomic<bool> QM_Plugin_Template::Material_SingleClick { false };
+std::atomic<bool> QM_Plugin_Template::Def_Anime_Off { false };
+std::atomic<bool> QM_Plugin_Template::Step_Preamp { false };
+std::atomic<bool> QM_Plugin_Template::Step_Comp { false };
+std::atomic<bool> QM_Plugin_Template::Update_Notification { false };
+std::atomic<bool> QM_Plugin_Template::Updater_Init { false };
+std::atomic<bool> QM_Plugin_Template::Updater_Init2 { false };
+
+namespace
+{
+const char* const listenedParameters[] = { "Trim",        "LINE MIC",    "Preamp",      "Routing",  "Threshold",
+                                           "Ratio",       "Recovery",    "Gain Makeup", "Comp Mix", "Nuance Slam",
+                                           "Hi Freq",     "Hi Gain",     "Mid HiQ",     "Mid Freq", "Mid Gain",
+                                           "Low Freq",    "Low Gain",    "High Pass",   "Low Pass", "Preamp Enable",
+                                           "Comp Enable", "EQ Enable",   "Condition",   "MasterGain", "Power" };
+
+// Slot properties in construction order, with their starting values.
+struct SlotDefault
+{
+    const juce::Identifier* id;
+    enum Kind { index, flag, name } kind;
+};
+
+const SlotDefault slotProperties[] = {
+    { &ID::Undo_PatchSelect_Factory_A, SlotDefault::index }, { &ID::Undo_PatchSelect_Factory_B, SlotDefault::index },
+    { &ID::Undo_PatchSelect_User_A, SlotDefault::index },    { &ID::Undo_PatchSelect_User_B, SlotDefault::index },
+    { &ID::Undo_Factory_or_UserA, SlotDefault::flag },       { &ID::Undo_Factory_or_UserB, SlotDefault::flag },
+    { &ID::Undo_Change_AB, SlotDefault::flag },              { &ID::Undo_PatchName_Factory_A, SlotDefault::name },
+    { &ID::Undo_PatchName_User_A, SlotDefault::name },       { &ID::Undo_PatchName_Factory_B, SlotDefault::name },
+    { &ID::Undo_PatchName_User_B, SlotDefault::name },       { &ID::Patch_Edit_A, SlotDefault::flag },
+    { &ID::Patch_Edit_B, SlotDefault::flag },
+};
+
+juce::var slotStartValue (SlotDefault::Kind kind)
+{
+    switch (kind)
+    {
+        case SlotDefault::index: return -1;
+        case SlotDefault::flag: return 0;
+        case SlotDefault::name: break;
+    }
+    return "Default";
+}
+
+// A restored slot property, range-checked; anything unreadable takes the starting value.
+juce::var sanitiseSlotValue (SlotDefault::Kind kind, const juce::var& stored)
+{
+    if (stored.isVoid())
+        return slotStartValue (kind);
+
+    const auto text = stored.toString().trim();
+    switch (kind)
+    {
+        case SlotDefault::index:
+        {
+            if (text.isEmpty() || ! (text.containsOnly ("-0123456789")) || text.lastIndexOfChar ('-') > 0
+                || text.length() > 7)
+                return -1;
+            const auto value = text.getIntValue();
+            return value < -1 ? -1 : value;
+        }
+        case SlotDefault::flag:
+        {
+            if (stored.isBool())
+                return static_cast<bool> (stored) ? 1 : 0;
+            if (text.equalsIgnoreCase ("true"))
+                return 1;
+            if (text.equalsIgnoreCase ("false"))
+                return 0;
+            if (text.isEmpty() || ! text.containsOnly ("-0123456789"))
+                return 0;
+            return text.getLargeIntValue() != 0 ? 1 : 0;
+        }
+        case SlotDefault::name: break;
+    }
+
+    // Preset names: printable text of bounded length.
+    juce::String name;
+    for (auto c : stored.toString())
+        if (c >= 0x20 && c != 0x7f && name.length() < 256)
+            name += juce::String::charToString (c);
+    return name.isEmpty() ? juce::var ("Default") : juce::var (name);
+}
+
+// Reads a stored parameter value; false when it is not a finite number.
+bool readStoredNumber (const juce::var& stored, double& value)
+{
+    if (stored.isDouble() || stored.isInt() || stored.isInt64() || stored.isBool())
+        value = static_cast<double> (stored);
+    else
+    {
+        const auto text = stored.toString().trim();
+        if (text.isEmpty() || ! text.containsOnly ("+-.0123456789eE") || ! text.containsAnyOf ("0123456789"))
+            return false;
+        value = text.getDoubleValue();
+    }
+    return std::isfinite (value);
+}
+
+// The deepest element nesting of an XML text; the state has two levels, so anything deep is refused
+// before the (recursive) parser sees it.
+int xmlNestingDepth (const juce::String& text)
+{
+    int depth = 0, deepest = 0;
+    auto p = text.getCharPointer();
+    juce::juce_wchar previous = 0;
+    while (! p.isEmpty())
+    {
+        const auto c = p.getAndAdvance();
+        if (previous == '<')
+        {
+            if (c == '/')
+                --depth;
+            else if (c != '?' && c != '!')
+                deepest = juce::jmax (deepest, ++depth);
+        }
+        else if (previous == '/' && c == '>')
+            --depth;
+        previous = c;
+    }
+    return deepest;
+}
+} // namespace
+
+QM_Plugin_Template::QM_Plugin_Template()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Main In", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Main Out", juce::AudioChannelSet::stereo(), true))
+    , parameterState (*this, &undoManager, juce::Identifier ("Corvex_Param"), getParameterLayout())
+{
+    wrapperKind = wrapperKindFor (wrapperType);
+    cpuKind = 0;
+    cpuKind = Intel_or_AppleSilicon_Rosetta_or_Native_Check();
+
+    for (const auto& slot : slotProperties)
+        setSlotProperty (*slot.id, slotStartValue (slot.kind));
+
+    auto reduction = std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { "reduction", 0 }, "Gain Reduction", juce::NormalisableRange<float> (0.0f, 1.0f), 0.0f,
+        juce::String(), juce::AudioProcessorParameter::compressorLimiterGainReductionMeter);
+    reductionParameter = reduction.get();
+    addParameter (reduction.release());
+
+    for (const auto* id : listenedParameters)
+        parameterState.addParameterListener (id, this);
+
+    toggleAB();
+    constructed = true;
+}
+
+QM_Plugin_Template::~QM_Plugin_Template() = default;
+
+const juce::String QM_Plugin_Template::getName() const { return "Corvex Channel"; }
+
+void QM_Plugin_Template::prepareToPlay (double, int) {}
+
+void QM_Plugin_Template::releaseResources() {}
+
+void QM_Plugin_Template::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
+
+void QM_Plugin_Template::processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) {}
+
+void QM_Plugin_Template::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
+
+void QM_Plugin_Template::processBlockBypassed (juce::AudioBuffer<double>&, juce::MidiBuffer&) {}
+
+juce::AudioProcessorEditor* QM_Plugin_Template::createEditor()
+{
+    return std::make_unique<QM_Plugin_Template_Editor> (*this).release();
+}
+
+bool QM_Plugin_Template::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == out;
+}
+
+void QM_Plugin_Template::parameterChanged (const juce::String&, float)
+{
+    if (! constructed)
+        return;
+}
+
+//==============================================================================
+// Saved state
+
+void QM_Plugin_Template::getStateInformation (juce::MemoryBlock& destData)
+{
+    // copyState flushes the parameters into the tree first, so a change made just now is saved.
+    const auto xml = parameterState.copyState().createXml();
+    if (xml != nullptr)
+        copyXmlToBinary (*xml, destData);
+}
+
+void QM_Plugin_Template::setStateInformation (const void* data, int sizeInBytes)
+{
+    std::unique_ptr<juce::XmlElement> xml;
+    if (data != nullptr && sizeInBytes >= 9 && sizeInBytes <= maxStateBytes)
+    {
+        const auto* bytes = static_cast<const uint8_t*> (data);
+        const auto magic = juce::ByteOrder::littleEndianInt (bytes);
+        const auto stored = static_cast<int32_t> (juce::ByteOrder::littleEndianInt (bytes + 4));
+        if (magic == 0x21324356 && stored > 0)
+        {
+            const auto available = juce::jmin (static_cast<size_t> (stored), static_cast<size_t> (sizeInBytes - 8));
+            const auto* textStart = reinterpret_cast<const char*> (bytes + 8);
+            const auto length = static_cast<size_t> (
+                std::find (textStart, textStart + available, '\0') - textStart);
+            const auto text = juce::String::fromUTF8 (textStart, static_cast<int> (length));
+            if (text.isNotEmpty() && xmlNestingDepth (text) <= 8)
+                xml = juce::parseXML (text);
+        }
+    }
+
+    if (xml != nullptr && xml->getTagName().equalsIgnoreCase (parameterState.state.getType().toString()))
+    {
+        applyRestoredTree (juce::ValueTree::fromXml (*xml));
+        stateRestored = true;
+    }
+
+    // Every parameter is applied again by the audio thread at its next block (or by the next preparation).
+    applyAllPending = true;
+    makeSlotALive();
+}
+
+void QM_Plugin_Template::applyRestoredTree (const juce::ValueTree& restored)
+{
+    juce::ValueTree clean (parameterState.state.getType());
+
+    for (const auto& slot : slotProperties)
+        clean.setProperty (*slot.id, sanitiseSlotValue (slot.kind, restored.getProperty (*slot.id)), nullptr);
+
+    for (auto* parameter : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr || parameterState.getParameter (ranged->paramID) != ranged)
+            continue;
+
+        const auto& range = ranged->getNormalisableRange();
+        double value = range.convertFrom0to1 (ranged->getDefaultValue());
+        const auto child = restored.getChildWithProperty ("id", ranged->paramID);
+        double stored = 0.0;
+        if (child.isValid() && readStoredNumber (child.getProperty ("value"), stored))
+        {
+            value = juce::jlimit (static_cast<double> (range.start), static_cast<double> (range.end), stored);
+            if (dynamic_cast<juce::AudioParameterChoice*> (ranged) != nullptr)
+                value = std::round (value);
+            else if (dynamic_cast<juce::AudioParameterBool*> (ranged) != nullptr)
+                value = value != 0.0 ? 1.0 : 0.0;
+        }
+
+        juce::ValueTree paramChild ("PARAM");
+        paramChild.setProperty ("id", ranged->paramID, nullptr);
+        paramChild.setProperty ("value", value, nullptr);
+        clean.appendChild (paramChild, nullptr);
+    }
+
+    parameterState.replaceState (clean);
+    undoManager.clearUndoHistory();
+}
+
+void QM_Plugin_Template::setSlotProperty (const juce::Identifier& id, const juce::var& value)
+{
+    parameterState.state.setProperty (id, value, nullptr);
+}
+
+void QM_Plugin_Template::makeSlotALive()
+{
+    auto& tree = parameterState.state;
+    const auto isFalse = [&tree] (const juce::Identifier& id)
+    {
+        const auto& v = tree.getProperty (id);
+        return ! v.isVoid() && v == juce::var (false);
+    };
+
+    if (isFalse (ID::Undo_Change_AB))
+    {
+        if (isFalse (ID::Undo_Factory_or_UserA))
+        {
+            setSlotProperty (ID::Undo_Factory_or_UserB, false);
+            setSlotProperty (ID::Undo_PatchSelect_User_A, -1);
+        }
+        else
+        {
+            setSlotProperty (ID::Undo_Factory_or_UserB, true);
+            setSlotProperty (ID::Undo_PatchSelect_Factory_A, -1);
+            restoredUserListA = true;
+        }
+    }
+    else
+    {
+        if (isFalse (ID::Undo_Factory_or_UserB))
+        {
+            setSlotProperty (ID::Undo_Factory_or_UserA, false);
+            setSlotProperty (ID::Undo_PatchSelect_Factory_A, tree.getProperty (ID::Undo_PatchSelect_Factory_B));
+            setSlotProperty (ID::Undo_PatchSelect_User_A, -1);
+            setSlotProperty (ID::Undo_PatchName_Factory_A, tree.getProperty (ID::Undo_PatchName_Factory_B));
+        }
+        else
+        {
+            setSlotProperty (ID::Undo_Factory_or_UserA, true);
+            setSlotProperty (ID::Undo_PatchSelect_User_A, tree.getProperty (ID::Undo_PatchSelect_User_B));
+            setSlotProperty (ID::Undo_PatchSelect_Factory_A, -1);
+            setSlotProperty (ID::Undo_PatchName_User_A, tree.getProperty (ID::Undo_PatchName_User_B));
+            restoredUserListB = true;
+        }
+        setSlotProperty (ID::Undo_Change_AB, 0);
+    }
+
+    setSlotProperty (ID::Undo_PatchSelect_Factory_B, -1);
+    setSlotProperty (ID::Undo_PatchSelect_User_B, -1);
+    setSlotProperty (ID::Undo_PatchName_Factory_B, "Default");
+    setSlotProperty (ID::Undo_PatchName_User_B, "Default");
+    setSlotProperty (ID::Patch_Edit_A, false);
+    setSlotProperty (ID::Patch_Edit_B, false);
+}
+
+//==============================================================================
+// A/B snapshot
+
+void QM_Plugin_Template::saveStateToXml (const juce::AudioProcessor& processor, juce::XmlElement& element)
+{
+    element.removeAllAttributes();
+    for (auto* parameter : processor.getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            element.setAttribute (withId->paramID, static_cast<double> (parameter->getValue()));
+}
+
+void QM_Plugin_Template::loadStateFromXml (const juce::XmlElement& element, juce::AudioProcessor& processor)
+{
+    for (auto* parameter : processor.getParameters())
+    {
+        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
+        if (withId == nullptr)
+            continue;
+        auto value = static_cast<double> (parameter->getValue());
+        if (element.hasAttribute (withId->paramID))
+        {
+            const auto stored = element.getDoubleAttribute (withId->paramID);
+            if (std::isfinite (stored))
+                value = juce::jlimit (0.0, 1.0, stored);
+        }
+        parameter->setValueNotifyingHost (static_cast<float> (value));
+    }
+}
+
+void QM_Plugin_Template::toggleAB()
+{
+    juce::XmlElement temp ("Temp");
+    saveStateToXml (*this, temp);
+    loadStateFromXml (abSnapshot, *this);
+    abSnapshot = temp;
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new QM_Plugin_Template(); }
