@@ -152,3 +152,8 @@ void Master_NewComp2::setRatioModAmount (const double& amount)
 {
     left->ratioModAmount = right->ratioModAmount = amount;
 }
+
+void Master_NewComp2::setUseDbTable (bool use)
+{
+    left->useDbTable = right->useDbTable = use;
+}

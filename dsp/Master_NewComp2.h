@@ -69,6 +69,7 @@ public:
     void Add_Threshold_For_FeedBack (const double& offsetDb);
     void setModulation (const double& m);
     void setRatioModAmount (const double& amount);
+    void setUseDbTable (bool use);
 
     std::unique_ptr<NewComp2> left;
     std::unique_ptr<NewComp2> right;
