@@ -14,7 +14,10 @@ std::vector<double> run (std::vector<double> x, const std::function<void (double
     return x;
 }
 
-Drive_Seed_Source fixedSeed() { return [] { return 4242u; }; }
+Drive_Seed_Source fixedSeed()
+{
+    return [] { return 4242u; };
+}
 } // namespace
 
 TEST (Drive_Models, GainRidingClipper)
@@ -76,9 +79,8 @@ TEST (Drive_Models, TappedFeedbackShaper)
 
     // The tap table: one non-zero value k places ahead of the write position.
     const std::vector<std::pair<int, double>> taps = {
-        { 4, 1.0 },     { 5, 1.0 },     { 6, 0.5 },     { 8, 0.5 },      { 10, 0.5 },    { 14, 0.25 },
-        { 26, 0.25 },   { 32, 0.125 },  { 82, 0.125 },  { 86, 0.0625 },  { 130, 0.0625 }, { 7, 0.0 },
-        { 12, 0.0 },    { 131, 0.0 },
+        { 4, 1.0 },    { 5, 1.0 },    { 6, 0.5 },     { 8, 0.5 },      { 10, 0.5 }, { 14, 0.25 }, { 26, 0.25 },
+        { 32, 0.125 }, { 82, 0.125 }, { 86, 0.0625 }, { 130, 0.0625 }, { 7, 0.0 },  { 12, 0.0 },  { 131, 0.0 },
     };
     for (auto [k, weight] : taps)
     {
@@ -356,13 +358,41 @@ TEST (Drive_Models, StereoBalanceGainsThroughTheEngine)
         double left, right;
     };
     const std::vector<Check> checks = {
-        { -5, [] (auto& x) { return std::pair { x.algorithm5->gain2[0], x.algorithm5->gain2[1] }; }, 1 + 0.1 * w, 1 - 0.1 * w },
-        { -6, [] (auto& x) { return std::pair { x.algorithm6->outputGain[0], x.algorithm6->outputGain[1] }; }, 1 - 0.24 * w, 1 + 0.24 * w },
-        { -8, [] (auto& x) { return std::pair { x.algorithm8->gain3[0], x.algorithm8->gain3[1] }; }, 1 - 0.23 * w, 1 + 0.23 * w },
-        { -11, [] (auto& x) { return std::pair { x.algorithm11->balanceGain[0], x.algorithm11->balanceGain[1] }; }, 1 + w, 1 - w },
-        { -12, [] (auto& x) { return std::pair { x.algorithm12->balanceGain[0], x.algorithm12->balanceGain[1] }; }, 1 + w, 1 - w },
-        { -13, [] (auto& x) { return std::pair { x.algorithm13->balanceGain[0], x.algorithm13->balanceGain[1] }; }, 1 + w, 1 - w },
-        { -14, [] (auto& x) { return std::pair { x.algorithm14->balanceGain[0], x.algorithm14->balanceGain[1] }; }, 1 + w, 1 - w },
+        { -5,
+          [] (auto& x) {
+              return std::pair { x.algorithm5->gain2[0], x.algorithm5->gain2[1] };
+          },
+          1 + 0.1 * w, 1 - 0.1 * w },
+        { -6,
+          [] (auto& x) {
+              return std::pair { x.algorithm6->outputGain[0], x.algorithm6->outputGain[1] };
+          },
+          1 - 0.24 * w, 1 + 0.24 * w },
+        { -8,
+          [] (auto& x) {
+              return std::pair { x.algorithm8->gain3[0], x.algorithm8->gain3[1] };
+          },
+          1 - 0.23 * w, 1 + 0.23 * w },
+        { -11,
+          [] (auto& x) {
+              return std::pair { x.algorithm11->balanceGain[0], x.algorithm11->balanceGain[1] };
+          },
+          1 + w, 1 - w },
+        { -12,
+          [] (auto& x) {
+              return std::pair { x.algorithm12->balanceGain[0], x.algorithm12->balanceGain[1] };
+          },
+          1 + w, 1 - w },
+        { -13,
+          [] (auto& x) {
+              return std::pair { x.algorithm13->balanceGain[0], x.algorithm13->balanceGain[1] };
+          },
+          1 + w, 1 - w },
+        { -14,
+          [] (auto& x) {
+              return std::pair { x.algorithm14->balanceGain[0], x.algorithm14->balanceGain[1] };
+          },
+          1 + w, 1 - w },
     };
     for (const auto& c : checks)
     {
