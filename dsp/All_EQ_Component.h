@@ -108,7 +108,6 @@ private:
     };
     Channel_Values valuesFor (int channel) const noexcept;
     double clampFrequency (double f) const noexcept;
-    static double safeQ (double q) noexcept;
 
     void designBiquad (Master_Biquad& mb, int channel, int type);
     bool selectsJuceIIR() const noexcept;
