@@ -15,7 +15,10 @@ double frequencyTerm (double normalisedFrequency)
     return std::tan (pi * juce::jlimit (0.0, maxNormalisedFrequency, normalisedFrequency));
 }
 
-double dbToGain (double db) { return db > -100.0 ? std::pow (10.0, 0.05 * db) : 0.0; }
+double dbToGain (double db)
+{
+    return db > -100.0 ? std::pow (10.0, 0.05 * db) : 0.0;
+}
 
 // One sample through a biquad's target coefficients (no glide), as the side
 // chain needs: new settings act from the next sample.
@@ -42,45 +45,45 @@ All_Comp_Component::All_Comp_Component (int kind)
 {
     imager.fastApproximation = true;
     imager.prepareToPlay (48000.0, 2);
-    forEveryPair ([] (auto& first, auto& second) {
-        first.prepareToPlay (48000.0);
-        second.prepareToPlay (48000.0);
-    });
+    forEveryPair (
+        [] (auto& first, auto& second)
+        {
+            first.prepareToPlay (48000.0);
+            second.prepareToPlay (48000.0);
+        });
     prepareParallelPaths();
 }
 
 All_Comp_Component::~All_Comp_Component() = default;
 
-template <typename Fn>
-void All_Comp_Component::forActivePair (Fn&& fn)
+template <typename Fn> void All_Comp_Component::forActivePair (Fn&& fn)
 {
     switch ((int) algorithm)
     {
-        case 0:
-            fn (modern[0], modern[1]);
-            break;
-        case 1:
-            fn (fet[0], fet[1]);
-            break;
-        case 2:
-            fn (vca[0], vca[1]);
-            break;
-        case 3:
-            fn (master[0], master[1]);
-            break;
-        case 4:
-            fn (opto[0], opto[1]);
-            break;
-        case 5:
-            fn (tube[0], tube[1]);
-            break;
-        default:
-            break;
+    case 0:
+        fn (modern[0], modern[1]);
+        break;
+    case 1:
+        fn (fet[0], fet[1]);
+        break;
+    case 2:
+        fn (vca[0], vca[1]);
+        break;
+    case 3:
+        fn (master[0], master[1]);
+        break;
+    case 4:
+        fn (opto[0], opto[1]);
+        break;
+    case 5:
+        fn (tube[0], tube[1]);
+        break;
+    default:
+        break;
     }
 }
 
-template <typename Fn>
-void All_Comp_Component::forEveryPair (Fn&& fn)
+template <typename Fn> void All_Comp_Component::forEveryPair (Fn&& fn)
 {
     fn (modern[0], modern[1]);
     fn (fet[0], fet[1]);
@@ -102,7 +105,7 @@ void All_Comp_Component::setDbTableLookup (bool on)
 
 void All_Comp_Component::prepareToPlay (double newSampleRate, int blockSize, int channels)
 {
-    if (! (newSampleRate > 0.0) || ! std::isfinite (newSampleRate) || blockSize <= 0 || channels < 0)
+    if (!(newSampleRate > 0.0) || !std::isfinite (newSampleRate) || blockSize <= 0 || channels < 0)
         return;
 
     channelCount = channels;
@@ -120,10 +123,12 @@ void All_Comp_Component::prepareToPlay (double newSampleRate, int blockSize, int
     }
     gainLeft = gainRight = finalGainLeft = finalGainRight = 1.0;
 
-    forEveryPair ([this] (auto& first, auto& second) {
-        first.prepareToPlay (sampleRate);
-        second.prepareToPlay (sampleRate);
-    });
+    forEveryPair (
+        [this] (auto& first, auto& second)
+        {
+            first.prepareToPlay (sampleRate);
+            second.prepareToPlay (sampleRate);
+        });
     prepareParallelPaths();
 
     imager.prepareToPlay (sampleRate, channels);
@@ -133,10 +138,12 @@ void All_Comp_Component::prepareToPlay (double newSampleRate, int blockSize, int
     set_Glue_Filter (glueAmount);
     updateSidechainHighPass();
 
-    forEveryPair ([this] (auto& first, auto& second) {
-        for (auto* w : { &first, &second })
-            w->Parameter (threshold, ratio, attack, release, knee, rmsTime);
-    });
+    forEveryPair (
+        [this] (auto& first, auto& second)
+        {
+            for (auto* w : { &first, &second })
+                w->Parameter (threshold, ratio, attack, release, knee, rmsTime);
+        });
     set_Comp_Param();
     // Blend amounts depend on the coefficients, which moved with the rate.
     applyVariableAmounts();
@@ -180,10 +187,10 @@ bool All_Comp_Component::Parameter (const float& newThreshold, const float& newR
 {
     for (float v : { newThreshold, newRatio, newAttack, newRelease, newKnee, newRmsTime, newFloorDb, newVcaParallel,
                      newMasterParallel, newGlueAmount, newImagerAmount, newMixPercent })
-        if (! std::isfinite (v))
+        if (!std::isfinite (v))
             return false;
-    if (newAlgorithm < 0 || newAlgorithm > 5 || newRouting < 0 || newRouting > 2 || ! (newRatio > 0.0f)
-        || newKnee < 0.0f || std::abs (newImagerAmount * 0.01) > Stereo_Imager::maxAmount)
+    if (newAlgorithm < 0 || newAlgorithm > 5 || newRouting < 0 || newRouting > 2 || !(newRatio > 0.0f) || newKnee < 0.0f
+        || std::abs (newImagerAmount * 0.01) > Stereo_Imager::maxAmount)
         return false;
 
     threshold = newThreshold;
@@ -273,17 +280,19 @@ void All_Comp_Component::updateSidechainHighPass()
 
 void All_Comp_Component::set_Comp_Param()
 {
-    forActivePair ([this] (auto& first, auto& second) {
-        first.Parameter (threshold, ratio, attack, release, knee, rmsTime);
-        second.Parameter (threshold, ratio, attack, release, knee, rmsTime);
-    });
+    forActivePair (
+        [this] (auto& first, auto& second)
+        {
+            first.Parameter (threshold, ratio, attack, release, knee, rmsTime);
+            second.Parameter (threshold, ratio, attack, release, knee, rmsTime);
+        });
     parallelVca.left->threshold = dbToNepers (threshold + parallelVcaOffset);
     parallelMaster.left->threshold = threshold - 25.0 + parallelMasterOffset;
 }
 
 void All_Comp_Component::set_Glue_Filter (const double& amount)
 {
-    if (glueType < 0 || glueType > 3 || ! std::isfinite (amount))
+    if (glueType < 0 || glueType > 3 || !std::isfinite (amount))
         return;
     const int t = glueType;
     for (auto& f : glueFilter)
@@ -299,7 +308,7 @@ void All_Comp_Component::set_Glue_Filter (const double& amount)
 
 void All_Comp_Component::set_Variable_Attack_Amount (const double& v)
 {
-    if (! std::isfinite (v))
+    if (!std::isfinite (v))
         return;
     variableAttack = v;
     forActivePair ([&v] (auto& first, auto&) { first.Add_Variable_Attack (v); });
@@ -307,50 +316,59 @@ void All_Comp_Component::set_Variable_Attack_Amount (const double& v)
 
 void All_Comp_Component::set_Variable_Release_Amount (const double& v)
 {
-    if (! std::isfinite (v))
+    if (!std::isfinite (v))
         return;
     variableRelease = v;
-    forActivePair ([&v] (auto& first, auto& second) {
-        first.Add_Variable_Release (v);
-        second.Add_Variable_Release (v);
-    });
+    forActivePair (
+        [&v] (auto& first, auto& second)
+        {
+            first.Add_Variable_Release (v);
+            second.Add_Variable_Release (v);
+        });
 }
 
 void All_Comp_Component::Add_Threshold_For_FeedBack (const double& offset)
 {
     thresholdOffset = offset;
-    forActivePair ([&offset] (auto& first, auto& second) {
-        first.Add_Threshold_For_FeedBack (offset);
-        second.Add_Threshold_For_FeedBack (offset);
-    });
+    forActivePair (
+        [&offset] (auto& first, auto& second)
+        {
+            first.Add_Threshold_For_FeedBack (offset);
+            second.Add_Threshold_For_FeedBack (offset);
+        });
 }
 
 void All_Comp_Component::Add_At_Re_GR (const double& m)
 {
-    forActivePair ([&m] (auto& first, auto& second) {
-        first.setModulation (m);
-        second.setModulation (m);
-    });
+    forActivePair (
+        [&m] (auto& first, auto& second)
+        {
+            first.setModulation (m);
+            second.setModulation (m);
+        });
 }
 
-void All_Comp_Component::set_Imager_Param (const float& amount) { imager.setAmount (amount * 0.01, 0.2); }
+void All_Comp_Component::set_Imager_Param (const float& amount)
+{
+    imager.setAmount (amount * 0.01, 0.2);
+}
 
 double All_Comp_Component::detectLinked (double l, double r)
 {
     switch ((int) algorithm)
     {
-        case 0:
-            return modern[0].left->Process_Stereo (l, r);
-        case 1:
-            return fet[0].left->processLRLink (l, r);
-        case 2:
-            return vca[0].left->processStereo (l, r);
-        case 3:
-            return master[0].left->ProcessStereo (l, r);
-        case 4:
-            return opto[0].left->process_LR (l, r);
-        default:
-            return tube[0].left->processStereo (l, r);
+    case 0:
+        return modern[0].left->Process_Stereo (l, r);
+    case 1:
+        return fet[0].left->processLRLink (l, r);
+    case 2:
+        return vca[0].left->processStereo (l, r);
+    case 3:
+        return master[0].left->ProcessStereo (l, r);
+    case 4:
+        return opto[0].left->process_LR (l, r);
+    default:
+        return tube[0].left->processStereo (l, r);
     }
 }
 
@@ -358,18 +376,18 @@ double All_Comp_Component::detectSingle (int channel, double x)
 {
     switch ((int) algorithm)
     {
-        case 0:
-            return (channel == 0 ? modern[0].left : modern[0].right)->Process_Mono (x);
-        case 1:
-            return (channel == 0 ? fet[0].left : fet[0].right)->processNoLRLink (x);
-        case 2:
-            return (channel == 0 ? vca[0].left : vca[0].right)->processMono (x);
-        case 3:
-            return (channel == 0 ? master[0].left : master[0].right)->ProcessMono (x);
-        case 4:
-            return (channel == 0 ? opto[0].left : opto[0].right)->process_M (x);
-        default:
-            return (channel == 0 ? tube[0].left : tube[0].right)->processMono (x);
+    case 0:
+        return (channel == 0 ? modern[0].left : modern[0].right)->Process_Mono (x);
+    case 1:
+        return (channel == 0 ? fet[0].left : fet[0].right)->processNoLRLink (x);
+    case 2:
+        return (channel == 0 ? vca[0].left : vca[0].right)->processMono (x);
+    case 3:
+        return (channel == 0 ? master[0].left : master[0].right)->ProcessMono (x);
+    case 4:
+        return (channel == 0 ? opto[0].left : opto[0].right)->process_M (x);
+    default:
+        return (channel == 0 ? tube[0].left : tube[0].right)->processMono (x);
     }
 }
 
@@ -437,15 +455,15 @@ void All_Comp_Component::processChunk (double* const* io, const double* const* s
 
             switch (routing)
             {
-                case 1:
-                    det[c] = feedbackWeight * previousOutput[c] + feedforwardWeight * s;
-                    break;
-                case 2:
-                    det[c] = feedbackSidechain[c] + vcaOutput[c] + masterOutput[c];
-                    break;
-                default:
-                    det[c] = s;
-                    break;
+            case 1:
+                det[c] = feedbackWeight * previousOutput[c] + feedforwardWeight * s;
+                break;
+            case 2:
+                det[c] = feedbackSidechain[c] + vcaOutput[c] + masterOutput[c];
+                break;
+            default:
+                det[c] = s;
+                break;
             }
         }
 

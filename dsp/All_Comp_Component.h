@@ -73,7 +73,7 @@ public:
     double rmsTime = 0.0;
     double floorDb = -60.0;
     double algorithm = 1.0;
-    double vcaParallel = 0.0;    // share 0..1; owners may write it per block
+    double vcaParallel = 0.0; // share 0..1; owners may write it per block
     double masterParallel = 0.0; // share 0..1; owners may write it per block
     bool analysisOnly = false;
     int sidechainHighPassHz = 0;
@@ -116,7 +116,7 @@ public:
     bool glueForced = false;
 
     // ---- Gains left by the last sample ----
-    double gainLeft = 1.0, gainRight = 1.0;           // detector gains
+    double gainLeft = 1.0, gainRight = 1.0; // detector gains
     double finalGainLeft = 1.0, finalGainRight = 1.0; // read by owners and meters
 
     // ---- Detectors: the first of each pair processes, the second follows every setting ----
@@ -140,10 +140,8 @@ public:
     Stereo_Imager imager;
 
 private:
-    template <typename Fn>
-    void forActivePair (Fn&& fn);
-    template <typename Fn>
-    void forEveryPair (Fn&& fn);
+    template <typename Fn> void forActivePair (Fn&& fn);
+    template <typename Fn> void forEveryPair (Fn&& fn);
 
     void prepareParallelPaths();
     void updateSidechainHighPass();

@@ -16,12 +16,12 @@ struct Family_Tables
 };
 
 constexpr Family_Tables family25 {
-    { 1.7, 2.3, 3.3, 4.8, 7.5 },       { -3.0, -1.4, 0.0, 0.1, 0.2 }, { 0.992, 0.9935, 0.995, 0.9965, 0.998 },
+    { 1.7, 2.3, 3.3, 4.8, 7.5 },           { -3.0, -1.4, 0.0, 0.1, 0.2 },       { 0.992, 0.9935, 0.995, 0.9965, 0.998 },
     { 75.0, 330.0, 640.0, 1075.0, 117.0 }, { 25.0, 100.0, 200.0, 375.0, 30.0 }, { 1.2, 0.0, -0.6, -2.0, -1.3 },
 };
 
 constexpr Family_Tables family32 {
-    { 1.8, 2.5, 3.4, 4.6, 7.4 },       { -4.0, -1.5, 0.0, 0.1, 0.2 }, { 0.961, 0.963, 0.965, 0.967, 0.969 },
+    { 1.8, 2.5, 3.4, 4.6, 7.4 },           { -4.0, -1.5, 0.0, 0.1, 0.2 },       { 0.961, 0.963, 0.965, 0.967, 0.969 },
     { 102.0, 400.0, 700.0, 1500.0, 82.0 }, { 25.0, 100.0, 200.0, 375.0, 30.0 }, { 1.6, 0.0, -1.3, -2.5, -2.5 },
 };
 
@@ -76,7 +76,7 @@ Cx_2254_Comp::~Cx_2254_Comp() = default;
 
 void Cx_2254_Comp::setMainModernDetection (double optoMix, double floorDepth)
 {
-    if (! std::isfinite (optoMix) || ! std::isfinite (floorDepth))
+    if (!std::isfinite (optoMix) || !std::isfinite (floorDepth))
         return;
     for (auto* d : { mainEngine->modern[0].left.get(), mainEngine->modern[0].right.get() })
     {
@@ -89,7 +89,7 @@ void Cx_2254_Comp::setMainModernDetection (double optoMix, double floorDepth)
 
 void Cx_2254_Comp::prepareToPlay (double newSampleRate, int blockSize, int numChannels)
 {
-    if (! (newSampleRate > 0.0) || ! std::isfinite (newSampleRate) || blockSize <= 0 || numChannels < 0)
+    if (!(newSampleRate > 0.0) || !std::isfinite (newSampleRate) || blockSize <= 0 || numChannels < 0)
         return;
     sampleRate = newSampleRate;
     channelCount = numChannels;
@@ -144,7 +144,7 @@ void Cx_2254_Comp::updateParams_Comp()
 
     double threshold, ratio, attack, release, knee, rms, masterParallelPercent, glueAmount;
     int highPassHz, glueType;
-    if (! is32)
+    if (!is32)
     {
         const double base = 10.0 * c + 75.0;
         modelOffset = 0.0;
@@ -205,7 +205,7 @@ void Cx_2254_Comp::updateParams_Comp()
             glueAmount = reductionAmount * glueScale + 35.0;
         }
     }
-    if (! nuance)
+    if (!nuance)
         nuanceParallel = 0.0;
 
     mainEngine->Parameter ((float) threshold, (float) ratio, (float) attack, (float) release, (float) knee, (float) rms,
@@ -216,7 +216,8 @@ void Cx_2254_Comp::updateParams_Comp()
     mainEngine->feedbackWeight = 1.0;
     mainEngine->feedforwardWeight = 0.0;
     mainEngine->set_Variable_Attack_Amount (is32 ? -0.45 : -6.0);
-    mainEngine->set_Variable_Release_Amount (is32 ? (0.8 * c - 0.65) * recoveryAmount : (0.8 * c + 0.8) * recoveryAmount);
+    mainEngine->set_Variable_Release_Amount (is32 ? (0.8 * c - 0.65) * recoveryAmount
+                                                  : (0.8 * c + 0.8) * recoveryAmount);
 
     wet = ratioWet * mix;
 }
@@ -230,7 +231,7 @@ void Cx_2254_Comp::Set_Param_For_Comp_Bypass (const double& conditionAmount)
 void Cx_2254_Comp::Set_Comp_SC_EQ (const int& lowIndex, const double& lowGain, const int& midIndex,
                                    const double& midGain, const int& hiIndex, const double& hiGain, const bool& preEq)
 {
-    if (! std::isfinite (lowGain) || ! std::isfinite (midGain) || ! std::isfinite (hiGain))
+    if (!std::isfinite (lowGain) || !std::isfinite (midGain) || !std::isfinite (hiGain))
         return;
 
     const bool is32 = family != 0;
@@ -242,11 +243,11 @@ void Cx_2254_Comp::Set_Comp_SC_EQ (const int& lowIndex, const double& lowGain, c
     const double m = sidechainMidFactor;
 
     double gl = 0.4 * lowGain + lowBase;
-    if (! (preEq && lowIndex != 0 && gl >= lowBase))
+    if (!(preEq && lowIndex != 0 && gl >= lowBase))
         gl = lowBase;
 
     double gh = m * midGain + (0.5 * hiGain + highBase);
-    if (! (preEq && hiIndex != 0 && gh >= highBase))
+    if (!(preEq && hiIndex != 0 && gh >= highBase))
         gh = highBase;
 
     const double lowShelfGain = (double) (float) gl;
@@ -278,7 +279,7 @@ void Cx_2254_Comp::Set_Comp_SC_EQ (const int& lowIndex, const double& lowGain, c
 void Cx_2254_Comp::Add_Dist_Texture (juce::AudioBuffer<double>& block, const double& high, const double& low,
                                      const double& amount)
 {
-    if (! textureEnabled || measurementOn)
+    if (!textureEnabled || measurementOn)
         return;
     const int channels = juce::jmin (block.getNumChannels(), channelCount);
     const int n = block.getNumSamples();
@@ -323,10 +324,11 @@ void Cx_2254_Comp::processAudio (juce::AudioBuffer<double>& block)
     for (int start = 0; start < total; start += capacity)
     {
         const int n = juce::jmin (capacity, total - start);
-        double* pointers[2] = { block.getWritePointer (0, start), channels > 1 ? block.getWritePointer (1, start) : nullptr };
+        double* pointers[2]
+            = { block.getWritePointer (0, start), channels > 1 ? block.getWritePointer (1, start) : nullptr };
         juce::AudioBuffer<double> chunk (pointers, channels, n);
-        double* copyPointers[2] = { sidechainCopy.getWritePointer (0),
-                                    channels > 1 ? sidechainCopy.getWritePointer (1) : nullptr };
+        double* copyPointers[2]
+            = { sidechainCopy.getWritePointer (0), channels > 1 ? sidechainCopy.getWritePointer (1) : nullptr };
         juce::AudioBuffer<double> copy (copyPointers, channels, n);
 
         // A small per-block variation of the colouration depth.
@@ -336,7 +338,7 @@ void Cx_2254_Comp::processAudio (juce::AudioBuffer<double>& block)
         for (int c = 0; c < channels; ++c)
             copy.copyFrom (c, 0, chunk, c, 0, n);
 
-        if (! enabled)
+        if (!enabled)
         {
             for (double* g : { &mainEngine->gainLeft, &mainEngine->gainRight, &mainEngine->finalGainLeft,
                                &mainEngine->finalGainRight })

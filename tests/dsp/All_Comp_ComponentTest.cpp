@@ -111,7 +111,8 @@ TEST (All_Comp_Component, ThresholdFeedbackRaisesTheThresholdAtRestAndSinksWithT
 TEST (All_Comp_Component, HalfMixIsHalfOfEachPathRenderedAlone)
 {
     const auto input = stereoTone (0.9);
-    auto render = [&input] (float mixPercent) {
+    auto render = [&input] (float mixPercent)
+    {
         Settings s;
         s.mixPercent = mixPercent;
         auto engine = makeEngine (s);
@@ -190,7 +191,8 @@ TEST (All_Comp_Component, GlueTypeOutsideTheTablesKeepsGlueSettings)
 {
     auto engine = std::make_unique<All_Comp_Component> (4);
     engine->prepareToPlay (rate, blockSize, 2);
-    auto glue = [&engine] (int type, float amount) {
+    auto glue = [&engine] (int type, float amount)
+    {
         return engine->Parameter (-20.0f, 4.0f, 1.0f, 50.0f, 0.0f, 0.0f, -60.0f, 0, 0.0f, 0.0f, false, 0, false, 0,
                                   false, true, type, amount, 0.0f, 100.0f, false, false, false, false);
     };
