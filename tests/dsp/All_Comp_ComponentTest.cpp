@@ -249,3 +249,24 @@ TEST (All_Comp_Component, LongerBlockThanPreparedIsProcessedInChunks)
                 ASSERT_NEAR (block.getSample (c, start + i), part.getSample (c, i), 1e-15);
     }
 }
+
+TEST (All_Comp_Component, HostKindOneKeysBothChannelsFromTheFirstSidechainChannel)
+{
+    for (int kind : { 4, 1 })
+    {
+        SCOPED_TRACE (kind);
+        All_Comp_Component engine (kind);
+        engine.prepareToPlay (rate, blockSize, 2);
+        ASSERT_TRUE (engine.Parameter (-30.0f, 8.0f, 1.0f, 50.0f, 0.0f, 0.0f, -60.0f, 0, 0.0f, 0.0f, false, 0, false, 0,
+                                       false, false, 4, 0.0f, 0.0f, 100.0f, false, false, false, true));
+        auto key = stereoTone (0.9);
+        key.clear (1, 0, blockSize);
+        auto block = stereoTone (0.1);
+        engine.processAudio (block, key);
+        EXPECT_LT (engine.gainLeft, 0.9);
+        if (kind == 1)
+            EXPECT_EQ (engine.gainRight, engine.gainLeft);
+        else
+            EXPECT_EQ (engine.gainRight, 1.0);
+    }
+}
