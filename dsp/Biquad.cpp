@@ -1,0 +1,212 @@
+#include "Biquad.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double sqrt2 = 1.4142135623730951;
+constexpr double glideStep = 0.0009765625; // 1 / 1024
+// Single-precision 1e-8: smaller states are flushed so decays never go denormal.
+constexpr double flushThreshold = 9.99999993922529e-9;
+} // namespace
+
+void Biquad::calcBiquad()
+{
+    const double V = std::pow (10.0, std::abs (gainDb) * 0.05);
+    const double K2 = K * K;
+    const double iq = reciprocalQ;
+    const bool boost = gainDb >= 0.0;
+    Biquad_Coefficients c;
+
+    switch (filterType)
+    {
+        case 0:
+        {
+            const double n = 1.0 / (1.0 + K * iq + K2);
+            c.b0 = K2 * n;
+            c.b1 = 2.0 * c.b0;
+            c.b2 = c.b0;
+            c.a1 = 2.0 * (K2 - 1.0) * n;
+            c.a2 = (1.0 - K * iq + K2) * n;
+            break;
+        }
+        case 1:
+        {
+            const double n = 1.0 / (1.0 + K * iq + K2);
+            c.b0 = n;
+            c.b1 = -2.0 * n;
+            c.b2 = n;
+            c.a1 = 2.0 * (K2 - 1.0) * n;
+            c.a2 = (1.0 - K * iq + K2) * n;
+            break;
+        }
+        case 2:
+        {
+            const double n = 1.0 / (1.0 + K * iq + K2);
+            c.b0 = K * iq * n;
+            c.b1 = 0.0;
+            c.b2 = -c.b0;
+            c.a1 = 2.0 * (K2 - 1.0) * n;
+            c.a2 = (1.0 - K * iq + K2) * n;
+            break;
+        }
+        case 3:
+        {
+            const double n = 1.0 / (1.0 + K * iq + K2);
+            c.b0 = (1.0 + K2) * n;
+            c.b1 = 2.0 * (K2 - 1.0) * n;
+            c.b2 = c.b0;
+            c.a1 = c.b1;
+            c.a2 = (1.0 - K * iq + K2) * n;
+            break;
+        }
+        case 4:
+        {
+            if (boost)
+            {
+                const double n = 1.0 / (1.0 + K * iq + K2);
+                c.b0 = (1.0 + V * K * iq + K2) * n;
+                c.b1 = 2.0 * (K2 - 1.0) * n;
+                c.b2 = (1.0 - V * K * iq + K2) * n;
+                c.a1 = c.b1;
+                c.a2 = (1.0 - K * iq + K2) * n;
+            }
+            else
+            {
+                const double n = 1.0 / (1.0 + V * K * iq + K2);
+                c.b0 = (1.0 + K * iq + K2) * n;
+                c.b1 = 2.0 * (K2 - 1.0) * n;
+                c.b2 = (1.0 - K * iq + K2) * n;
+                c.a1 = c.b1;
+                c.a2 = (1.0 - V * K * iq + K2) * n;
+            }
+            break;
+        }
+        case 5:
+        case 7:
+        {
+            const double d = K * (filterType == 5 ? shelfSlope : iq);
+            const double s2V = std::sqrt (2.0 * V);
+            if (boost)
+            {
+                const double n = 1.0 / (1.0 + sqrt2 * d + K2);
+                c.b0 = (1.0 + s2V * d + V * K2) * n;
+                c.b1 = 2.0 * (V * K2 - 1.0) * n;
+                c.b2 = (1.0 - s2V * d + V * K2) * n;
+                c.a1 = 2.0 * (K2 - 1.0) * n;
+                c.a2 = (1.0 - sqrt2 * d + K2) * n;
+            }
+            else
+            {
+                const double n = 1.0 / (1.0 + s2V * d + V * K2);
+                c.b0 = (1.0 + sqrt2 * d + K2) * n;
+                c.b1 = 2.0 * (K2 - 1.0) * n;
+                c.b2 = (1.0 - sqrt2 * d + K2) * n;
+                c.a1 = 2.0 * (V * K2 - 1.0) * n;
+                c.a2 = (1.0 - s2V * d + V * K2) * n;
+            }
+            break;
+        }
+        case 6:
+        case 8:
+        {
+            const double d = K * (filterType == 6 ? shelfSlope : iq);
+            const double s2V = std::sqrt (2.0 * V);
+            if (boost)
+            {
+                const double n = 1.0 / (1.0 + sqrt2 * d + K2);
+                c.b0 = (V + s2V * d + K2) * n;
+                c.b1 = 2.0 * (K2 - V) * n;
+                c.b2 = (V - s2V * d + K2) * n;
+                c.a1 = 2.0 * (K2 - 1.0) * n;
+                c.a2 = (1.0 - sqrt2 * d + K2) * n;
+            }
+            else
+            {
+                const double n = 1.0 / (V + s2V * d + K2);
+                c.b0 = (1.0 + sqrt2 * d + K2) * n;
+                c.b1 = 2.0 * (K2 - 1.0) * n;
+                c.b2 = (1.0 - sqrt2 * d + K2) * n;
+                c.a1 = 2.0 * (K2 - V) * n;
+                c.a2 = (V - s2V * d + K2) * n;
+            }
+            break;
+        }
+        default:
+            return;
+    }
+
+    target = c;
+}
+
+void Biquad::startGlide()
+{
+    glidePosition = 0;
+    increment.b0 = (target.b0 - current.b0) * glideStep;
+    increment.b1 = (target.b1 - current.b1) * glideStep;
+    increment.b2 = (target.b2 - current.b2) * glideStep;
+    increment.a1 = (target.a1 - current.a1) * glideStep;
+    increment.a2 = (target.a2 - current.a2) * glideStep;
+    gliding = true;
+}
+
+void Biquad::processSamples (double* samples, int count) noexcept
+{
+    if (samples == nullptr || count < 0)
+        return;
+
+    double s1 = z1, s2 = z2;
+    int i = 0;
+
+    if (gliding)
+    {
+        const int startPosition = glidePosition;
+        for (; i < count && gliding; ++i)
+        {
+            current.b0 += increment.b0;
+            current.b1 += increment.b1;
+            current.b2 += increment.b2;
+            current.a1 += increment.a1;
+            current.a2 += increment.a2;
+
+            const double x = samples[i];
+            const double y = current.b0 * x + s1;
+            s1 = s2 + current.b1 * x - current.a1 * y;
+            s2 = current.b2 * x - current.a2 * y;
+            samples[i] = y;
+
+            if (startPosition + i + 1 >= glideLength)
+            {
+                current = target;
+                gliding = false;
+            }
+        }
+        glidePosition = startPosition + count;
+    }
+
+    const double b0 = target.b0, b1 = target.b1, b2 = target.b2, a1 = target.a1, a2 = target.a2;
+    for (; i < count; ++i)
+    {
+        const double x = samples[i];
+        const double y = b0 * x + s1;
+        s1 = s2 + b1 * x - a1 * y;
+        s2 = b2 * x - a2 * y;
+        samples[i] = y;
+    }
+
+    z1 = std::abs (s1) > flushThreshold ? s1 : 0.0;
+    z2 = std::abs (s2) > flushThreshold ? s2 : 0.0;
+}
+
+void Master_Biquad::prepare (double sampleRate)
+{
+    reciprocalSampleRate = 1.0 / sampleRate;
+    biquad.startGlide();
+}
+
+void Master_Biquad::process (juce::AudioBuffer<double>& buffer, const int& channel) noexcept
+{
+    if (channel < 0 || channel >= buffer.getNumChannels())
+        return;
+    biquad.processSamples (buffer.getWritePointer (channel), buffer.getNumSamples());
+}

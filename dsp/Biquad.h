@@ -1,0 +1,75 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+// Normalised second-order coefficients (a0 = 1).
+struct Biquad_Coefficients
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+};
+
+// Second-order section in transposed direct form II. New coefficients are
+// reached through a linear glide over 1024 samples so setting changes never step.
+//
+// Types: 0 low-pass, 1 high-pass, 2 band-pass, 3 notch, 4 peak,
+// 5 low shelf (slope from shelfSlope), 6 high shelf (slope from shelfSlope),
+// 7 low shelf (slope from reciprocalQ), 8 high shelf (slope from reciprocalQ).
+class Biquad
+{
+public:
+    static constexpr int glideLength = 1024;
+
+    // Inputs of calcBiquad, written by the owner.
+    int filterType = 0;
+    double K = 0.5;            // tan (pi f / fs)
+    double reciprocalQ = 0.707;
+    double gainDb = 0.0;       // sign selects boost or cut
+    double shelfSlope = 0.5;   // types 5 and 6 only
+
+    // Recomputes the target coefficients; state and glide are untouched.
+    // An unknown type keeps the previous targets.
+    void calcBiquad();
+
+    // Starts a 1024-sample glide from the coefficients in use towards the targets.
+    void startGlide();
+
+    // Filters in place.
+    void processSamples (double* samples, int count) noexcept;
+
+    void reset() noexcept { z1 = z2 = 0.0; }
+
+    const Biquad_Coefficients& getTargets() const noexcept { return target; }
+    const Biquad_Coefficients& getCurrent() const noexcept { return current; }
+    // The coefficients the next sample would start from.
+    const Biquad_Coefficients& getActive() const noexcept { return gliding ? current : target; }
+    bool isGliding() const noexcept { return gliding; }
+    int getGlidePosition() const noexcept { return glidePosition; }
+    double getZ1() const noexcept { return z1; }
+    double getZ2() const noexcept { return z2; }
+    void setState (double newZ1, double newZ2) noexcept
+    {
+        z1 = newZ1;
+        z2 = newZ2;
+    }
+
+private:
+    Biquad_Coefficients target;
+    Biquad_Coefficients current { 1.0, 1.0, 1.0, 1.0, 1.0 };
+    Biquad_Coefficients increment { 0.0, 0.0, 0.0, 0.0, 0.0 };
+    int glidePosition = 0;
+    bool gliding = false;
+    double z1 = 0.0, z2 = 0.0;
+};
+
+// One Biquad plus the reciprocal sample rate its owner uses for the frequency term.
+class Master_Biquad
+{
+public:
+    double reciprocalSampleRate = 0.1;
+    Biquad biquad;
+
+    // Stores 1/fs and restarts a glide towards the unchanged targets.
+    void prepare (double sampleRate);
+
+    void process (juce::AudioBuffer<double>& buffer, const int& channel) noexcept;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+
+// Numeric helpers shared by the numbered drive models of All_Dist_Component.
+
+// Gives the raw numbers the dither states are seeded from. Injectable so tests are repeatable.
+using Drive_Seed_Source = std::function<std::uint32_t()>;
+
+struct Drive_Math
+{
+    // Short sine approximation (single-precision coefficients).
+    static inline double P (double u)
+    {
+        const double u2 = u * u;
+        return ((u2 * 0.00761000020429492 - 0.1660500019788742) * u2 + 1.0) * u;
+    }
+
+    // Sine series up to the eleventh power (single-precision coefficients).
+    static inline double S11 (double u)
+    {
+        const double u2 = u * u;
+        return (((((-2.3900000201138027e-08 * u2 + 2.7526000394573202e-06) * u2 - 0.00019840900495182723) * u2
+                  + 0.008333331905305386)
+                     * u2
+                 - 0.1666666716337204)
+                    * u2
+                + 1.0)
+               * u;
+    }
+
+    static inline double sign (double v) { return v > 0.0 ? 1.0 : (v < 0.0 ? -1.0 : 0.0); }
+
+    // The default seed source: a per-thread generator, so no shared object is touched.
+    static std::uint32_t randomSeed();
+};
+
+// One channel's xorshift dither state; feeds the tiny-input substitute that keeps the
+// models away from denormal-range inputs.
+struct Drive_Dither
+{
+    std::uint32_t state = 0;
+
+    // s = 1, then s = 2^32 - r until s >= 16386. Bounded so a source that keeps
+    // returning 0 cannot hang preparation.
+    void seed (const Drive_Seed_Source& source);
+
+    // Substitute for |x| < tiny, then advance the state (once per sample, after use).
+    inline double substitute (double x, double tiny, double scale)
+    {
+        const double out = std::abs (x) < tiny ? static_cast<double> (state) * scale : x;
+        advance();
+        return out;
+    }
+
+    inline void advance()
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+    }
+};

@@ -1,0 +1,139 @@
+#include "Master_OrfanidisCalc.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double glideStep = 0.0009765625;
+constexpr double flushThreshold = 9.99999993922529e-9;
+
+// Rounding can push a radicand of the design a hair below zero where it should be 0.
+double safeSqrt (double v) { return std::sqrt (v > 0.0 ? v : 0.0); }
+} // namespace
+
+void Master_OrfanidisCalc::setParameter (const int& mode, const float& frequency, const float& q, const float& gainDb)
+{
+    double Q = q;
+    const double g = gainDb;
+    if (mode == 1 && g != 0.0)
+        Q = Q * 0.3 * std::abs (g);
+
+    const double divisor = design.bandwidthGainDivisor;
+    const double G = g > -100.0 ? std::pow (10.0, 0.05 * g) : 0.0;
+    const double GB = g / divisor > -100.0 ? std::pow (10.0, 0.05 * g / divisor) : 0.0;
+
+    Biquad_Coefficients c;
+    if (G != GB)
+    {
+        const double pi = design.pi;
+        const double w0 = 2.0 * pi * (double) frequency / design.sampleRate;
+        const double Dw = std::sin (w0) / (2.0 * Q);
+        const double G2 = G * G, GB2 = GB * GB;
+        const double F2 = std::abs (G2 - GB2);
+        const double F00 = std::abs (GB2 - 1.0);
+        const double wp = (w0 * w0 - pi * pi) * (w0 * w0 - pi * pi);
+        const double num = wp + pi * pi * F00 * G2 * Dw * Dw / F2;
+        const double den = wp + pi * pi * F00 * Dw * Dw / F2;
+        const double G1 = std::sqrt (num / den);
+        const double G01 = std::abs (G2 - G1);
+        const double G11 = std::abs (G2 - G1 * G1);
+        const double G00 = std::abs (G2 - 1.0);
+        const double F01 = std::abs (GB2 - G1);
+        const double F11 = std::abs (GB2 - G1 * G1);
+        const double t = std::tan (w0 / 2.0);
+        const double W2 = std::sqrt (G11 / G00) * t * t;
+        const double DW = (1.0 + std::sqrt (F00 / F11) * W2) * std::tan (Dw / 2.0);
+        const double C = F11 * DW * DW - 2.0 * W2 * (F01 - std::sqrt (F00 * F11));
+        const double D = 2.0 * W2 * (G01 - std::sqrt (G00 * G11));
+        const double A = safeSqrt ((C + D) / F2);
+        const double B = safeSqrt ((G2 * C + GB2 * D) / F2);
+        const double norm = 1.0 + W2 + A;
+        c.b0 = (G1 + W2 + B) / norm;
+        c.b1 = -2.0 * (G1 - W2) / norm;
+        c.b2 = (G1 + W2 - B) / norm;
+        c.a1 = -2.0 * (1.0 - W2) / norm;
+        c.a2 = (1.0 + W2 - A) / norm;
+
+        // A degenerate setting (zero bandwidth, a peak exactly at DC or Nyquist)
+        // would leave NaNs in the recursion for good; keep the previous design then.
+        if (! (std::isfinite (c.b0) && std::isfinite (c.b1) && std::isfinite (c.b2) && std::isfinite (c.a1)
+               && std::isfinite (c.a2)))
+            return;
+    }
+
+    design.b0 = c.b0;
+    design.b1 = c.b1;
+    design.b2 = c.b2;
+    design.a1 = c.a1;
+    design.a2 = c.a2;
+    target = c;
+
+    glidePosition = 0;
+    increment.b0 = (target.b0 - current.b0) * glideStep;
+    increment.b1 = (target.b1 - current.b1) * glideStep;
+    increment.b2 = (target.b2 - current.b2) * glideStep;
+    increment.a1 = (target.a1 - current.a1) * glideStep;
+    increment.a2 = (target.a2 - current.a2) * glideStep;
+    gliding = true;
+}
+
+void Master_OrfanidisCalc::processSamples (double* samples, int count) noexcept
+{
+    if (samples == nullptr || count < 0)
+        return;
+
+    const double offset = inputOffsetOn ? inputOffset : 0.0;
+    int i = 0;
+
+    if (gliding)
+    {
+        const int startPosition = glidePosition;
+        for (; i < count && gliding; ++i)
+        {
+            current.b0 += increment.b0;
+            current.b1 += increment.b1;
+            current.b2 += increment.b2;
+            current.a1 += increment.a1;
+            current.a2 += increment.a2;
+
+            const double x = samples[i] + offset;
+            const double y = current.b0 * x + current.b1 * x1 + current.b2 * x2 - current.a1 * y1 - current.a2 * y2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            samples[i] = y;
+
+            if (startPosition + i + 1 >= glideLength)
+            {
+                current = target;
+                gliding = false;
+            }
+        }
+        glidePosition = startPosition + count;
+    }
+
+    const double b0 = target.b0, b1 = target.b1, b2 = target.b2, a1 = target.a1, a2 = target.a2;
+    for (; i < count; ++i)
+    {
+        const double x = samples[i] + offset;
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        samples[i] = y;
+    }
+
+    if (std::abs (x1) <= flushThreshold)
+        x1 = 0.0;
+    if (std::abs (y1) <= flushThreshold)
+        y1 = 0.0;
+}
+
+void Master_OrfanidisCalc::processAudio (juce::AudioBuffer<double>& buffer, const int& channel) noexcept
+{
+    if (channel < 0 || channel >= buffer.getNumChannels())
+        return;
+    processSamples (buffer.getWritePointer (channel), buffer.getNumSamples());
+}
