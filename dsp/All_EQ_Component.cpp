@@ -10,7 +10,7 @@ constexpr double pi = 3.14159265358979323846;
 bool allFinite (std::initializer_list<float> values)
 {
     for (float v : values)
-        if (! std::isfinite (v))
+        if (!std::isfinite (v))
             return false;
     return true;
 }
@@ -49,100 +49,100 @@ void All_EQ_Component::designBiquad (Master_Biquad& mb, int channel, int type)
 
 bool All_EQ_Component::updateParameter()
 {
-    if (! allFinite ({ frequency, q, gain, leftFrequencyMultiplier, leftQMultiplier, leftGainMultiplier,
-                       rightFrequencyMultiplier, rightQMultiplier, rightGainMultiplier }))
+    if (!allFinite ({ frequency, q, gain, leftFrequencyMultiplier, leftQMultiplier, leftGainMultiplier,
+                      rightFrequencyMultiplier, rightQMultiplier, rightGainMultiplier }))
         return false;
     if (valuesFor (0).q <= 0.0 || valuesFor (1).q <= 0.0)
         return false;
 
     switch (bandType)
     {
-        case 0:
+    case 0:
+    {
+        Master_ParametricEQ* sections[2] = { &parametricL, &parametricR };
+        for (int ch = 0; ch < 2; ++ch)
         {
-            Master_ParametricEQ* sections[2] = { &parametricL, &parametricR };
+            const auto v = valuesFor (ch);
+            float designQ = (float) v.q;
+            if (variant == 1 && v.gain != 0.0f)
+                designQ = (float) (v.q * 0.3 * std::abs ((double) v.gain));
+            if (designQ <= 0.0f)
+                continue;
+            sections[ch]->design ((float) clampFrequency (v.frequency), designQ, v.gain);
+        }
+        break;
+    }
+    case 1:
+        if (variant == 0)
+        {
+            Master_OrfanidisCalc* sections[2] = { &orfanidisL, &orfanidisR };
             for (int ch = 0; ch < 2; ++ch)
             {
                 const auto v = valuesFor (ch);
-                float designQ = (float) v.q;
-                if (variant == 1 && v.gain != 0.0f)
-                    designQ = (float) (v.q * 0.3 * std::abs ((double) v.gain));
-                if (designQ <= 0.0f)
-                    continue;
-                sections[ch]->design ((float) clampFrequency (v.frequency), designQ, v.gain);
+                const float F = (float) clampFrequency (v.frequency);
+                const float Q = (float) v.q;
+                sections[ch]->setParameter (0, F, Q, v.gain);
             }
-            break;
         }
-        case 1:
-            if (variant == 0)
-            {
-                Master_OrfanidisCalc* sections[2] = { &orfanidisL, &orfanidisR };
-                for (int ch = 0; ch < 2; ++ch)
-                {
-                    const auto v = valuesFor (ch);
-                    const float F = (float) clampFrequency (v.frequency);
-                    const float Q = (float) v.q;
-                    sections[ch]->setParameter (0, F, Q, v.gain);
-                }
-            }
-            else if (variant == 1)
-            {
-                designBiquad (biquadL, 0, 4);
-                designBiquad (biquadR, 1, 4);
-            }
-            break;
-        case 2:
-            if (variant == 0 || variant == 1)
-                juceIIR.setParameter ((float) clampFrequency (frequency), q, gain,
-                                      variant == 0 ? Juce_EQ_Type::Peak : Juce_EQ_Type::BandPass);
-            break;
-        case 3:
-        case 4:
-            if (variant == 0 || variant == 1)
-            {
-                const int type = (bandType == 3 ? 5 : 6) + 2 * variant;
-                designBiquad (biquadL, 0, type);
-                designBiquad (biquadR, 1, type);
-            }
-            break;
-        case 5:
-        case 6:
-            if (variant == 0)
-            {
-                const int type = bandType == 5 ? 0 : 1;
-                designBiquad (biquadL, 0, type);
-                designBiquad (biquadR, 1, type);
-            }
-            else if (variant == 1)
-            {
-                juceIIR.setParameter ((float) clampFrequency (frequency), q, gain,
-                                      bandType == 5 ? Juce_EQ_Type::LowPass : Juce_EQ_Type::HighPass);
-            }
-            break;
-        case 7:
-            if (variant == 0)
-            {
-                revL.setCutoff (clampFrequency (valuesFor (0).frequency));
-                revR.setCutoff (clampFrequency (valuesFor (1).frequency));
-            }
-            else if (variant == 1)
-            {
-                svfL.setCoefficients ((double) (int) clampFrequency (valuesFor (0).frequency), valuesFor (0).q);
-                svfR.setCoefficients ((double) (int) clampFrequency (valuesFor (1).frequency), valuesFor (1).q);
-            }
-            break;
-        default:
-            break;
+        else if (variant == 1)
+        {
+            designBiquad (biquadL, 0, 4);
+            designBiquad (biquadR, 1, 4);
+        }
+        break;
+    case 2:
+        if (variant == 0 || variant == 1)
+            juceIIR.setParameter ((float) clampFrequency (frequency), q, gain,
+                                  variant == 0 ? Juce_EQ_Type::Peak : Juce_EQ_Type::BandPass);
+        break;
+    case 3:
+    case 4:
+        if (variant == 0 || variant == 1)
+        {
+            const int type = (bandType == 3 ? 5 : 6) + 2 * variant;
+            designBiquad (biquadL, 0, type);
+            designBiquad (biquadR, 1, type);
+        }
+        break;
+    case 5:
+    case 6:
+        if (variant == 0)
+        {
+            const int type = bandType == 5 ? 0 : 1;
+            designBiquad (biquadL, 0, type);
+            designBiquad (biquadR, 1, type);
+        }
+        else if (variant == 1)
+        {
+            juceIIR.setParameter ((float) clampFrequency (frequency), q, gain,
+                                  bandType == 5 ? Juce_EQ_Type::LowPass : Juce_EQ_Type::HighPass);
+        }
+        break;
+    case 7:
+        if (variant == 0)
+        {
+            revL.setCutoff (clampFrequency (valuesFor (0).frequency));
+            revR.setCutoff (clampFrequency (valuesFor (1).frequency));
+        }
+        else if (variant == 1)
+        {
+            svfL.setCoefficients ((double) (int) clampFrequency (valuesFor (0).frequency), valuesFor (0).q);
+            svfR.setCoefficients ((double) (int) clampFrequency (valuesFor (1).frequency), valuesFor (1).q);
+        }
+        break;
+    default:
+        break;
     }
     return true;
 }
 
 void All_EQ_Component::update_Gain()
 {
-    if (! allFinite ({ gain, leftGainMultiplier, rightGainMultiplier }))
+    if (!allFinite ({ gain, leftGainMultiplier, rightGainMultiplier }))
         return;
 
-    const bool biquadGain = ((bandType == 3 || bandType == 4) && (variant == 0 || variant == 1))
-                            || (bandType == 1 && variant == 1);
+    const bool biquadGain
+        = ((bandType == 3 || bandType == 4) && (variant == 0 || variant == 1)) || (bandType == 1 && variant == 1);
     if (biquadGain)
     {
         Master_Biquad* sections[2] = { &biquadL, &biquadR };
@@ -162,7 +162,7 @@ void All_EQ_Component::update_Gain()
 
 bool All_EQ_Component::configure (int newType, int newVariant, float newFrequency, float newQ, float newGainDb)
 {
-    if (! allFinite ({ newFrequency, newQ, newGainDb }) || newQ <= 0.0f)
+    if (!allFinite ({ newFrequency, newQ, newGainDb }) || newQ <= 0.0f)
         return false;
     bandType = newType;
     variant = newVariant;
@@ -188,7 +188,7 @@ void All_EQ_Component::setRightMultipliers (float frequencyMul, float qMul, floa
 
 void All_EQ_Component::prepareToPlay (double newSampleRate, int blockSize, int newNumChannels)
 {
-    if (! std::isfinite (newSampleRate) || newSampleRate <= 0.0 || newNumChannels < 0)
+    if (!std::isfinite (newSampleRate) || newSampleRate <= 0.0 || newNumChannels < 0)
         return;
 
     sampleRate = newSampleRate;
@@ -240,33 +240,33 @@ void All_EQ_Component::processAudio (juce::AudioBuffer<double>& buffer) noexcept
 
         switch (bandType)
         {
-            case 0:
-                (right ? parametricR : parametricL).processSamples (data, numSamples);
-                break;
-            case 1:
-                if (variant == 0)
-                    (right ? orfanidisR : orfanidisL).processSamples (data, numSamples);
-                else if (variant == 1)
-                    (right ? biquadR : biquadL).biquad.processSamples (data, numSamples);
-                break;
-            case 3:
-            case 4:
-                if (variant == 0 || variant == 1)
-                    (right ? biquadR : biquadL).biquad.processSamples (data, numSamples);
-                break;
-            case 5:
-            case 6:
-                if (variant == 0)
-                    (right ? biquadR : biquadL).biquad.processSamples (data, numSamples);
-                break;
-            case 7:
-                if (variant == 0)
-                    (right ? revR : revL).processSamples (data, numSamples);
-                else if (variant == 1)
-                    (right ? svfR : svfL).process (data, numSamples);
-                break;
-            default:
-                break;
+        case 0:
+            (right ? parametricR : parametricL).processSamples (data, numSamples);
+            break;
+        case 1:
+            if (variant == 0)
+                (right ? orfanidisR : orfanidisL).processSamples (data, numSamples);
+            else if (variant == 1)
+                (right ? biquadR : biquadL).biquad.processSamples (data, numSamples);
+            break;
+        case 3:
+        case 4:
+            if (variant == 0 || variant == 1)
+                (right ? biquadR : biquadL).biquad.processSamples (data, numSamples);
+            break;
+        case 5:
+        case 6:
+            if (variant == 0)
+                (right ? biquadR : biquadL).biquad.processSamples (data, numSamples);
+            break;
+        case 7:
+            if (variant == 0)
+                (right ? revR : revL).processSamples (data, numSamples);
+            else if (variant == 1)
+                (right ? svfR : svfL).process (data, numSamples);
+            break;
+        default:
+            break;
         }
     }
 }
@@ -301,45 +301,45 @@ bool All_EQ_Component::getTargetCoefficients (int channel, Biquad_Coefficients& 
 
     switch (bandType)
     {
-        case 0:
+    case 0:
+    {
+        const auto& r = (right ? parametricR : parametricL).record;
+        out = { r.b0 / r.a0, r.b1 / r.a0, r.b2 / r.a0, r.a1 / r.a0, r.a2 / r.a0 };
+        return true;
+    }
+    case 1:
+        if (variant == 0)
         {
-            const auto& r = (right ? parametricR : parametricL).record;
-            out = { r.b0 / r.a0, r.b1 / r.a0, r.b2 / r.a0, r.a1 / r.a0, r.a2 / r.a0 };
+            out = (right ? orfanidisR : orfanidisL).getTargets();
             return true;
         }
-        case 1:
-            if (variant == 0)
-            {
-                out = (right ? orfanidisR : orfanidisL).getTargets();
-                return true;
-            }
-            if (variant == 1)
-            {
-                out = (right ? biquadR : biquadL).biquad.getTargets();
-                return true;
-            }
-            return false;
-        case 3:
-        case 4:
-            if (variant != 0 && variant != 1)
-                return false;
+        if (variant == 1)
+        {
             out = (right ? biquadR : biquadL).biquad.getTargets();
             return true;
-        case 5:
-        case 6:
-            if (variant != 0)
-                return false;
-            out = (right ? biquadR : biquadL).biquad.getTargets();
-            return true;
-        case 7:
-            if (variant != 0)
-                return false;
-            {
-                const auto& r = right ? revR : revL;
-                out = { r.b0, r.b1, 0.0, -r.a, 0.0 };
-            }
-            return true;
-        default:
+        }
+        return false;
+    case 3:
+    case 4:
+        if (variant != 0 && variant != 1)
             return false;
+        out = (right ? biquadR : biquadL).biquad.getTargets();
+        return true;
+    case 5:
+    case 6:
+        if (variant != 0)
+            return false;
+        out = (right ? biquadR : biquadL).biquad.getTargets();
+        return true;
+    case 7:
+        if (variant != 0)
+            return false;
+        {
+            const auto& r = right ? revR : revL;
+            out = { r.b0, r.b1, 0.0, -r.a, 0.0 };
+        }
+        return true;
+    default:
+        return false;
     }
 }

@@ -9,6 +9,14 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+// A section's setting of one band: whole hertz, quality, dB.
+struct EQ_Band_Setting
+{
+    int frequency = 1000;
+    float q = 1.0f;
+    float gain = 0.0f;
+};
+
 // One equaliser band for one or two channels. The band type and variant pick the
 // filter primitive and the coefficient recipe:
 //
@@ -56,6 +64,10 @@ public:
 
     // Writes the five band fields, then updateParameter.
     bool configure (int newType, int newVariant, float newFrequency, float newQ, float newGainDb);
+    bool configure (int newType, int newVariant, const EQ_Band_Setting& setting)
+    {
+        return configure (newType, newVariant, (float) setting.frequency, setting.q, setting.gain);
+    }
 
     void setLeftMultipliers (float frequencyMul, float qMul, float gainMul);
     void setRightMultipliers (float frequencyMul, float qMul, float gainMul);
@@ -77,8 +89,14 @@ public:
 
     // Direct access to the primitives, for owners that need them and for measurement.
     const Master_Biquad& getBiquad (int channel) const noexcept { return channel == 1 ? biquadR : biquadL; }
-    const Master_OrfanidisCalc& getOrfanidis (int channel) const noexcept { return channel == 1 ? orfanidisR : orfanidisL; }
-    const Master_ParametricEQ& getParametric (int channel) const noexcept { return channel == 1 ? parametricR : parametricL; }
+    const Master_OrfanidisCalc& getOrfanidis (int channel) const noexcept
+    {
+        return channel == 1 ? orfanidisR : orfanidisL;
+    }
+    const Master_ParametricEQ& getParametric (int channel) const noexcept
+    {
+        return channel == 1 ? parametricR : parametricL;
+    }
     const Master_Juce_IIR& getJuceIIR() const noexcept { return juceIIR; }
 
 private:
@@ -90,7 +108,6 @@ private:
     };
     Channel_Values valuesFor (int channel) const noexcept;
     double clampFrequency (double f) const noexcept;
-    static double safeQ (double q) noexcept;
 
     void designBiquad (Master_Biquad& mb, int channel, int type);
     bool selectsJuceIIR() const noexcept;

@@ -20,120 +20,120 @@ void Biquad::calcBiquad()
 
     switch (filterType)
     {
-        case 0:
+    case 0:
+    {
+        const double n = 1.0 / (1.0 + K * iq + K2);
+        c.b0 = K2 * n;
+        c.b1 = 2.0 * c.b0;
+        c.b2 = c.b0;
+        c.a1 = 2.0 * (K2 - 1.0) * n;
+        c.a2 = (1.0 - K * iq + K2) * n;
+        break;
+    }
+    case 1:
+    {
+        const double n = 1.0 / (1.0 + K * iq + K2);
+        c.b0 = n;
+        c.b1 = -2.0 * n;
+        c.b2 = n;
+        c.a1 = 2.0 * (K2 - 1.0) * n;
+        c.a2 = (1.0 - K * iq + K2) * n;
+        break;
+    }
+    case 2:
+    {
+        const double n = 1.0 / (1.0 + K * iq + K2);
+        c.b0 = K * iq * n;
+        c.b1 = 0.0;
+        c.b2 = -c.b0;
+        c.a1 = 2.0 * (K2 - 1.0) * n;
+        c.a2 = (1.0 - K * iq + K2) * n;
+        break;
+    }
+    case 3:
+    {
+        const double n = 1.0 / (1.0 + K * iq + K2);
+        c.b0 = (1.0 + K2) * n;
+        c.b1 = 2.0 * (K2 - 1.0) * n;
+        c.b2 = c.b0;
+        c.a1 = c.b1;
+        c.a2 = (1.0 - K * iq + K2) * n;
+        break;
+    }
+    case 4:
+    {
+        if (boost)
         {
             const double n = 1.0 / (1.0 + K * iq + K2);
-            c.b0 = K2 * n;
-            c.b1 = 2.0 * c.b0;
-            c.b2 = c.b0;
-            c.a1 = 2.0 * (K2 - 1.0) * n;
-            c.a2 = (1.0 - K * iq + K2) * n;
-            break;
-        }
-        case 1:
-        {
-            const double n = 1.0 / (1.0 + K * iq + K2);
-            c.b0 = n;
-            c.b1 = -2.0 * n;
-            c.b2 = n;
-            c.a1 = 2.0 * (K2 - 1.0) * n;
-            c.a2 = (1.0 - K * iq + K2) * n;
-            break;
-        }
-        case 2:
-        {
-            const double n = 1.0 / (1.0 + K * iq + K2);
-            c.b0 = K * iq * n;
-            c.b1 = 0.0;
-            c.b2 = -c.b0;
-            c.a1 = 2.0 * (K2 - 1.0) * n;
-            c.a2 = (1.0 - K * iq + K2) * n;
-            break;
-        }
-        case 3:
-        {
-            const double n = 1.0 / (1.0 + K * iq + K2);
-            c.b0 = (1.0 + K2) * n;
+            c.b0 = (1.0 + V * K * iq + K2) * n;
             c.b1 = 2.0 * (K2 - 1.0) * n;
-            c.b2 = c.b0;
+            c.b2 = (1.0 - V * K * iq + K2) * n;
             c.a1 = c.b1;
             c.a2 = (1.0 - K * iq + K2) * n;
-            break;
         }
-        case 4:
+        else
         {
-            if (boost)
-            {
-                const double n = 1.0 / (1.0 + K * iq + K2);
-                c.b0 = (1.0 + V * K * iq + K2) * n;
-                c.b1 = 2.0 * (K2 - 1.0) * n;
-                c.b2 = (1.0 - V * K * iq + K2) * n;
-                c.a1 = c.b1;
-                c.a2 = (1.0 - K * iq + K2) * n;
-            }
-            else
-            {
-                const double n = 1.0 / (1.0 + V * K * iq + K2);
-                c.b0 = (1.0 + K * iq + K2) * n;
-                c.b1 = 2.0 * (K2 - 1.0) * n;
-                c.b2 = (1.0 - K * iq + K2) * n;
-                c.a1 = c.b1;
-                c.a2 = (1.0 - V * K * iq + K2) * n;
-            }
-            break;
+            const double n = 1.0 / (1.0 + V * K * iq + K2);
+            c.b0 = (1.0 + K * iq + K2) * n;
+            c.b1 = 2.0 * (K2 - 1.0) * n;
+            c.b2 = (1.0 - K * iq + K2) * n;
+            c.a1 = c.b1;
+            c.a2 = (1.0 - V * K * iq + K2) * n;
         }
-        case 5:
-        case 7:
+        break;
+    }
+    case 5:
+    case 7:
+    {
+        const double d = K * (filterType == 5 ? shelfSlope : iq);
+        const double s2V = std::sqrt (2.0 * V);
+        if (boost)
         {
-            const double d = K * (filterType == 5 ? shelfSlope : iq);
-            const double s2V = std::sqrt (2.0 * V);
-            if (boost)
-            {
-                const double n = 1.0 / (1.0 + sqrt2 * d + K2);
-                c.b0 = (1.0 + s2V * d + V * K2) * n;
-                c.b1 = 2.0 * (V * K2 - 1.0) * n;
-                c.b2 = (1.0 - s2V * d + V * K2) * n;
-                c.a1 = 2.0 * (K2 - 1.0) * n;
-                c.a2 = (1.0 - sqrt2 * d + K2) * n;
-            }
-            else
-            {
-                const double n = 1.0 / (1.0 + s2V * d + V * K2);
-                c.b0 = (1.0 + sqrt2 * d + K2) * n;
-                c.b1 = 2.0 * (K2 - 1.0) * n;
-                c.b2 = (1.0 - sqrt2 * d + K2) * n;
-                c.a1 = 2.0 * (V * K2 - 1.0) * n;
-                c.a2 = (1.0 - s2V * d + V * K2) * n;
-            }
-            break;
+            const double n = 1.0 / (1.0 + sqrt2 * d + K2);
+            c.b0 = (1.0 + s2V * d + V * K2) * n;
+            c.b1 = 2.0 * (V * K2 - 1.0) * n;
+            c.b2 = (1.0 - s2V * d + V * K2) * n;
+            c.a1 = 2.0 * (K2 - 1.0) * n;
+            c.a2 = (1.0 - sqrt2 * d + K2) * n;
         }
-        case 6:
-        case 8:
+        else
         {
-            const double d = K * (filterType == 6 ? shelfSlope : iq);
-            const double s2V = std::sqrt (2.0 * V);
-            if (boost)
-            {
-                const double n = 1.0 / (1.0 + sqrt2 * d + K2);
-                c.b0 = (V + s2V * d + K2) * n;
-                c.b1 = 2.0 * (K2 - V) * n;
-                c.b2 = (V - s2V * d + K2) * n;
-                c.a1 = 2.0 * (K2 - 1.0) * n;
-                c.a2 = (1.0 - sqrt2 * d + K2) * n;
-            }
-            else
-            {
-                const double n = 1.0 / (V + s2V * d + K2);
-                c.b0 = (1.0 + sqrt2 * d + K2) * n;
-                c.b1 = 2.0 * (K2 - 1.0) * n;
-                c.b2 = (1.0 - sqrt2 * d + K2) * n;
-                c.a1 = 2.0 * (K2 - V) * n;
-                c.a2 = (V - s2V * d + K2) * n;
-            }
-            break;
+            const double n = 1.0 / (1.0 + s2V * d + V * K2);
+            c.b0 = (1.0 + sqrt2 * d + K2) * n;
+            c.b1 = 2.0 * (K2 - 1.0) * n;
+            c.b2 = (1.0 - sqrt2 * d + K2) * n;
+            c.a1 = 2.0 * (V * K2 - 1.0) * n;
+            c.a2 = (1.0 - s2V * d + V * K2) * n;
         }
-        default:
-            return;
+        break;
+    }
+    case 6:
+    case 8:
+    {
+        const double d = K * (filterType == 6 ? shelfSlope : iq);
+        const double s2V = std::sqrt (2.0 * V);
+        if (boost)
+        {
+            const double n = 1.0 / (1.0 + sqrt2 * d + K2);
+            c.b0 = (V + s2V * d + K2) * n;
+            c.b1 = 2.0 * (K2 - V) * n;
+            c.b2 = (V - s2V * d + K2) * n;
+            c.a1 = 2.0 * (K2 - 1.0) * n;
+            c.a2 = (1.0 - sqrt2 * d + K2) * n;
+        }
+        else
+        {
+            const double n = 1.0 / (V + s2V * d + K2);
+            c.b0 = (1.0 + sqrt2 * d + K2) * n;
+            c.b1 = 2.0 * (K2 - 1.0) * n;
+            c.b2 = (1.0 - sqrt2 * d + K2) * n;
+            c.a1 = 2.0 * (K2 - V) * n;
+            c.a2 = (V - s2V * d + K2) * n;
+        }
+        break;
+    }
+    default:
+        return;
     }
 
     target = c;

@@ -21,10 +21,10 @@ public:
 
     // Inputs of calcBiquad, written by the owner.
     int filterType = 0;
-    double K = 0.5;            // tan (pi f / fs)
+    double K = 0.5; // tan (pi f / fs)
     double reciprocalQ = 0.707;
-    double gainDb = 0.0;       // sign selects boost or cut
-    double shelfSlope = 0.5;   // types 5 and 6 only
+    double gainDb = 0.0; // sign selects boost or cut
+    double shelfSlope = 0.5; // types 5 and 6 only
 
     // Recomputes the target coefficients; state and glide are untouched.
     // An unknown type keeps the previous targets.

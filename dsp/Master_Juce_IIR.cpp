@@ -2,7 +2,10 @@
 
 #include <cmath>
 
-Master_Juce_IIR::Master_Juce_IIR() : coefficients (new juce::dsp::IIR::Coefficients<double>()) {}
+Master_Juce_IIR::Master_Juce_IIR()
+    : coefficients (new juce::dsp::IIR::Coefficients<double>())
+{
+}
 
 void Master_Juce_IIR::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
@@ -23,7 +26,7 @@ void Master_Juce_IIR::reset() noexcept
 
 bool Master_Juce_IIR::setParameter (float frequency, float q, float gainDb, Juce_EQ_Type type)
 {
-    if (! std::isfinite (frequency) || ! std::isfinite (q) || ! std::isfinite (gainDb) || q <= 0.0f)
+    if (!std::isfinite (frequency) || !std::isfinite (q) || !std::isfinite (gainDb) || q <= 0.0f)
         return false;
 
     const double fs = spec.sampleRate;
@@ -33,70 +36,70 @@ bool Master_Juce_IIR::setParameter (float frequency, float q, float gainDb, Juce
 
     switch (type)
     {
-        case Juce_EQ_Type::LowPass:
-        {
-            const double n = 1.0 / std::tan (pi * F / fs);
-            const double c = 1.0 / (1.0 + n / Q + n * n);
-            b0 = c;
-            b1 = 2.0 * c;
-            b2 = c;
-            a0 = 1.0;
-            a1 = 2.0 * c * (1.0 - n * n);
-            a2 = c * (1.0 - n / Q + n * n);
-            break;
-        }
-        case Juce_EQ_Type::HighPass:
-        {
-            const double n = std::tan (pi * F / fs);
-            const double c = 1.0 / (1.0 + n / Q + n * n);
-            b0 = c;
-            b1 = -2.0 * c;
-            b2 = c;
-            a0 = 1.0;
-            a1 = 2.0 * c * (n * n - 1.0);
-            a2 = c * (1.0 - n / Q + n * n);
-            break;
-        }
-        case Juce_EQ_Type::BandPass:
-        {
-            const double n = 1.0 / std::tan (pi * F / fs);
-            const double c = 1.0 / (1.0 + n / Q + n * n);
-            b0 = c * n / Q;
-            b1 = 0.0;
-            b2 = -c * n / Q;
-            a0 = 1.0;
-            a1 = 2.0 * c * (1.0 - n * n);
-            a2 = c * (1.0 - n / Q + n * n);
-            break;
-        }
-        case Juce_EQ_Type::Notch:
-        {
-            const double n = 1.0 / std::tan (pi * F / fs);
-            const double c = 1.0 / (1.0 + n / Q + n * n);
-            b0 = c * (1.0 + n * n);
-            b1 = 2.0 * c * (1.0 - n * n);
-            b2 = b0;
-            a0 = 1.0;
-            a1 = b1;
-            a2 = c * (1.0 + n * n - n / Q);
-            break;
-        }
-        case Juce_EQ_Type::Peak:
-        {
-            const double gainFactor = gainDb > -100.0f ? (double) std::pow (10.0f, 0.05f * gainDb) : 0.0;
-            const double A = std::sqrt (std::max (gainFactor, 1e-15));
-            const double w = 2.0 * pi * std::max (F, 2.0) / fs;
-            const double alpha = std::sin (w) / (2.0 * Q);
-            b0 = 1.0 + alpha * A;
-            b1 = -2.0 * std::cos (w);
-            b2 = 1.0 - alpha * A;
-            a0 = 1.0 + alpha / A;
-            a1 = -2.0 * std::cos (w);
-            a2 = 1.0 - alpha / A;
-            break;
-        }
-        default:
-            return false;
+    case Juce_EQ_Type::LowPass:
+    {
+        const double n = 1.0 / std::tan (pi * F / fs);
+        const double c = 1.0 / (1.0 + n / Q + n * n);
+        b0 = c;
+        b1 = 2.0 * c;
+        b2 = c;
+        a0 = 1.0;
+        a1 = 2.0 * c * (1.0 - n * n);
+        a2 = c * (1.0 - n / Q + n * n);
+        break;
+    }
+    case Juce_EQ_Type::HighPass:
+    {
+        const double n = std::tan (pi * F / fs);
+        const double c = 1.0 / (1.0 + n / Q + n * n);
+        b0 = c;
+        b1 = -2.0 * c;
+        b2 = c;
+        a0 = 1.0;
+        a1 = 2.0 * c * (n * n - 1.0);
+        a2 = c * (1.0 - n / Q + n * n);
+        break;
+    }
+    case Juce_EQ_Type::BandPass:
+    {
+        const double n = 1.0 / std::tan (pi * F / fs);
+        const double c = 1.0 / (1.0 + n / Q + n * n);
+        b0 = c * n / Q;
+        b1 = 0.0;
+        b2 = -c * n / Q;
+        a0 = 1.0;
+        a1 = 2.0 * c * (1.0 - n * n);
+        a2 = c * (1.0 - n / Q + n * n);
+        break;
+    }
+    case Juce_EQ_Type::Notch:
+    {
+        const double n = 1.0 / std::tan (pi * F / fs);
+        const double c = 1.0 / (1.0 + n / Q + n * n);
+        b0 = c * (1.0 + n * n);
+        b1 = 2.0 * c * (1.0 - n * n);
+        b2 = b0;
+        a0 = 1.0;
+        a1 = b1;
+        a2 = c * (1.0 + n * n - n / Q);
+        break;
+    }
+    case Juce_EQ_Type::Peak:
+    {
+        const double gainFactor = gainDb > -100.0f ? (double) std::pow (10.0f, 0.05f * gainDb) : 0.0;
+        const double A = std::sqrt (std::max (gainFactor, 1e-15));
+        const double w = 2.0 * pi * std::max (F, 2.0) / fs;
+        const double alpha = std::sin (w) / (2.0 * Q);
+        b0 = 1.0 + alpha * A;
+        b1 = -2.0 * std::cos (w);
+        b2 = 1.0 - alpha * A;
+        a0 = 1.0 + alpha / A;
+        a1 = -2.0 * std::cos (w);
+        a2 = 1.0 - alpha / A;
+        break;
+    }
+    default:
+        return false;
     }
 
     if (a0 == 0.0)
@@ -104,7 +107,7 @@ bool Master_Juce_IIR::setParameter (float frequency, float q, float gainDb, Juce
 
     const double values[5] = { b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0 };
     for (double v : values)
-        if (! std::isfinite (v))
+        if (!std::isfinite (v))
             return false;
 
     // In place: the filters hold this same object, so their states carry on.

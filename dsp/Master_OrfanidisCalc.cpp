@@ -8,7 +8,10 @@ constexpr double glideStep = 0.0009765625;
 constexpr double flushThreshold = 9.99999993922529e-9;
 
 // Rounding can push a radicand of the design a hair below zero where it should be 0.
-double safeSqrt (double v) { return std::sqrt (v > 0.0 ? v : 0.0); }
+double safeSqrt (double v)
+{
+    return std::sqrt (v > 0.0 ? v : 0.0);
+}
 } // namespace
 
 void Master_OrfanidisCalc::setParameter (const int& mode, const float& frequency, const float& q, const float& gainDb)
@@ -56,8 +59,8 @@ void Master_OrfanidisCalc::setParameter (const int& mode, const float& frequency
 
         // A degenerate setting (zero bandwidth, a peak exactly at DC or Nyquist)
         // would leave NaNs in the recursion for good; keep the previous design then.
-        if (! (std::isfinite (c.b0) && std::isfinite (c.b1) && std::isfinite (c.b2) && std::isfinite (c.a1)
-               && std::isfinite (c.a2)))
+        if (!(std::isfinite (c.b0) && std::isfinite (c.b1) && std::isfinite (c.b2) && std::isfinite (c.a1)
+              && std::isfinite (c.a2)))
             return;
     }
 

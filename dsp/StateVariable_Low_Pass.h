@@ -8,7 +8,7 @@ public:
     double cutoff = 1000.0; // whole hertz
     double Q = 1.0;
     double f = 0.13080626726150513; // 2 sin (pi cutoff / fs)
-    double q = 1.0;                 // 1 / Q
+    double q = 1.0; // 1 / Q
     double sampleRate = 48000.0;
 
     // Single-precision frequency term, as the voicing was tuned with it.

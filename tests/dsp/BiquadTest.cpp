@@ -36,24 +36,30 @@ Biquad_Coefficients prototype (int type, double K, double iq, double gainDb, dou
     const double s2 = std::sqrt (2.0), s2V = std::sqrt (2.0 * V);
     switch (type)
     {
-        case 0: return bilinear (0, 0, 1, 1, iq, 1, K);
-        case 1: return bilinear (1, 0, 0, 1, iq, 1, K);
-        case 2: return bilinear (0, iq, 0, 1, iq, 1, K);
-        case 3: return bilinear (1, 0, 1, 1, iq, 1, K);
-        case 4: return boost ? bilinear (1, V * iq, 1, 1, iq, 1, K) : bilinear (1, iq, 1, 1, V * iq, 1, K);
-        case 5:
-        case 7:
-        {
-            const double sg = type == 5 ? slope : iq;
-            return boost ? bilinear (1, s2V * sg, V, 1, s2 * sg, 1, K) : bilinear (1, s2 * sg, 1, 1, s2V * sg, V, K);
-        }
-        case 6:
-        case 8:
-        {
-            const double sg = type == 6 ? slope : iq;
-            return boost ? bilinear (V, s2V * sg, 1, 1, s2 * sg, 1, K) : bilinear (1, s2 * sg, 1, V, s2V * sg, 1, K);
-        }
-        default: return {};
+    case 0:
+        return bilinear (0, 0, 1, 1, iq, 1, K);
+    case 1:
+        return bilinear (1, 0, 0, 1, iq, 1, K);
+    case 2:
+        return bilinear (0, iq, 0, 1, iq, 1, K);
+    case 3:
+        return bilinear (1, 0, 1, 1, iq, 1, K);
+    case 4:
+        return boost ? bilinear (1, V * iq, 1, 1, iq, 1, K) : bilinear (1, iq, 1, 1, V * iq, 1, K);
+    case 5:
+    case 7:
+    {
+        const double sg = type == 5 ? slope : iq;
+        return boost ? bilinear (1, s2V * sg, V, 1, s2 * sg, 1, K) : bilinear (1, s2 * sg, 1, 1, s2V * sg, V, K);
+    }
+    case 6:
+    case 8:
+    {
+        const double sg = type == 6 ? slope : iq;
+        return boost ? bilinear (V, s2V * sg, 1, 1, s2 * sg, 1, K) : bilinear (1, s2 * sg, 1, V, s2V * sg, 1, K);
+    }
+    default:
+        return {};
     }
 }
 
@@ -66,26 +72,26 @@ Biquad_Coefficients cookbook (Juce_EQ_Type type, double f, double fs, double Q, 
     a1 = -2.0 * cw;
     switch (type)
     {
-        case Juce_EQ_Type::LowPass:
-            b0 = b2 = (1.0 - cw) / 2.0, b1 = 1.0 - cw, a0 = 1.0 + alpha, a2 = 1.0 - alpha;
-            break;
-        case Juce_EQ_Type::HighPass:
-            b0 = b2 = (1.0 + cw) / 2.0, b1 = -(1.0 + cw), a0 = 1.0 + alpha, a2 = 1.0 - alpha;
-            break;
-        case Juce_EQ_Type::BandPass: // constant 0 dB peak gain
-            b0 = alpha, b1 = 0.0, b2 = -alpha, a0 = 1.0 + alpha, a2 = 1.0 - alpha;
-            break;
-        case Juce_EQ_Type::Notch:
-            b0 = b2 = 1.0, b1 = -2.0 * cw, a0 = 1.0 + alpha, a2 = 1.0 - alpha;
-            break;
-        case Juce_EQ_Type::Peak:
-        default:
-        {
-            const double A = std::pow (10.0, gainDb / 40.0);
-            b0 = 1.0 + alpha * A, b1 = -2.0 * cw, b2 = 1.0 - alpha * A;
-            a0 = 1.0 + alpha / A, a2 = 1.0 - alpha / A;
-            break;
-        }
+    case Juce_EQ_Type::LowPass:
+        b0 = b2 = (1.0 - cw) / 2.0, b1 = 1.0 - cw, a0 = 1.0 + alpha, a2 = 1.0 - alpha;
+        break;
+    case Juce_EQ_Type::HighPass:
+        b0 = b2 = (1.0 + cw) / 2.0, b1 = -(1.0 + cw), a0 = 1.0 + alpha, a2 = 1.0 - alpha;
+        break;
+    case Juce_EQ_Type::BandPass: // constant 0 dB peak gain
+        b0 = alpha, b1 = 0.0, b2 = -alpha, a0 = 1.0 + alpha, a2 = 1.0 - alpha;
+        break;
+    case Juce_EQ_Type::Notch:
+        b0 = b2 = 1.0, b1 = -2.0 * cw, a0 = 1.0 + alpha, a2 = 1.0 - alpha;
+        break;
+    case Juce_EQ_Type::Peak:
+    default:
+    {
+        const double A = std::pow (10.0, gainDb / 40.0);
+        b0 = 1.0 + alpha * A, b1 = -2.0 * cw, b2 = 1.0 - alpha * A;
+        a0 = 1.0 + alpha / A, a2 = 1.0 - alpha / A;
+        break;
+    }
     }
     return { b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0 };
 }
