@@ -216,7 +216,9 @@ TEST (Analog_Flavor, FlavoursSoundAlikeAtEveryRateAndDifferFromEachOther)
                 largest = std::max (largest, std::abs (reference[a][k] - reference[b][k]));
             const bool bothTransparent = a % 6 == 0 && b % 6 == 0; // "None" is the same in every group
             if (!bothTransparent)
+            {
                 EXPECT_GT (largest, 0.3) << "numbers " << a + 1 << " and " << b + 1 << " sound the same";
+            }
         }
 }
 

@@ -263,7 +263,9 @@ TEST (Cx_Spice, OutputIsTheBlendOfDryAndDriveWithEmphasisOnlyForTheFirstTwoPream
                 de.processAudio (expected);
 
             if (blockIndex == 0 || !emphasis) // the glide re-designs the peaks from block 2 on
+            {
                 EXPECT_LT (largestDifference (output, expected), 1e-9) << "block " << blockIndex;
+            }
             EXPECT_GT (largestDifference (output, input), 1e-3); // the drive path is audible
         }
     }
@@ -284,7 +286,9 @@ TEST (Cx_Spice, EmphasisPairCancelsWithoutTheDrivePath)
             spice.processAudio (output);
             // While the peaks glide (first two blocks) they are not exact inverses of each other.
             if (mode == 3 || blockIndex >= 2)
+            {
                 EXPECT_LT (largestDifference (output, input), 1e-6) << "mode " << mode << " block " << blockIndex;
+            }
         }
     }
 }
@@ -307,7 +311,9 @@ TEST (Cx_Spice, LongBlocksRunInPiecesAndMonoIsSafe)
         small.processAudio (a);
         large.processAudio (b);
         if (blockIndex == 1)
+        {
             EXPECT_LT (largestDifference (a, b), 1e-12);
+        }
     }
 
     juce::AudioBuffer<double> mono (1, 64);
