@@ -25,7 +25,10 @@ void applyGain (juce::AudioBuffer<double>& buffer, int numSamples, double previo
     }
 }
 
-bool isFiniteValue (double v) { return std::isfinite (v); }
+bool isFiniteValue (double v)
+{
+    return std::isfinite (v);
+}
 } // namespace
 
 All_Dist_Component::All_Dist_Component()
@@ -57,11 +60,14 @@ void All_Dist_Component::setSineVariant (bool useVariant)
     algorithm14->sineVariant = useVariant;
 }
 
-void All_Dist_Component::setSeedSource (Drive_Seed_Source source) { seedSource = std::move (source); }
+void All_Dist_Component::setSeedSource (Drive_Seed_Source source)
+{
+    seedSource = std::move (source);
+}
 
 bool All_Dist_Component::prepareToPlay (double sampleRate, int channels, int maxBlockSize)
 {
-    if (! isFiniteValue (sampleRate) || sampleRate <= 0.0 || (channels != 1 && channels != 2) || maxBlockSize < 0)
+    if (!isFiniteValue (sampleRate) || sampleRate <= 0.0 || (channels != 1 && channels != 2) || maxBlockSize < 0)
         return false;
 
     numChannels = channels;
@@ -86,16 +92,12 @@ bool All_Dist_Component::prepareToPlay (double sampleRate, int channels, int max
     return true;
 }
 
-bool All_Dist_Component::set_Param (const int& newModel,
-                                    const double& amount,
-                                    const double& newInputGain,
-                                    const double& newMix,
-                                    const double& newPostGain,
-                                    const bool& newPostGainOn)
+bool All_Dist_Component::set_Param (const int& newModel, const double& amount, const double& newInputGain,
+                                    const double& newMix, const double& newPostGain, const bool& newPostGainOn)
 {
     const float narrowedMix = static_cast<float> (newMix);
-    if (! isFiniteValue (amount) || ! isFiniteValue (newInputGain) || ! isFiniteValue (newMix) || ! std::isfinite (narrowedMix)
-        || ! isFiniteValue (newPostGain))
+    if (!isFiniteValue (amount) || !isFiniteValue (newInputGain) || !isFiniteValue (newMix)
+        || !std::isfinite (narrowedMix) || !isFiniteValue (newPostGain))
         return false;
 
     model = newModel;
@@ -106,23 +108,42 @@ bool All_Dist_Component::set_Param (const int& newModel,
 
     switch (newModel)
     {
-        case -1: algorithm1->setAmount (amount); break;
-        case -5: algorithm5->setAmount (amount); break;
-        case -6: algorithm6->setAmount (amount); break;
-        case -7: algorithm7->setAmount (amount); break;
-        case -8: algorithm8->setAmount (amount); break;
-        case -9: algorithm9->setAmount (amount); break;
-        case -10: algorithm10->setAmount (amount); break;
-        case -13: algorithm13->setAmount (amount); break;
-        case -14: algorithm14->setAmount (amount); break;
-        default: break;
+    case -1:
+        algorithm1->setAmount (amount);
+        break;
+    case -5:
+        algorithm5->setAmount (amount);
+        break;
+    case -6:
+        algorithm6->setAmount (amount);
+        break;
+    case -7:
+        algorithm7->setAmount (amount);
+        break;
+    case -8:
+        algorithm8->setAmount (amount);
+        break;
+    case -9:
+        algorithm9->setAmount (amount);
+        break;
+    case -10:
+        algorithm10->setAmount (amount);
+        break;
+    case -13:
+        algorithm13->setAmount (amount);
+        break;
+    case -14:
+        algorithm14->setAmount (amount);
+        break;
+    default:
+        break;
     }
     return true;
 }
 
 bool All_Dist_Component::set_StereoBalance (const double& amount, const double& skew)
 {
-    if (! isFiniteValue (amount) || ! isFiniteValue (skew))
+    if (!isFiniteValue (amount) || !isFiniteValue (skew))
         return false;
 
     balanceWidth = 0.2 * amount;
@@ -134,14 +155,29 @@ bool All_Dist_Component::set_StereoBalance (const double& amount, const double& 
     const double w = balanceWidth;
     switch (model)
     {
-        case -5: algorithm5->setBalance (w); break;
-        case -6: algorithm6->setBalance (w); break;
-        case -8: algorithm8->setBalance (w); break;
-        case -11: algorithm11->setBalance (w); break;
-        case -12: algorithm12->setBalance (w); break;
-        case -13: algorithm13->setBalance (w); break;
-        case -14: algorithm14->setBalance (w); break;
-        default: break;
+    case -5:
+        algorithm5->setBalance (w);
+        break;
+    case -6:
+        algorithm6->setBalance (w);
+        break;
+    case -8:
+        algorithm8->setBalance (w);
+        break;
+    case -11:
+        algorithm11->setBalance (w);
+        break;
+    case -12:
+        algorithm12->setBalance (w);
+        break;
+    case -13:
+        algorithm13->setBalance (w);
+        break;
+    case -14:
+        algorithm14->setBalance (w);
+        break;
+    default:
+        break;
     }
 
     balanceSkew = skew;
@@ -183,18 +219,18 @@ void All_Dist_Component::processBlock (juce::AudioBuffer<double>& buffer, bool c
             juce::FloatVectorOperations::add (buffer.getWritePointer (ch), dcBias, n);
 
     const int dryChannels = std::min (bufferChannels, dryCopy.getNumChannels());
-    if (! callerMixes)
+    if (!callerMixes)
         for (int ch = 0; ch < dryChannels; ++ch)
             juce::FloatVectorOperations::copy (dryCopy.getWritePointer (ch), buffer.getReadPointer (ch), n);
 
-    if (! buffer.hasBeenCleared())
+    if (!buffer.hasBeenCleared())
         applyGain (buffer, n, previousInputGain, inputGain);
     previousInputGain = inputGain;
 
     if (peakOn)
     {
         double peak = 0.0;
-        if (! silent && bufferChannels > 0)
+        if (!silent && bufferChannels > 0)
         {
             const int measured = numChannels != 1 ? std::min (bufferChannels, 2) : 1;
             for (int ch = 0; ch < measured; ++ch)
@@ -255,7 +291,7 @@ void All_Dist_Component::processBlock (juce::AudioBuffer<double>& buffer, bool c
         }
     }
 
-    if (! callerMixes)
+    if (!callerMixes)
     {
         juce::AudioBuffer<double> dry (dryCopy.getArrayOfWritePointers(), dryChannels, n);
         processAudio_Post (buffer, dry);
@@ -280,27 +316,52 @@ void All_Dist_Component::runModel (juce::AudioBuffer<double>& buffer, int channe
 
     switch (model)
     {
-        case -1: run (*algorithm1); break;
-        case -2:
-            algorithm2->startBlock();
-            run (*algorithm2);
-            break;
-        case -3: run (*algorithm3); break;
-        case -4:
-            algorithm4->startBlock();
-            run (*algorithm4);
-            break;
-        case -5: run (*algorithm5); break;
-        case -6: run (*algorithm6); break;
-        case -7: run (*algorithm7); break;
-        case -8: run (*algorithm8); break;
-        case -9: run (*algorithm9); break;
-        case -10: run (*algorithm10); break;
-        case -11: run (*algorithm11); break;
-        case -12: run (*algorithm12); break;
-        case -13: run (*algorithm13); break;
-        case -14: run (*algorithm14); break;
-        default: break;
+    case -1:
+        run (*algorithm1);
+        break;
+    case -2:
+        algorithm2->startBlock();
+        run (*algorithm2);
+        break;
+    case -3:
+        run (*algorithm3);
+        break;
+    case -4:
+        algorithm4->startBlock();
+        run (*algorithm4);
+        break;
+    case -5:
+        run (*algorithm5);
+        break;
+    case -6:
+        run (*algorithm6);
+        break;
+    case -7:
+        run (*algorithm7);
+        break;
+    case -8:
+        run (*algorithm8);
+        break;
+    case -9:
+        run (*algorithm9);
+        break;
+    case -10:
+        run (*algorithm10);
+        break;
+    case -11:
+        run (*algorithm11);
+        break;
+    case -12:
+        run (*algorithm12);
+        break;
+    case -13:
+        run (*algorithm13);
+        break;
+    case -14:
+        run (*algorithm14);
+        break;
+    default:
+        break;
     }
 }
 
@@ -314,12 +375,12 @@ void All_Dist_Component::processAudio_Post (juce::AudioBuffer<double>& wet, juce
     const bool drySilent = dry.hasBeenCleared();
 
     const double g = wetLevel * mix;
-    if (! wetSilent)
+    if (!wetSilent)
         applyGain (wet, n, previousWetGain, g);
     previousWetGain = g;
 
     const double d = dryLevel * mix;
-    if (! drySilent)
+    if (!drySilent)
     {
         for (int ch = 0; ch < dry.getNumChannels(); ++ch)
         {

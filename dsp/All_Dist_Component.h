@@ -39,12 +39,8 @@ public:
     bool prepareToPlay (double sampleRate, int numChannels, int maxBlockSize);
 
     // Returns false and changes nothing for a non-finite number.
-    bool set_Param (const int& model,
-                    const double& amount,
-                    const double& inputGain,
-                    const double& mix,
-                    const double& postGain,
-                    const bool& postGainOn);
+    bool set_Param (const int& model, const double& amount, const double& inputGain, const double& mix,
+                    const double& postGain, const bool& postGainOn);
     bool set_StereoBalance (const double& amount, const double& skew);
 
     // In place. callerMixes false: the engine mixes with its own copy of the input.

@@ -31,6 +31,7 @@ struct Preamp_Voicing
 };
 
 // [mode][model]: mode 0 LINE, 1 MIC; model 0 "84", 1 "31", 2 "Mod".
+// clang-format off
 const Preamp_Voicing voicings[2][3] = {
     { { -3.2, 5.6, 0.3, 0.052000000000000005, -1.56, 0.034999999999999996, -9.0, -2.5, 20.0, -20.0, -8.0, -14.5, 7.1,
         16, 0.0, 0.8f, -14, 1.0, 0.5, 0.15,
@@ -57,6 +58,7 @@ const Preamp_Voicing voicings[2][3] = {
         80.0f, 0.34f, 8500.0f, 2.05f, 0.7, -2.4, -1.6,
         { 1.1f, 1.1f, 0.95f }, { 0.9f, 0.9f, 1.05f }, { 0.95f, 0.9f, 1.05f }, { 1.05f, 1.1f, 0.95f } } },
 };
+// clang-format on
 
 const Preamp_Voicing* voicingFor (bool lineMic, int model)
 {
@@ -94,11 +96,14 @@ Cx_Preamp::Cx_Preamp()
     stage2.setSineVariant (true);
 }
 
-double Cx_Preamp::dbToGain (double db) { return db > -100.0 ? std::pow (10.0, db * 0.05) : 0.0; }
+double Cx_Preamp::dbToGain (double db)
+{
+    return db > -100.0 ? std::pow (10.0, db * 0.05) : 0.0;
+}
 
 bool Cx_Preamp::prepareToPlay (double rate, int channels, int maxBlockSize)
 {
-    if (! std::isfinite (rate) || rate <= 0.0 || (channels != 1 && channels != 2) || maxBlockSize < 0)
+    if (!std::isfinite (rate) || rate <= 0.0 || (channels != 1 && channels != 2) || maxBlockSize < 0)
         return false;
 
     sampleRate = rate;
@@ -118,7 +123,7 @@ bool Cx_Preamp::prepareToPlay (double rate, int channels, int maxBlockSize)
 
 void Cx_Preamp::Set_Trim (const double& trimDbValue)
 {
-    if (! std::isfinite (trimDbValue))
+    if (!std::isfinite (trimDbValue))
         return;
     trimDb = trimDbValue;
     trimGain = dbToGain (trimOffsetDb + trimDb + driveTrimDb);
@@ -126,7 +131,7 @@ void Cx_Preamp::Set_Trim (const double& trimDbValue)
 
 void Cx_Preamp::Set_Preamp (const double& x)
 {
-    if (! std::isfinite (x))
+    if (!std::isfinite (x))
         return;
 
     preampDb = x;
@@ -182,18 +187,10 @@ void Cx_Preamp::Set_Preamp (const double& x)
         outDb = compensationB + compensationA + compensationC + compensationE + (voicing->k1 * D + voicing->k0);
 
         const double L = currentLevel;
-        stage1.set_Param (voicing->stage1Model,
-                          voicing->stage1Amount,
-                          stageInputGain,
-                          static_cast<double> (firstStageMix (*voicing, L)),
-                          1.0,
-                          false);
-        stage2.set_Param (voicing->stage2Model,
-                          voicing->stage2Amount,
-                          voicing->stage2GainFactor * stageInputGain,
-                          voicing->stage2Mix,
-                          1.0,
-                          false);
+        stage1.set_Param (voicing->stage1Model, voicing->stage1Amount, stageInputGain,
+                          static_cast<double> (firstStageMix (*voicing, L)), 1.0, false);
+        stage2.set_Param (voicing->stage2Model, voicing->stage2Amount, voicing->stage2GainFactor * stageInputGain,
+                          voicing->stage2Mix, 1.0, false);
 
         toneLowGainDb = std::min (1.3 * L, voicing->lowLimit);
         toneHighGainDb = std::max (voicing->highFactor * L, voicing->highLimit);
@@ -215,7 +212,7 @@ void Cx_Preamp::Set_Preamp (const double& x)
 
 void Cx_Preamp::Set_Stereo_Balance (const double& c)
 {
-    if (! std::isfinite (c))
+    if (!std::isfinite (c))
         return;
 
     balanceAmount = c;
@@ -228,37 +225,37 @@ void Cx_Preamp::Set_Stereo_Balance (const double& c)
     double q = 0.0;
     switch (model)
     {
-        case 0:
-            if (! lineMic)
-            {
-                p = cPrime * 0.15 * K;
-                const double t = a > 0.3 ? std::min (9.0 * a - 2.6999999999999997, 4.2) : 0.0;
-                q = std::max (K * 0.008 * t, 0.008);
-            }
-            else
-            {
-                p = cPrime * 0.075 * K;
-                q = K * 0.015;
-            }
-            break;
-        case 1:
-            if (! lineMic)
-            {
-                p = cPrime * 0.527 * K;
-                q = (1.0 - drive) * K * (a > 0.5 ? 0.272 - 0.272 * a : 0.136);
-            }
-            else
-            {
-                p = cPrime * 0.369 * K;
-                q = (1.0 - drive) * K * 0.068;
-            }
-            break;
-        case 2:
-            p = cPrime * -0.1 * K;
-            q = K * -0.01;
-            break;
-        default:
-            return;
+    case 0:
+        if (!lineMic)
+        {
+            p = cPrime * 0.15 * K;
+            const double t = a > 0.3 ? std::min (9.0 * a - 2.6999999999999997, 4.2) : 0.0;
+            q = std::max (K * 0.008 * t, 0.008);
+        }
+        else
+        {
+            p = cPrime * 0.075 * K;
+            q = K * 0.015;
+        }
+        break;
+    case 1:
+        if (!lineMic)
+        {
+            p = cPrime * 0.527 * K;
+            q = (1.0 - drive) * K * (a > 0.5 ? 0.272 - 0.272 * a : 0.136);
+        }
+        else
+        {
+            p = cPrime * 0.369 * K;
+            q = (1.0 - drive) * K * 0.068;
+        }
+        break;
+    case 2:
+        p = cPrime * -0.1 * K;
+        q = K * -0.01;
+        break;
+    default:
+        return;
     }
     stage1.set_StereoBalance (p, q);
 }
@@ -276,8 +273,8 @@ void Cx_Preamp::processAudio (juce::AudioBuffer<double>& buffer)
     // Longer than prepared: the dry copy holds maxBlock samples, so work in chunks.
     for (int start = 0; start < total; start += maxBlock)
     {
-        juce::AudioBuffer<double> chunk (
-            buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, std::min (maxBlock, total - start));
+        juce::AudioBuffer<double> chunk (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                         std::min (maxBlock, total - start));
         processBlock (chunk);
     }
 }
@@ -286,7 +283,7 @@ void Cx_Preamp::processBlock (juce::AudioBuffer<double>& buffer)
 {
     const int n = buffer.getNumSamples();
 
-    if (! (driveModulation >= 0.0) || ! std::isfinite (driveModulation))
+    if (!(driveModulation >= 0.0) || !std::isfinite (driveModulation))
         driveModulation = 0.0;
     const double L = driveModulation + clampedDrive;
     currentLevel = L;

@@ -7,7 +7,7 @@
 
 void Drive_Algorithm_1::setAmount (double amount)
 {
-    if (! std::isfinite (amount) || std::abs (amount) > 1.0e9)
+    if (!std::isfinite (amount) || std::abs (amount) > 1.0e9)
         return;
     const int t = static_cast<int> (amount);
     if (t == 0)
@@ -19,7 +19,7 @@ void Drive_Algorithm_1::setAmount (double amount)
     lowerLimit = 0.3;
 }
 
-void Drive_Algorithm_1::prepare (double) {}
+void Drive_Algorithm_1::prepare (double) { }
 
 double Drive_Algorithm_1::substitute (double x) const
 {

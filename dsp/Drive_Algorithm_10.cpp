@@ -5,7 +5,7 @@
 
 bool Drive_Algorithm_10::setAmount (double v)
 {
-    if (! std::isfinite (v))
+    if (!std::isfinite (v))
         return false;
     amount = v;
     changeThreshold = 0.05 * v + 0.05;

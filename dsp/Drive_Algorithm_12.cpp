@@ -36,9 +36,7 @@ void Drive_Algorithm_12::processStereo (double* left, double* right, int numSamp
 {
     for (int j = 0; j < numSamples; ++j)
     {
-        left[j] = lastOutput[0]
-            = curve (dither[0].substitute (left[j], 1.18e-23, 1.18e-17) * balanceGain[0] * 0.52);
-        right[j] = lastOutput[1]
-            = curve (dither[1].substitute (right[j], 1.18e-23, 1.18e-17) * balanceGain[1] * 0.52);
+        left[j] = lastOutput[0] = curve (dither[0].substitute (left[j], 1.18e-23, 1.18e-17) * balanceGain[0] * 0.52);
+        right[j] = lastOutput[1] = curve (dither[1].substitute (right[j], 1.18e-23, 1.18e-17) * balanceGain[1] * 0.52);
     }
 }

@@ -6,7 +6,7 @@
 bool Drive_Algorithm_14::setAmount (double v)
 {
     const double k = 0.59 * v + 1.57;
-    if (! std::isfinite (k) || k < 0.0)
+    if (!std::isfinite (k) || k < 0.0)
         return false;
     limit = k;
     return true;

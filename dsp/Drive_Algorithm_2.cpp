@@ -10,7 +10,10 @@ void Drive_Algorithm_2::prepare (double fs)
     rateRatio = 44100.0 / fs;
 }
 
-void Drive_Algorithm_2::startBlock() { outputScale = 0.54; }
+void Drive_Algorithm_2::startBlock()
+{
+    outputScale = 0.54;
+}
 
 double Drive_Algorithm_2::shape (int channel, int state, double x)
 {
@@ -38,7 +41,7 @@ void Drive_Algorithm_2::processMono (double* samples, int numSamples)
     for (int j = 0; j < numSamples; ++j)
     {
         samples[j] = shape (0, alternate ? 0 : 1, samples[j]);
-        alternate = ! alternate;
+        alternate = !alternate;
     }
 }
 
@@ -49,6 +52,6 @@ void Drive_Algorithm_2::processStereo (double* left, double* right, int numSampl
         const int state = alternate ? 0 : 1;
         left[j] = shape (0, state, left[j]);
         right[j] = shape (1, state, right[j]);
-        alternate = ! alternate;
+        alternate = !alternate;
     }
 }

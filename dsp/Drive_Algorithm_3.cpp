@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-Drive_Algorithm_3::Drive_Algorithm_3() { prepare (44100.0); }
+Drive_Algorithm_3::Drive_Algorithm_3()
+{
+    prepare (44100.0);
+}
 
 void Drive_Algorithm_3::prepare (double fs)
 {
@@ -36,14 +39,17 @@ void Drive_Algorithm_3::prepare (double fs)
     outputScale = 1.0 / b;
 }
 
-double Drive_Algorithm_3::sine (double u) const { return sineVariant ? Drive_Math::P (u) : Drive_Math::S11 (u); }
+double Drive_Algorithm_3::sine (double u) const
+{
+    return sineVariant ? Drive_Math::P (u) : Drive_Math::S11 (u);
+}
 
 double Drive_Algorithm_3::tapSum (int channel) const
 {
     const double* d = delayLine[channel] + writePosition;
     const double t5 = d[86] + d[92] + d[100] + d[104] + d[106] + d[110] + d[112] + d[116] + d[130];
-    const double t4 = d[32] + d[34] + d[40] + d[44] + d[46] + d[50] + d[56] + d[62] + d[64] + d[70] + d[74] + d[76]
-                      + d[82];
+    const double t4
+        = d[32] + d[34] + d[40] + d[44] + d[46] + d[50] + d[56] + d[62] + d[64] + d[70] + d[74] + d[76] + d[82];
     const double t3 = d[14] + d[16] + d[20] + d[22] + d[26];
     const double t2 = d[6] + d[8] + d[10];
     const double t1 = d[4] + d[5];
@@ -56,7 +62,7 @@ double Drive_Algorithm_3::shape (int channel, int state, double x)
     lp = lp + (x - lp) * lowPassCoefficient;
     const double h = (x - lp) * inputDrive;
     double s = sine (std::min (std::abs (h), 1.57079633));
-    if (! (h > 0.0))
+    if (!(h > 0.0))
         s = -s;
 
     delayLine[channel][writePosition] = s;
@@ -70,7 +76,7 @@ double Drive_Algorithm_3::shape (int channel, int state, double x)
 
     const double z = (a - b * feedbackCoefficient) * feedforwardCoefficient * outputScale;
     double y = sine (std::min (std::abs (z), 1.57079633));
-    if (! (z > 0.0))
+    if (!(z > 0.0))
         y = -y;
     y *= outputLevel;
     lastOutput[channel] = y;
@@ -83,7 +89,7 @@ void Drive_Algorithm_3::processMono (double* samples, int numSamples)
     {
         writePosition = std::clamp (writePosition, 0, positionLimit);
         samples[j] = shape (0, alternate ? 0 : 1, samples[j]);
-        alternate = ! alternate;
+        alternate = !alternate;
         if (--writePosition < 0)
             writePosition = positionLimit;
     }
@@ -97,7 +103,7 @@ void Drive_Algorithm_3::processStereo (double* left, double* right, int numSampl
         const int state = alternate ? 0 : 1;
         left[j] = shape (0, state, left[j]);
         right[j] = shape (1, state, right[j]);
-        alternate = ! alternate;
+        alternate = !alternate;
         if (--writePosition < 0)
             writePosition = positionLimit;
     }

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-void Drive_Algorithm_4::prepare (double fs) { sampleRate = fs; }
+void Drive_Algorithm_4::prepare (double fs)
+{
+    sampleRate = fs;
+}
 
 void Drive_Algorithm_4::startBlock()
 {
@@ -14,7 +17,10 @@ void Drive_Algorithm_4::startBlock()
     partialPass = 0.96;
 }
 
-double Drive_Algorithm_4::sine (double u) const { return sineVariant ? Drive_Math::P (u) : Drive_Math::S11 (u); }
+double Drive_Algorithm_4::sine (double u) const
+{
+    return sineVariant ? Drive_Math::P (u) : Drive_Math::S11 (u);
+}
 
 double Drive_Algorithm_4::shape (int channel, double x)
 {

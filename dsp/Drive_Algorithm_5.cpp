@@ -7,7 +7,7 @@
 
 bool Drive_Algorithm_5::setAmount (double v)
 {
-    if (! std::isfinite (v) || v > 1.0e6 || v < -1.0e6)
+    if (!std::isfinite (v) || v > 1.0e6 || v < -1.0e6)
         return false;
     const int n = static_cast<int> (10.0 - 9.0 * v);
     if (n < 1 || n > 10)

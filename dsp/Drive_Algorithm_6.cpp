@@ -14,7 +14,10 @@ double signedP (double v, double scale)
 }
 } // namespace
 
-Drive_Algorithm_6::Drive_Algorithm_6() { updateCoefficient(); }
+Drive_Algorithm_6::Drive_Algorithm_6()
+{
+    updateCoefficient();
+}
 
 void Drive_Algorithm_6::updateCoefficient()
 {
@@ -23,7 +26,7 @@ void Drive_Algorithm_6::updateCoefficient()
 
 bool Drive_Algorithm_6::setAmount (double v)
 {
-    if (! std::isfinite (v))
+    if (!std::isfinite (v))
         return false;
     amount = v;
     updateCoefficient();
@@ -75,7 +78,7 @@ void Drive_Algorithm_6::processMono (double* samples, int numSamples)
 {
     for (int j = 0; j < numSamples; ++j)
     {
-        alternate = ! alternate;
+        alternate = !alternate;
         samples[j] = shape (0, alternate ? 1 : 0, samples[j], false);
     }
 }
@@ -84,7 +87,7 @@ void Drive_Algorithm_6::processStereo (double* left, double* right, int numSampl
 {
     for (int j = 0; j < numSamples; ++j)
     {
-        alternate = ! alternate;
+        alternate = !alternate;
         const int state = alternate ? 1 : 0;
         left[j] = shape (0, state, left[j], true);
         right[j] = shape (1, state, right[j], true);

@@ -5,11 +5,11 @@
 
 bool Drive_Algorithm_7::setAmount (double v)
 {
-    if (! std::isfinite (v))
+    if (!std::isfinite (v))
         return false;
     amount = v;
     double r = sampleRate * 2.2675736961451248e-05;
-    if (! (r > 0.0))
+    if (!(r > 0.0))
         r = 1.0;
     easing = std::clamp (0.5 * v / r, 0.0, 1.0);
     easingComplement = 1.0 - easing;

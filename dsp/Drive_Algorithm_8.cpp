@@ -10,12 +10,15 @@ namespace
 constexpr double halfPi = 1.570796326794897;
 constexpr double rootHalfPi = 1.2533141373155;
 
-double divisor (double c) { return c == 0.0 ? 1.0 : std::abs (c); }
+double divisor (double c)
+{
+    return c == 0.0 ? 1.0 : std::abs (c);
+}
 } // namespace
 
 bool Drive_Algorithm_8::setAmount (double v)
 {
-    if (! std::isfinite (v) || std::abs (v) > 1.0e6)
+    if (!std::isfinite (v) || std::abs (v) > 1.0e6)
         return false;
     curveType = static_cast<int> (v * 2.999);
     return true;
@@ -31,26 +34,29 @@ void Drive_Algorithm_8::setBalance (double w)
     gain3[1] = 1.0 + 0.23 * w;
 }
 
-void Drive_Algorithm_8::prepare (double fs) { sampleRate = fs; }
+void Drive_Algorithm_8::prepare (double fs)
+{
+    sampleRate = fs;
+}
 
 double Drive_Algorithm_8::shapeMono (double x) const
 {
     switch (curveType)
     {
-        case 0:
-            return Drive_Math::P (std::clamp (x, -halfPi, halfPi));
-        case 1:
-        {
-            const double c = std::clamp (x, -1.0, 1.0);
-            return (c - (0.6 * std::abs (c)) * (0.6 * std::abs (c)) * c) * 1.5;
-        }
-        case 2:
-        {
-            const double c = std::clamp (x, -rootHalfPi, rootHalfPi);
-            return Drive_Math::P (std::abs (c) * c) / divisor (c);
-        }
-        default:
-            return x;
+    case 0:
+        return Drive_Math::P (std::clamp (x, -halfPi, halfPi));
+    case 1:
+    {
+        const double c = std::clamp (x, -1.0, 1.0);
+        return (c - (0.6 * std::abs (c)) * (0.6 * std::abs (c)) * c) * 1.5;
+    }
+    case 2:
+    {
+        const double c = std::clamp (x, -rootHalfPi, rootHalfPi);
+        return Drive_Math::P (std::abs (c) * c) / divisor (c);
+    }
+    default:
+        return x;
     }
 }
 
@@ -62,24 +68,24 @@ double Drive_Algorithm_8::shapeStereo (int channel, double x) const
     const double scaled = x * g3;
     switch (curveType)
     {
-        case 0:
-        {
-            const double c = std::clamp (scaled, -halfPi, halfPi);
-            return g2 * Drive_Math::P (g1 * c);
-        }
-        case 1:
-        {
-            const double c = std::clamp (scaled, -1.0, 1.0);
-            return (c - 0.36 * std::abs (g2 * c) * std::abs (g1 * c) * c) * 1.5;
-        }
-        case 2:
-        {
-            const double c = std::clamp (scaled, -rootHalfPi, rootHalfPi);
-            const double u = std::abs (g1 * c) * c;
-            return g2 * Drive_Math::P (u) / divisor (c);
-        }
-        default:
-            return scaled;
+    case 0:
+    {
+        const double c = std::clamp (scaled, -halfPi, halfPi);
+        return g2 * Drive_Math::P (g1 * c);
+    }
+    case 1:
+    {
+        const double c = std::clamp (scaled, -1.0, 1.0);
+        return (c - 0.36 * std::abs (g2 * c) * std::abs (g1 * c) * c) * 1.5;
+    }
+    case 2:
+    {
+        const double c = std::clamp (scaled, -rootHalfPi, rootHalfPi);
+        const double u = std::abs (g1 * c) * c;
+        return g2 * Drive_Math::P (u) / divisor (c);
+    }
+    default:
+        return scaled;
     }
 }
 

@@ -7,7 +7,7 @@
 
 bool Drive_Algorithm_9::setAmount (double v)
 {
-    if (! std::isfinite (v))
+    if (!std::isfinite (v))
         return false;
     amount = v;
     const int t = static_cast<int> (coefficientSelector * 2.999f);
@@ -64,7 +64,7 @@ void Drive_Algorithm_9::processMono (double* samples, int numSamples)
     for (int j = 0; j < numSamples; ++j)
     {
         samples[j] = shape (0, alternate ? 0 : 1, samples[j]);
-        alternate = ! alternate;
+        alternate = !alternate;
     }
 }
 
@@ -75,6 +75,6 @@ void Drive_Algorithm_9::processStereo (double* left, double* right, int numSampl
         const int state = alternate ? 0 : 1;
         left[j] = shape (0, state, left[j]);
         right[j] = shape (1, state, right[j]);
-        alternate = ! alternate;
+        alternate = !alternate;
     }
 }
