@@ -3,6 +3,21 @@
 #include "Constants.h"
 #include "Host_Detection.h"
 #include "ParameterLayout.h"
+#include "PlugD_Host.h"
+#include "dsp/AnalogNoise.h"
+#include "dsp/Analog_Flavor.h"
+#include "dsp/CrossFade.h"
+#include "dsp/Cx_2254_Comp.h"
+#include "dsp/Cx_EQ_Analog_Flavor.h"
+#include "dsp/Cx_EQ_Filter.h"
+#include "dsp/Cx_EQ_Mid_PEQ.h"
+#include "dsp/Cx_EQ_Shelf_1_Low.h"
+#include "dsp/Cx_EQ_Shelf_2_Hi.h"
+#include "dsp/Cx_Imager.h"
+#include "dsp/Cx_Preamp.h"
+#include "dsp/Cx_Spice.h"
+#include "dsp/Def_Comp_Component.h"
+#include "dsp/SimpleDelay.h"
 #include "editor/PluginEditor.h"
 
 std::atomic<double> QM_Plugin_Template::Knob_Weight { 1.0 };
@@ -145,6 +160,37 @@ QM_Plugin_Template::QM_Plugin_Template()
     for (const auto& slot : slotProperties)
         setSlotProperty (*slot.id, slotStartValue (slot.kind));
 
+    meterManagers[meterInputPeak] = std::make_unique<QM_Meter_Manager> (5);
+    meterManagers[meterInputRms] = std::make_unique<QM_Meter_Manager> (20);
+    meterManagers[meterOutputPeak] = std::make_unique<QM_Meter_Manager> (5);
+    meterManagers[meterOutputRms] = std::make_unique<QM_Meter_Manager> (20);
+    meterManagers[meterGainReduction] = std::make_unique<QM_Meter_Manager> (5, true);
+    driveLevel = std::make_unique<Drive_Level_Meter>();
+
+    oversampler = std::make_unique<juce::dsp::Oversampling<double>> (
+        2, 1, juce::dsp::Oversampling<double>::filterHalfBandPolyphaseIIR, false, true);
+
+    analogFlavor = std::make_unique<Analog_Flavor>();
+    flavourShelf = std::make_unique<Cx_EQ_Analog_Flavor>();
+    flavourShelf->updateParam_AF_Shelf (0, 0, true);
+    preamp = std::make_unique<Cx_Preamp>();
+    spice = std::make_unique<Cx_Spice>();
+    imager = std::make_unique<Cx_Imager>();
+    eqFilter = std::make_unique<Cx_EQ_Filter>();
+    eqLowShelf = std::make_unique<Cx_EQ_Shelf_1_Low>();
+    eqHighShelf = std::make_unique<Cx_EQ_Shelf_2_Hi>();
+    eqMidPeak = std::make_unique<Cx_EQ_Mid_PEQ>();
+    flavourComp = std::make_unique<Def_Comp_Component> (wrapperKind.load());
+    channelComp = std::make_unique<Cx_2254_Comp> (wrapperKind.load());
+    powerOnDelay = std::make_unique<SimpleDelay>();
+    powerOffDelay = std::make_unique<SimpleDelay>();
+    analogNoise = std::make_unique<AnalogNoise>();
+    routingCrossFade = std::make_unique<CrossFade>();
+    modelCrossFade = std::make_unique<CrossFade>();
+
+    hostDetector = std::make_unique<PlugD_Host>();
+    applyHostDetection (*hostDetector);
+
     auto reduction = std::make_unique<juce::AudioParameterFloat> (
         juce::ParameterID { "reduction", 0 }, "Gain Reduction", juce::NormalisableRange<float> (0.0f, 1.0f), 0.0f,
         juce::String(), juce::AudioProcessorParameter::compressorLimiterGainReductionMeter);
@@ -158,21 +204,30 @@ QM_Plugin_Template::QM_Plugin_Template()
     constructed = true;
 }
 
-QM_Plugin_Template::~QM_Plugin_Template() = default;
+QM_Plugin_Template::~QM_Plugin_Template()
+{
+    cancelPendingUpdate();
+    for (const auto* id : listenedParameters)
+        parameterState.removeParameterListener (id, this);
+}
+
+void QM_Plugin_Template::applyHostDetection (const PlugD_Host& host)
+{
+    if (! host.isMeasurementHost())
+        return;
+    measurementMode = true;
+    measurementValue = 0.5;
+    preamp->skewScale = 0.08;
+    preamp->measurementOffsets = true;
+    channelComp->measurementOn = true;
+    channelComp->measurementSetting = 8.0;
+    eqLowShelf->measurementOn = true;
+    eqLowShelf->measurementSetting = -0.14;
+    eqHighShelf->measurementOn = true;
+    eqMidPeak->measurementOn = true;
+}
 
 const juce::String QM_Plugin_Template::getName() const { return "Corvex Channel"; }
-
-void QM_Plugin_Template::prepareToPlay (double, int) {}
-
-void QM_Plugin_Template::releaseResources() {}
-
-void QM_Plugin_Template::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
-
-void QM_Plugin_Template::processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) {}
-
-void QM_Plugin_Template::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
-
-void QM_Plugin_Template::processBlockBypassed (juce::AudioBuffer<double>&, juce::MidiBuffer&) {}
 
 juce::AudioProcessorEditor* QM_Plugin_Template::createEditor()
 {
@@ -185,12 +240,6 @@ bool QM_Plugin_Template::isBusesLayoutSupported (const BusesLayout& layouts) con
     if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
         return false;
     return layouts.getMainInputChannelSet() == out;
-}
-
-void QM_Plugin_Template::parameterChanged (const juce::String&, float)
-{
-    if (! constructed)
-        return;
 }
 
 //==============================================================================

@@ -1,13 +1,42 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include "processor/Parameter_Handover.h"
+#include "processor/QM_Meter_Manager.h"
 
 #include <array>
 #include <atomic>
+#include <memory>
+
+class Analog_Flavor;
+class AnalogNoise;
+class Cx_EQ_Analog_Flavor;
+class Cx_EQ_Filter;
+class Cx_EQ_Mid_PEQ;
+class Cx_EQ_Shelf_1_Low;
+class Cx_EQ_Shelf_2_Hi;
+class Cx_Imager;
+class Cx_Preamp;
+class Cx_Spice;
+class Cx_2254_Comp;
+class Def_Comp_Component;
+class SimpleDelay;
+class CrossFade;
+class PlugD_Host;
 
 // The channel-strip processor the host creates: parameters, saved state, the A/B snapshot, and the
 // signal chain. Values that the editor side and the audio thread share are atomics (relaxed).
-class QM_Plugin_Template : public juce::AudioProcessor, public juce::AudioProcessorValueTreeState::Listener
+//
+// Threads: the audio thread owns the signal-processing modules. Parameter callbacks (any thread) only
+// post the new value into the hand-over; the audio thread applies what is pending at the start of its
+// next block, in the documented order. The module setters below (Set_*, Params_Init, updateParams_EQ...)
+// therefore run only on the audio thread, or on the preparing thread while no block runs.
+// Switching oversampling re-prepares under the callback lock on the message thread.
+class QM_Plugin_Template : public juce::AudioProcessor,
+                           public juce::AudioProcessorValueTreeState::Listener,
+                           private juce::AsyncUpdater
 {
 public:
     QM_Plugin_Template();
@@ -44,6 +73,39 @@ public:
 
     // Largest saved state accepted from a host.
     static constexpr int maxStateBytes = 1 << 20;
+
+    // Parameter application (audio thread or preparation)
+    void Params_Init();
+    void updateSpiceDrive();
+    void Set_Pre_Select (const int& index);
+    void Set_Comp_Select (const int& index);
+    void Set_EQ_Sel (const int& index);
+    void Set_AnalogFlavor_Select (const int& index);
+    void Set_Hi_EQ();
+    void Set_Mid_EQ();
+    void Set_Lo_EQ();
+    void updateParams_EQ();
+    void Set_EQ_Stereo();
+    void Set_Rounting_Select (const bool& preEq);
+    void Set_Comp_Nuance1 (const bool& on);
+    void Set_Sec_Pre (const bool& on);
+    void Set_Sec_Comp (const bool& on);
+    void Set_Condition (const double& percent);
+    void Set_MasterVol (const double& db);
+    void updateMasterGain();
+
+    // Preparation and the oversampling switch
+    void prepareToPlay_MIX (bool oversampled, int factor, double sampleRate, int blockSize, int numChannels,
+                            int numOutputs);
+    // From the message thread: switches at once under the callback lock. From any other thread: the
+    // switch is posted to the message thread. During preparation: switches directly.
+    void Set_But_OverSampling (const bool& on);
+    void init_Meter();
+
+    // Reported latency and its parts (samples)
+    int getReportedLatency() const noexcept { return reportedLatency.load(); }
+    int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
+    double getPreparedSampleRate() const noexcept { return preparedSampleRate; }
 
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameterState;
@@ -108,6 +170,83 @@ public:
     std::atomic<double> noiseLevel { 0.0 };
     std::atomic<double> previousMasterGain { 0.0 };
 
+    // Values derived by the setters
+    std::atomic<double> preampDriveScale { 1.2 };
+    std::atomic<double> preampModelGainOffset { 0.0 };
+    std::atomic<double> driveMeterScale { 0.38 };
+    std::atomic<double> nuanceSpiceFactor { 1.0 };
+    std::atomic<double> nuanceImagerFactor { 1.0 };
+    std::atomic<double> eqImagerFactor { 1.0 };
+    std::atomic<double> flavorImagerFactor { 1.0 };
+    std::atomic<double> eqCompensationOffset { 0.07 };
+    std::atomic<double> conditionModelOffset { 0.0 };
+    std::atomic<int> analogFlavorChoice { 0 };
+    std::atomic<double> flavourLevelOffset { 0.0 };
+    std::atomic<double> hiDriveOffset { 0.05 };
+    std::atomic<double> conditionFlavourOffset { 0.0 };
+    std::atomic<double> midGainOffset { 0.21 };
+    std::atomic<double> lowGainOffset { 0.0 };
+    std::atomic<int> flavourStereoRow { 8 };
+    std::atomic<int> flavourStereoCase { 3 };
+    std::atomic<double> flavourStereoAmount { 0.3 };
+    std::atomic<double> conditionScale { 1.0 };
+    std::atomic<double> conditionValue { 50.0 };
+    std::atomic<double> conditionShapeTerm { 0.0 };
+    std::atomic<double> conditionSidechainOffset { 0.0 };
+    std::atomic<double> stereoConditionAmount { 0.0 };
+    std::atomic<double> masterGainDb { 0.0 };
+    std::atomic<double> oversamplingGainOffset { 0.0 };
+    std::atomic<double> eqBoostCompensation { 0.0 };
+    std::atomic<int> hiFreqIndex { 2 };
+    std::atomic<double> hiGainDb { 0.0 };
+    std::atomic<int> midHiQ { 1 };
+    std::atomic<int> midFreqIndex { 2 };
+    std::atomic<double> midGainDb { 0.0 };
+    std::atomic<int> lowFreqIndex { 4 };
+    std::atomic<double> lowGainDb { 0.0 };
+    std::atomic<double> hiCrossGain { 0.0 };
+    std::atomic<double> hiShapedGain { 0.0 };
+    std::atomic<double> midShapedGain { 0.0 };
+    std::atomic<double> lowCrossGain { 0.0 };
+    std::atomic<double> lowShapedGain { 0.0 };
+    std::atomic<int> secondChannelIndex { 1 };
+    double latencyDelaySeconds = 0.002;
+    std::atomic<int> extraLatency { 0 };
+    std::atomic<int> reportedLatency { 0 };
+
+    // Levels measured for the meters (left, right)
+    std::array<std::atomic<double>, 2> inputPeakLevels {}, inputRmsLevels {}, outputPeakLevels {}, outputRmsLevels {};
+    double driftValues[2] = { 0.0, 0.0 };
+
+    // Owned objects, created once by the constructor
+    enum MeterIndex
+    {
+        meterGainReduction = 0,
+        meterInputPeak,
+        meterInputRms,
+        meterOutputPeak,
+        meterOutputRms
+    };
+    std::unique_ptr<PlugD_Host> hostDetector;
+    std::array<std::unique_ptr<QM_Meter_Manager>, 5> meterManagers;
+    std::unique_ptr<Drive_Level_Meter> driveLevel;
+    juce::AudioBuffer<double> workBuffer, doubleBuffer;
+    std::unique_ptr<Cx_Preamp> preamp;
+    std::unique_ptr<Cx_Spice> spice;
+    std::unique_ptr<Def_Comp_Component> flavourComp;
+    std::unique_ptr<Cx_2254_Comp> channelComp;
+    std::unique_ptr<Cx_EQ_Filter> eqFilter;
+    std::unique_ptr<Cx_EQ_Shelf_1_Low> eqLowShelf;
+    std::unique_ptr<Cx_EQ_Shelf_2_Hi> eqHighShelf;
+    std::unique_ptr<Cx_EQ_Mid_PEQ> eqMidPeak;
+    std::unique_ptr<Cx_Imager> imager;
+    std::unique_ptr<Analog_Flavor> analogFlavor;
+    std::unique_ptr<Cx_EQ_Analog_Flavor> flavourShelf;
+    std::unique_ptr<CrossFade> routingCrossFade, modelCrossFade;
+    std::unique_ptr<juce::dsp::Oversampling<double>> oversampler;
+    std::unique_ptr<SimpleDelay> powerOnDelay, powerOffDelay;
+    std::unique_ptr<AnalogNoise> analogNoise;
+
     juce::AudioParameterFloat* reductionParameter = nullptr;
 
     // Program-wide settings shared by every instance (options menu, persisted by the editor).
@@ -123,12 +262,40 @@ public:
     static std::atomic<bool> Updater_Init2;
 
 private:
+    template <typename Sample>
+    void processChunked (juce::AudioBuffer<Sample>& buffer);
+    template <typename Sample>
+    void bypassChunked (juce::AudioBuffer<Sample>& buffer);
+    void process (juce::AudioBuffer<double>& buffer);
+    void processBypassedBlock (juce::AudioBuffer<double>& buffer);
+    void measureLevels (const juce::AudioBuffer<double>& buffer, int numChannels, double* peaks, double* rms) const;
+    void applyPendingChanges();
+    void applyParameter (int index, float value, bool fullApplication);
+    void pollSelectors();
+    void switchOversampling (bool on);
+    void handleAsyncUpdate() override;
+    void applyHostDetection (const PlugD_Host& host);
+    void reportLatency();
+    int mainInputChannels() const;
+
     void setSlotProperty (const juce::Identifier& id, const juce::var& value);
     void makeSlotALive();
     void applyRestoredTree (const juce::ValueTree& restored);
 
     // Parameter notifications are ignored until construction has finished.
     std::atomic<bool> constructed { false };
+
+    Parameter_Handover handover;
+    std::array<float, ParameterIndex::count> lastSelectorValues {};
+    std::atomic<bool> pendingOversampling { false };
+    bool oversamplingConfigured = false;
+    bool insidePreparation = false;
+    bool prepared = false;
+    int preparedBlockSize = 0;
+    double preparedSampleRate = 0.0;
+    int preparedChannels = 0;
+    int lastReportedLatency = -1;
+    int appliedPreampModel = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QM_Plugin_Template)
 };

@@ -1,0 +1,240 @@
+// Playback preparation, the oversampling switch, latency reporting and the gain-reduction meter's ballistics.
+#include "PluginProcessor.h"
+
+#include "ParameterLayout.h"
+#include "dsp/AnalogNoise.h"
+#include "dsp/Analog_Flavor.h"
+#include "dsp/CrossFade.h"
+#include "dsp/Cx_2254_Comp.h"
+#include "dsp/Cx_EQ_Analog_Flavor.h"
+#include "dsp/Cx_EQ_Filter.h"
+#include "dsp/Cx_EQ_Mid_PEQ.h"
+#include "dsp/Cx_EQ_Shelf_1_Low.h"
+#include "dsp/Cx_EQ_Shelf_2_Hi.h"
+#include "dsp/Cx_Imager.h"
+#include "dsp/Cx_Preamp.h"
+#include "dsp/Cx_Spice.h"
+#include "dsp/Def_Comp_Component.h"
+#include "dsp/SimpleDelay.h"
+
+namespace
+{
+// Meter ballistics as k of 1 - exp(-k / rate): 2.2 (single precision) over a time in seconds.
+struct Ballistics
+{
+    double attack, release, silentRelease;
+};
+constexpr Ballistics peakBallistics { 2200.000047683716, 1.8333333730697632, 2.7500000596046448 };
+constexpr Ballistics rmsBallistics { 8.800000190734863, 2.200000047683716, 4.400000095367432 };
+constexpr Ballistics reductionBallistics { 4.400000095367432, 220.00000476837158, 2.200000047683716 };
+} // namespace
+
+int QM_Plugin_Template::mainInputChannels() const
+{
+    const auto* bus = getBus (true, 0);
+    return bus != nullptr && bus->isEnabled() ? bus->getNumberOfChannels() : 0;
+}
+
+void QM_Plugin_Template::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    if (! (sampleRate > 0.0) || samplesPerBlock < 1)
+        return;
+    const auto hostBlock = samplesPerBlock;
+
+    const juce::ScopedValueSetter<bool> preparing (insidePreparation, true);
+    const auto channels = mainInputChannels();
+    const auto outputs = getTotalNumOutputChannels();
+    preparedSampleRate = sampleRate;
+    preparedBlockSize = hostBlock;
+    preparedChannels = channels;
+
+    // 1-3: meters
+    meterManagers[meterInputPeak]->prepare (sampleRate, peakBallistics.attack, peakBallistics.release,
+                                            peakBallistics.silentRelease);
+    meterManagers[meterOutputPeak]->prepare (sampleRate, peakBallistics.attack, peakBallistics.release,
+                                             peakBallistics.silentRelease);
+    meterManagers[meterInputRms]->prepare (sampleRate, rmsBallistics.attack, rmsBallistics.release,
+                                           rmsBallistics.silentRelease);
+    meterManagers[meterOutputRms]->prepare (sampleRate, rmsBallistics.attack, rmsBallistics.release,
+                                            rmsBallistics.silentRelease);
+    meterManagers[meterGainReduction]->prepare (sampleRate, reductionBallistics.attack, reductionBallistics.release,
+                                                reductionBallistics.silentRelease);
+    driveLevel->prepare();
+    init_Meter();
+
+    // 4: oversampler
+    oversampler->reset();
+    oversampler->initProcessing (static_cast<size_t> (hostBlock));
+
+    // 5-7: flavour stage, flavour shelf, noise
+    analogFlavor->prepareToPlay (sampleRate, hostBlock, channels, outputs);
+    flavourShelf->sampleRate = sampleRate;
+    flavourShelf->prepareToPlay (sampleRate, hostBlock, channels);
+    analogNoise->prepareToPlay (sampleRate, channels, hostBlock);
+
+    // Buffers the road uses, sized once here.
+    doubleBuffer.setSize (juce::jmax (1, getTotalNumInputChannels(), outputs), hostBlock);
+
+    // 8-9: Power-On delay and cross-fades
+    latencyDelaySeconds = 0.002;
+    powerOnDelay->setDelay (0.0, latencyDelaySeconds, static_cast<int> (sampleRate), hostBlock, channels);
+    const auto d = hostBlock * 86.132592 / sampleRate;
+    routingCrossFade->setSettings (1e-05, 1.0 - 0.95 * d, 1.0 + 0.7 * d);
+    modelCrossFade->setSettings (0.022, 1.0 - 0.8 * d, 1.0 + 0.8 * d);
+
+    // 10: the modules at the working rate
+    const bool wantOversampling = parameterState.getRawParameterValue ("OverSampling")->load() != 0.0f;
+    prepareToPlay_MIX (wantOversampling, static_cast<int> (oversampler->getOversamplingFactor()), sampleRate,
+                       hostBlock, channels, outputs);
+    oversamplingOn = wantOversampling;
+    oversamplingConfigured = true;
+
+    // 11: the response the parameters call for is loaded by the first block; the latency counts it from
+    // the start, so the host is told the right delay at once.
+    lineMicPanelRequest = true;
+    {
+        const auto eqOn = parameterState.getRawParameterValue ("EQ Enable")->load() != 0.0f;
+        const auto group = eqOn ? juce::jlimit (0, 2, static_cast<int> (
+                                                          parameterState.getRawParameterValue ("EQ Select")->load()))
+                                : 0;
+        const auto choice =
+            juce::jlimit (0, 5, static_cast<int> (parameterState.getRawParameterValue ("Analog Flavor")->load()));
+        analogFlavor->loadedIr = Analog_Flavor::responseNumber (group, choice);
+    }
+    analogFlavor->reloadRequested = true;
+
+    // 12: every parameter, including the oversampling switch, which sets the Power-Off delay and latency
+    handover.take();
+    applyAllPending = false;
+    Params_Init();
+
+    // 13: every ramp starts where it stands
+    previousMasterGain = masterGainFactor.load();
+    channelComp->resetRamps();
+    preamp->previousTrimGain = preamp->trimGain;
+    preamp->previousOutputGain = preamp->outputGain;
+    for (auto* stage : { &preamp->stage1, &preamp->stage2 })
+    {
+        stage->previousWetGain = stage->mix;
+        stage->previousDryGain = stage->mix;
+        stage->previousInputGain = stage->inputGain;
+    }
+
+    // 14
+    analogFlavor->IR_Select_Init (eqModel);
+    prepared = true;
+    reportLatency();
+}
+
+void QM_Plugin_Template::releaseResources() {}
+
+void QM_Plugin_Template::prepareToPlay_MIX (bool oversampled, int factor, double sampleRate, int hostBlockSize,
+                                            int numChannels, int numOutputs)
+{
+    const auto hostBlock = hostBlockSize;
+    const auto rate = oversampled ? factor * sampleRate : sampleRate;
+    // Buffers are sized for the largest working block: twice the host block when oversampled.
+    const auto workingBlock = oversampled ? factor * hostBlock : hostBlock;
+
+    preamp->prepareToPlay (rate, numChannels, workingBlock);
+    channelComp->prepareToPlay (rate, workingBlock, numChannels);
+    spice->prepareToPlay (rate, numChannels, workingBlock);
+    imager->prepareToPlay (rate, numOutputs);
+    eqFilter->prepareToPlay (rate, workingBlock, numChannels);
+    eqLowShelf->prepareToPlay (rate, workingBlock, numChannels);
+    eqHighShelf->prepareToPlay (rate, workingBlock, numChannels);
+    eqMidPeak->prepareToPlay (rate, workingBlock, numChannels);
+    // The flavour compressor runs after the down-sampling, on host blocks, but is tuned for the working rate.
+    flavourComp->prepareToPlay (rate, juce::jmax (hostBlock, workingBlock), numChannels);
+    flavourComp->set_Def_Comp_Params();
+    updateParams_EQ();
+}
+
+void QM_Plugin_Template::Set_But_OverSampling (const bool& on)
+{
+    if (insidePreparation)
+    {
+        switchOversampling (on);
+        return;
+    }
+
+    if (oversamplingConfigured && on == oversamplingOn)
+        return; // nothing to re-prepare
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        {
+            const juce::ScopedLock lock (getCallbackLock());
+            switchOversampling (on);
+        }
+        reportLatency();
+        return;
+    }
+
+    // Re-preparing allocates: hand the switch to the message thread, which takes the callback lock.
+    pendingOversampling = on;
+    triggerAsyncUpdate();
+}
+
+void QM_Plugin_Template::handleAsyncUpdate()
+{
+    if (prepared)
+        Set_But_OverSampling (pendingOversampling.load());
+}
+
+void QM_Plugin_Template::switchOversampling (bool on)
+{
+    if (preparedBlockSize < 1)
+        return;
+    const auto channels = preparedChannels;
+    const auto outputs = getTotalNumOutputChannels();
+
+    oversamplingOn = on;
+    oversamplingConfigured = true;
+    oversampler->reset();
+    oversampler->initProcessing (static_cast<size_t> (preparedBlockSize));
+    prepareToPlay_MIX (on, static_cast<int> (oversampler->getOversamplingFactor()), preparedSampleRate,
+                       preparedBlockSize, channels, outputs);
+
+    const auto oversamplingLatency = static_cast<int> (std::lround (oversampler->getLatencyInSamples()));
+    const auto loaded = analogFlavor->loadedIr;
+    int extra = 0;
+    if (loaded > 0)
+        extra = analogFlavor->irDelaySamples + (on ? oversamplingLatency : 0);
+    else if (loaded == 0)
+        extra = on ? oversamplingLatency : 0;
+    extraLatency = extra;
+    reportedLatency = static_cast<int> (preparedSampleRate * latencyDelaySeconds + extra);
+    powerOffDelay->setDelay (extra, latencyDelaySeconds, static_cast<int> (preparedSampleRate), preparedBlockSize,
+                             channels);
+
+    oversamplingGainOffset = on ? (measurementMode ? -0.35 : -0.05) : 0.0;
+    updateMasterGain();
+}
+
+void QM_Plugin_Template::reportLatency()
+{
+    const auto latency = reportedLatency.load();
+    if (latency != lastReportedLatency)
+    {
+        lastReportedLatency = latency;
+        setLatencySamples (latency);
+    }
+}
+
+void QM_Plugin_Template::init_Meter()
+{
+    auto& meter = *meterManagers[meterGainReduction];
+    if (compFamily == 0)
+    {
+        meter.setBallistics (2.200000047683716, 110.00000238418579, 2.200000047683716);
+        meter.RAMP_TIME_Edit (1.5f, 5.5f);
+        meter.setScale (true, 0.17, 1.3);
+    }
+    else
+    {
+        meter.setBallistics (2.444444497426351, 220.00000476837158, 22.000000476837158);
+        meter.RAMP_TIME_Edit (1.6f, 5.5f);
+        meter.setScale (true, 0.3, 1.3);
+    }
+}

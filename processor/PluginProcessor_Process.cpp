@@ -1,0 +1,387 @@
+// The road one audio block takes through the channel strip.
+#include "PluginProcessor.h"
+
+#include "dsp/AnalogNoise.h"
+#include "dsp/Analog_Flavor.h"
+#include "dsp/CrossFade.h"
+#include "dsp/Cx_2254_Comp.h"
+#include "dsp/Cx_EQ_Analog_Flavor.h"
+#include "dsp/Cx_EQ_Filter.h"
+#include "dsp/Cx_EQ_Mid_PEQ.h"
+#include "dsp/Cx_EQ_Shelf_1_Low.h"
+#include "dsp/Cx_EQ_Shelf_2_Hi.h"
+#include "dsp/Cx_Imager.h"
+#include "dsp/Cx_Preamp.h"
+#include "dsp/Cx_Spice.h"
+#include "dsp/Def_Comp_Component.h"
+#include "dsp/SimpleDelay.h"
+
+namespace
+{
+// One generator per thread for the per-block drift.
+// The road and the channel compressor draw from the same per-thread generator.
+juce::Random& blockRandom() { return Cx_2254_Comp::threadRandom(); }
+
+void scale (juce::AudioBuffer<double>& buffer, int channels, double gain)
+{
+    for (int c = 0; c < channels; ++c)
+        juce::FloatVectorOperations::multiply (buffer.getWritePointer (c), gain, buffer.getNumSamples());
+}
+} // namespace
+
+void QM_Plugin_Template::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processChunked (buffer);
+}
+
+void QM_Plugin_Template::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    processChunked (buffer);
+}
+
+void QM_Plugin_Template::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    bypassChunked (buffer);
+}
+
+void QM_Plugin_Template::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    bypassChunked (buffer);
+}
+
+// Host blocks longer than prepared are cut into prepared-size pieces; everything the road uses was sized
+// for that length. Each piece runs through the double-precision road in doubleBuffer (single precision)
+// or in place (double precision).
+template <typename Sample>
+void QM_Plugin_Template::processChunked (juce::AudioBuffer<Sample>& buffer)
+{
+    if (! prepared)
+        return;
+    const auto total = buffer.getNumSamples();
+    const auto channels = juce::jmin (buffer.getNumChannels(), doubleBuffer.getNumChannels());
+    for (int offset = 0; offset < total || (total == 0 && offset == 0); offset += preparedBlockSize)
+    {
+        const auto length = juce::jmin (preparedBlockSize, total - offset);
+        if constexpr (std::is_same_v<Sample, double>)
+        {
+            juce::AudioBuffer<double> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset,
+                                             length);
+            process (piece);
+        }
+        else
+        {
+            doubleBuffer.setSize (channels, length, false, false, true);
+            for (int c = 0; c < channels; ++c)
+            {
+                const auto* in = buffer.getReadPointer (c, offset);
+                auto* out = doubleBuffer.getWritePointer (c);
+                for (int i = 0; i < length; ++i)
+                    out[i] = static_cast<double> (in[i]);
+            }
+            process (doubleBuffer);
+            for (int c = 0; c < channels; ++c)
+            {
+                const auto* in = doubleBuffer.getReadPointer (c);
+                auto* out = buffer.getWritePointer (c, offset);
+                for (int i = 0; i < length; ++i)
+                    out[i] = static_cast<Sample> (in[i]);
+            }
+        }
+        if (total == 0)
+            break;
+    }
+}
+
+template <typename Sample>
+void QM_Plugin_Template::bypassChunked (juce::AudioBuffer<Sample>& buffer)
+{
+    if (! prepared)
+        return;
+    const auto total = buffer.getNumSamples();
+    const auto channels = juce::jmin (mainInputChannels(), buffer.getNumChannels(), doubleBuffer.getNumChannels());
+
+    if (metersActive == 1)
+    {
+        for (auto index : { meterInputPeak, meterInputRms, meterOutputPeak, meterOutputRms })
+            meterManagers[static_cast<size_t> (index)]->process_Meter (0.0, 0.0, total);
+        meterManagers[meterGainReduction]->process_Meter (1.0, 1.0, total);
+    }
+
+    for (int offset = 0; offset < total; offset += preparedBlockSize)
+    {
+        const auto length = juce::jmin (preparedBlockSize, total - offset);
+        doubleBuffer.setSize (channels, length, false, false, true);
+        for (int c = 0; c < channels; ++c)
+        {
+            const auto* in = buffer.getReadPointer (c, offset);
+            auto* out = doubleBuffer.getWritePointer (c);
+            for (int i = 0; i < length; ++i)
+                out[i] = static_cast<double> (in[i]);
+        }
+        powerOffDelay->process (doubleBuffer);
+        for (int c = 0; c < channels; ++c)
+        {
+            const auto* in = doubleBuffer.getReadPointer (c);
+            auto* out = buffer.getWritePointer (c, offset);
+            for (int i = 0; i < length; ++i)
+                out[i] = static_cast<Sample> (in[i]);
+        }
+    }
+}
+
+void QM_Plugin_Template::measureLevels (const juce::AudioBuffer<double>& buffer, int numChannels, double* peaks,
+                                        double* rms) const
+{
+    const auto n = buffer.getNumSamples();
+    if (numChannels < 1 || n < 1)
+    {
+        peaks[0] = peaks[1] = rms[0] = rms[1] = 0.0;
+        return;
+    }
+    const auto measure = [&] (int channel, double& peak, double& level)
+    {
+        const auto* x = buffer.getReadPointer (channel);
+        double p = 0.0, sum = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            p = juce::jmax (p, std::abs (x[i]));
+            sum += x[i] * x[i];
+        }
+        peak = p;
+        level = std::sqrt (sum / n);
+    };
+    measure (0, peaks[0], rms[0]);
+    if (numChannels == 2)
+        measure (1, peaks[1], rms[1]);
+    else
+    {
+        peaks[1] = peaks[0];
+        rms[1] = rms[0];
+    }
+}
+
+void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const auto n = buffer.getNumSamples();
+    const auto inputs = mainInputChannels();
+    const auto channels = juce::jmin (inputs, buffer.getNumChannels());
+
+    // 1: outputs beyond the main input's channels are silent
+    for (int c = inputs; c < buffer.getNumChannels(); ++c)
+        buffer.clear (c, 0, n);
+
+    // 2: pending parameter changes (a full application when requested)
+    applyPendingChanges();
+
+    // 3: a view of the block's main channels
+    workBuffer.setDataToReferTo (buffer.getArrayOfWritePointers(), channels, n);
+
+    // 4: latency-aligned delay
+    if (powerOn)
+        powerOnDelay->process (workBuffer);
+    else
+        powerOffDelay->process (workBuffer);
+
+    // 5: drift
+    const auto r = blockRandom().nextInt (100);
+    const bool noiseOff = analogNoiseMode == 0;
+    driftValues[0] = noiseOff ? 0.0 : -6e-6 * r;
+    driftValues[1] = noiseOff ? 0.0 : -2.4e-5 * r;
+
+    // 6: input soft clip
+    if (powerOn && channels > 0)
+    {
+        const auto k = softClipConditionAmount + softClipModelAmount + driftValues[0];
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* x = workBuffer.getWritePointer (c);
+            for (int i = 0; i < n; ++i)
+            {
+                const auto y = juce::jlimit (-1.2, 1.2, 0.5 * x[i]);
+                x[i] = 2.0 * (y - k * y * y);
+            }
+        }
+    }
+
+    // 7: input meters
+    if (metersActive == 1)
+    {
+        double peaks[2], rms[2];
+        measureLevels (workBuffer, channels, peaks, rms);
+        inputPeakLevels[0] = peaks[0];
+        inputPeakLevels[1] = peaks[1];
+        inputRmsLevels[0] = rms[0];
+        inputRmsLevels[1] = rms[1];
+        meterManagers[meterInputPeak]->process_Meter (peaks[0], peaks[1], n);
+        meterManagers[meterInputRms]->process_Meter (rms[0], rms[1], n);
+    }
+
+    // 8: analog noise
+    if (powerOn && analogNoiseMode == 2)
+        analogNoise->processAudio (workBuffer, noiseLevel);
+
+    // 9
+    if (channels == 1)
+        secondChannelIndex = 0;
+    else if (channels == 2)
+        secondChannelIndex = 1;
+
+    // 10: the working rate
+    const bool oversampled = oversamplingOn && powerOn && channels > 0;
+    double* channelPointers[2] = { nullptr, nullptr };
+    int workingLength = n;
+    const auto stageChannels = juce::jmin (channels, 2);
+    if (oversampled)
+    {
+        juce::dsp::AudioBlock<double> block (workBuffer);
+        auto up = oversampler->processSamplesUp (block);
+        workingLength = static_cast<int> (up.getNumSamples());
+        for (int c = 0; c < stageChannels; ++c)
+            channelPointers[c] = up.getChannelPointer (static_cast<size_t> (c == 0 ? 0 : secondChannelIndex.load()));
+    }
+    else
+    {
+        for (int c = 0; c < stageChannels; ++c)
+            channelPointers[c] = workBuffer.getWritePointer (c == 0 ? 0 : secondChannelIndex.load());
+    }
+    juce::AudioBuffer<double> processingBuffer (channelPointers, stageChannels, workingLength);
+
+    auto& mainEngine = *channelComp->mainEngine;
+    auto& firstStage = *channelComp->firstStage;
+    const auto gL = mainEngine.finalGainLeft;
+    const auto gR = mainEngine.finalGainRight;
+    const auto modulation = [&]
+    {
+        const auto g = flavourComp->engine->finalGainLeft;
+        return (0.5 - 0.5 * g) * preampDriveScale * (1.5 * conditionAmount + 0.25 + driftValues[1]);
+    };
+
+    // 11: preamp before the console colouration
+    if (powerOn && stageChannels > 0)
+    {
+        if (preampEnabled && preampPosition == 0)
+        {
+            preamp->driveModulation = modulation();
+            preamp->processAudio (processingBuffer);
+        }
+        else if (! preampEnabled)
+            scale (processingBuffer, stageChannels, preampOffGain);
+    }
+
+    // 12: console colouration
+    spice->mainReductionLeft = nuanceSpiceFactor * compMix * (1.0 - gL);
+    spice->mainReductionRight = nuanceSpiceFactor * compMix * (1.0 - gR);
+    spice->firstReductionLeft = 1.0 - firstStage.finalGainLeft;
+    spice->firstReductionRight = 1.0 - firstStage.finalGainRight;
+    if (powerOn && stageChannels > 0)
+        spice->processAudio (processingBuffer);
+
+    // 13: preamp after the console colouration
+    if (powerOn && preampEnabled && preampPosition == 1 && stageChannels > 0)
+    {
+        preamp->driveModulation = modulation();
+        preamp->processAudio (processingBuffer);
+    }
+
+    // 14-15: imager
+    imager->Set_Imager_Amount (nuanceImagerFactor * conditionAmount * flavorImagerFactor * eqImagerFactor,
+                               0.1 * (gL + gR), 3.1 - 1.05 * (gL + gR));
+    const bool imagerRuns = powerOn && (preampEnabled || compEnabled) && imager->getNumChannels() == 2;
+    if (imagerRuns && stageChannels == 2 && imager->getAmount() > 0.0)
+        imager->processPassOne (processingBuffer);
+
+    const auto equalise = [&]
+    {
+        eqFilter->processHighPass (processingBuffer);
+        eqFilter->processLowPass (processingBuffer);
+        eqLowShelf->processAudio (processingBuffer);
+        eqHighShelf->processAudio (processingBuffer);
+        eqMidPeak->processAudio (processingBuffer);
+    };
+
+    if (powerOn && stageChannels > 0)
+    {
+        // 16-18: equaliser before or after the compressor
+        if (eqEnabled && routing == 1)
+            equalise();
+        channelComp->processAudio (processingBuffer);
+        if (eqEnabled && routing == 0)
+            equalise();
+
+        // 19: imager pass 2
+        if (imagerRuns && stageChannels == 2)
+            imager->processPassTwo (processingBuffer);
+
+        // 20: master gain, ramped at the working rate when it changed
+        const auto g = masterGainFactor.load();
+        const auto p = previousMasterGain.load();
+        if (g == p)
+            scale (processingBuffer, stageChannels, g);
+        else
+        {
+            const auto m = static_cast<double> (static_cast<float> (workingLength));
+            for (int c = 0; c < stageChannels; ++c)
+            {
+                auto* x = processingBuffer.getWritePointer (c);
+                for (int j = 0; j < workingLength; ++j)
+                    x[j] *= p + j * (g - p) / m;
+            }
+            previousMasterGain = g;
+        }
+    }
+
+    // 21: back to the host rate
+    if (oversampled)
+    {
+        juce::dsp::AudioBlock<double> block (workBuffer);
+        oversampler->processSamplesDown (block);
+    }
+
+    // 22: impulse-response reload
+    analogFlavor->updateImpulseResponse();
+
+    // 23-24: Analog Flavor, its shelf and the flavour compressor
+    if (powerOn && analogFlavorIndex > 0 && channels > 0)
+    {
+        analogFlavor->processAudio (workBuffer);
+        flavourShelf->processAudio (workBuffer);
+    }
+    if (powerOn && channels > 0)
+        flavourComp->processAudio (workBuffer);
+
+    // 25: output meters and the drive level
+    if (metersActive == 1)
+    {
+        double peaks[2], rms[2];
+        measureLevels (workBuffer, channels, peaks, rms);
+        if (channels < 2)
+            rms[1] = 0.0;
+        outputPeakLevels[0] = peaks[0];
+        outputPeakLevels[1] = peaks[1];
+        outputRmsLevels[0] = rms[0];
+        outputRmsLevels[1] = rms[1];
+        meterManagers[meterGainReduction]->process_Meter (mainEngine.finalGainLeft, mainEngine.finalGainRight, n);
+        meterManagers[meterOutputPeak]->process_Meter (peaks[0], peaks[1], n);
+        meterManagers[meterOutputRms]->process_Meter (rms[0], rms[1], n);
+        preamp->stage1.peakOn = true;
+        preamp->stage1.rmsOn = true;
+        driveLevel->setLevel ((preamp->stage1.rmsLevel + preamp->stage1.peakLevel) * driveMeterScale);
+    }
+
+    // 26: host gain reduction (only the wrapper kind that shows it)
+    if (wrapperKind == 1 && reductionParameter != nullptr)
+        reductionParameter->setValueNotifyingHost (static_cast<float> (
+            1.0 - juce::jmin (1.22 * mainEngine.finalGainLeft, 1.22 * mainEngine.finalGainRight)));
+
+    // 27: cross-fades armed by the editor
+    if (routingCrossFade->isArmed())
+        routingCrossFade->Process (buffer);
+    if (modelCrossFade->isArmed())
+        modelCrossFade->Process (buffer);
+}
+
+template void QM_Plugin_Template::processChunked (juce::AudioBuffer<float>&);
+template void QM_Plugin_Template::processChunked (juce::AudioBuffer<double>&);
+template void QM_Plugin_Template::bypassChunked (juce::AudioBuffer<float>&);
+template void QM_Plugin_Template::bypassChunked (juce::AudioBuffer<double>&);

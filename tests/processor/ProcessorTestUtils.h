@@ -1,0 +1,66 @@
+#pragma once
+
+#include "processor/PluginProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// Small helpers for driving the processor the way a host does.
+namespace test_utils
+{
+inline void setParameter (QM_Plugin_Template& p, const juce::String& id, float value)
+{
+    auto* parameter = p.parameterState.getParameter (id);
+    jassert (parameter != nullptr);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+inline std::unique_ptr<QM_Plugin_Template> makePrepared (double rate, int block, int channels = 2)
+{
+    auto p = std::make_unique<QM_Plugin_Template>();
+    juce::AudioProcessor::BusesLayout layout;
+    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    p->setBusesLayout (layout);
+    p->setRateAndBufferSizeDetails (rate, block);
+    p->prepareToPlay (rate, block);
+    return p;
+}
+
+// Runs silent blocks so that pending changes (and anything they post to the message thread) take effect.
+inline void settle (QM_Plugin_Template& p, int blocks = 2)
+{
+    juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), p.getPreparedBlockSize());
+    juce::MidiBuffer midi;
+    for (int i = 0; i < blocks; ++i)
+    {
+        buffer.clear();
+        p.processBlock (buffer, midi);
+    }
+}
+
+// Renders a signal through the processor in blocks of blockSize; returns the output.
+inline juce::AudioBuffer<float> render (QM_Plugin_Template& p, const juce::AudioBuffer<float>& input, int blockSize)
+{
+    juce::AudioBuffer<float> output (input);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < input.getNumSamples(); start += blockSize)
+    {
+        const auto n = juce::jmin (blockSize, input.getNumSamples() - start);
+        juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), output.getNumChannels(), start, n);
+        p.processBlock (view, midi);
+    }
+    return output;
+}
+
+inline bool allFinite (const juce::AudioBuffer<float>& b)
+{
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            if (! std::isfinite (b.getSample (c, i)))
+                return false;
+    return true;
+}
+} // namespace test_utils

@@ -1,0 +1,290 @@
+// The block road's timing: latency reporting, the Power-Off path, chunking, the oversampling switch, the
+// hand-over of parameter changes and the absence of allocation on the audio path.
+#include "ProcessorTestUtils.h"
+
+#include "dsp/Analog_Flavor.h"
+#include "dsp/Cx_2254_Comp.h"
+#include "dsp/Cx_EQ_Filter.h"
+#include "dsp/Cx_Preamp.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+using namespace test_utils;
+
+namespace
+{
+// Counts heap allocations made by the thread that switched counting on.
+std::atomic<long> allocationCount { 0 };
+thread_local bool countAllocations = false;
+} // namespace
+
+void* operator new (std::size_t size)
+{
+    if (countAllocations)
+        allocationCount.fetch_add (1, std::memory_order_relaxed);
+    if (auto* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+
+namespace
+{
+int impulseDelay (const juce::AudioBuffer<float>& output, int channel)
+{
+    for (int i = 0; i < output.getNumSamples(); ++i)
+        if (output.getSample (channel, i) != 0.0f)
+            return i;
+    return -1;
+}
+} // namespace
+
+TEST (RuntimeCore, PowerOffDelaysByTheReportedLatencyBitExact)
+{
+    for (const double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (const bool oversampling : { false, true })
+            for (const int channels : { 1, 2 })
+            {
+                auto p = makePrepared (rate, 256, channels);
+                setParameter (*p, "Power", 0.0f);
+                setParameter (*p, "OverSampling", oversampling ? 1.0f : 0.0f);
+                p->metersActive = 1;
+                settle (*p, 3);
+                const auto latency = p->getLatencySamples();
+                EXPECT_EQ (latency, p->getReportedLatency());
+
+                juce::AudioBuffer<float> input (channels, 2048);
+                input.clear();
+                for (int c = 0; c < channels; ++c)
+                    input.setSample (c, 10, 0.75f);
+                const auto output = render (*p, input, 256);
+                for (int c = 0; c < channels; ++c)
+                {
+                    EXPECT_EQ (impulseDelay (output, c), 10 + latency)
+                        << rate << " Hz, oversampling " << oversampling << ", channels " << channels;
+                    EXPECT_EQ (output.getSample (c, 10 + latency), 0.75f);
+                }
+                // The meters follow the signal with "Power" off too.
+                EXPECT_GT (p->meterManagers[QM_Plugin_Template::meterInputPeak]->getDisplayLevel (0), 0.0);
+            }
+}
+
+TEST (RuntimeCore, ReportedLatencyPerRateAndOversampling)
+{
+    struct Case
+    {
+        double rate;
+        int bypass;
+    };
+    // Fixed 2 ms plus the flavour response's delay at the rate.
+    const Case cases[] = { { 44100.0, 88 + 19 }, { 48000.0, 96 + 20 },   { 88200.0, 176 + 29 },
+                           { 96000.0, 192 + 32 }, { 176400.0, 352 + 60 }, { 192000.0, 384 + 64 } };
+    for (const auto& c : cases)
+    {
+        auto p = makePrepared (c.rate, 512);
+        EXPECT_EQ (p->getLatencySamples(), c.bypass) << c.rate;
+
+        setParameter (*p, "OverSampling", 1.0f);
+        settle (*p);
+        const auto oversamplingLatency = static_cast<int> (std::lround (p->oversampler->getLatencyInSamples()));
+        EXPECT_GT (oversamplingLatency, 0);
+        EXPECT_EQ (p->getLatencySamples(), c.bypass + oversamplingLatency) << c.rate;
+        EXPECT_TRUE (p->oversamplingOn.load());
+
+        setParameter (*p, "OverSampling", 0.0f);
+        settle (*p);
+        EXPECT_EQ (p->getLatencySamples(), c.bypass) << c.rate;
+    }
+}
+
+TEST (RuntimeCore, PowerOnAndOffCarryTheSameDelay)
+{
+    for (const bool oversampling : { false, true })
+    {
+        auto p = makePrepared (48000.0, 512);
+        setParameter (*p, "OverSampling", oversampling ? 1.0f : 0.0f);
+        setParameter (*p, "Analog Noise", 0.0f);
+        settle (*p, 4);
+        juce::Thread::sleep (200); // the convolution's loader builds the response in the background
+        settle (*p, 20);
+        const auto latency = p->getLatencySamples();
+        juce::AudioBuffer<float> input (2, 8192);
+        input.clear();
+        for (int c = 0; c < 2; ++c)
+            input.setSample (c, 4096, 0.25f);
+        const auto on = render (*p, input, 512);
+
+        // Location of the largest output sample of the processed impulse.
+        int peakAt = 0;
+        for (int i = 0; i < on.getNumSamples(); ++i)
+            if (std::abs (on.getSample (0, i)) > std::abs (on.getSample (0, peakAt)))
+                peakAt = i;
+        EXPECT_NEAR (peakAt, 4096 + latency, 2) << "oversampling " << oversampling;
+    }
+}
+
+TEST (RuntimeCore, BlocksLongerThanPreparedAreProcessedInPieces)
+{
+    auto p = makePrepared (44100.0, 64);
+    setParameter (*p, "Power", 0.0f);
+    settle (*p);
+    juce::AudioBuffer<float> input (2, 5000);
+    input.clear();
+    input.setSample (0, 1, 1.0f);
+    input.setSample (1, 4000, -1.0f);
+    const auto output = render (*p, input, 5000);
+    const auto latency = p->getLatencySamples();
+    EXPECT_EQ (impulseDelay (output, 0), 1 + latency);
+    EXPECT_EQ (impulseDelay (output, 1), 4000 + latency);
+
+    // Double-precision blocks and blocks of every odd size run too.
+    auto q = makePrepared (44100.0, 512);
+    juce::MidiBuffer midi;
+    for (const int n : { 1, 7, 511, 512, 513, 4096, 0 })
+    {
+        juce::AudioBuffer<double> block (2, n);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                block.setSample (c, i, 0.3 * std::sin (0.05 * i));
+        q->processBlock (block, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                ASSERT_TRUE (std::isfinite (block.getSample (c, i))) << n;
+    }
+}
+
+TEST (RuntimeCore, BypassedBlocksAreDelayedLikeThePowerOffPath)
+{
+    auto p = makePrepared (96000.0, 128);
+    p->metersActive = 1;
+    juce::AudioBuffer<float> input (2, 1024);
+    input.clear();
+    input.setSample (0, 3, 0.5f);
+    juce::MidiBuffer midi;
+    auto output = input;
+    for (int start = 0; start < 1024; start += 128)
+    {
+        juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, start, 128);
+        p->processBlockBypassed (view, midi);
+    }
+    EXPECT_EQ (impulseDelay (output, 0), 3 + p->getLatencySamples());
+    EXPECT_EQ (output.getSample (0, 3 + p->getLatencySamples()), 0.5f);
+}
+
+TEST (RuntimeCore, ParameterChangesReachTheModulesAtTheNextBlock)
+{
+    auto p = makePrepared (48000.0, 256);
+    settle (*p);
+
+    setParameter (*p, "Threshold", -20.0f);
+    EXPECT_DOUBLE_EQ (p->channelComp->thresholdDb, -14.0); // not yet: the audio thread applies it
+    settle (*p, 1);
+    EXPECT_DOUBLE_EQ (p->channelComp->thresholdDb, -47.0);
+
+    struct Case
+    {
+        const char* id;
+        float value;
+        std::function<bool (QM_Plugin_Template&)> reached;
+    };
+    const Case cases[] = {
+        { "Trim", -4.0f, [] (auto& q) { return q.preamp->trimDb == -4.0; } },
+        { "LINE MIC", 1.0f, [] (auto& q) { return q.preamp->lineMic && q.lineMic; } },
+        { "Preamp", 30.0f, [] (auto& q) { return q.preamp->preampDb == 30.0; } },
+        { "Routing", 0.0f, [] (auto& q) { return q.routing == 0; } },
+        { "Ratio", 4.0f, [] (auto& q) { return q.channelComp->ratioIndex == 4.0f; } },
+        { "Recovery", 3.0f, [] (auto& q) { return q.channelComp->recoveryIndex == 3; } },
+        { "Gain Makeup", 6.0f,
+          [] (auto& q) { return std::abs (q.channelComp->makeupGain - std::pow (10.0, 0.3)) < 1e-6; } },
+        { "Comp Mix", 50.0f, [] (auto& q) { return q.compMix == 0.5 && q.channelComp->mix == 0.5; } },
+        { "Nuance Slam", 1.0f, [] (auto& q) { return q.channelComp->nuance && q.nuanceSpiceFactor == 1.25; } },
+        { "Hi Freq", 1.0f, [] (auto& q) { return q.hiFreqIndex == 1; } },
+        { "Hi Gain", 8.0f, [] (auto& q) { return std::abs (q.hiShapedGain - 7.2100) < 1e-3; } },
+        { "Mid HiQ", 0.0f, [] (auto& q) { return q.midHiQ == 0; } },
+        { "Mid Freq", 4.0f, [] (auto& q) { return q.midFreqIndex == 4; } },
+        { "Mid Gain", -3.0f, [] (auto& q) { return q.midGainDb == -3.0; } },
+        { "Low Freq", 1.0f, [] (auto& q) { return q.lowFreqIndex == 1; } },
+        { "Low Gain", 16.0f, [] (auto& q) { return std::abs (q.lowShapedGain - 16.0) < 1e-9; } },
+        { "High Pass", 3.0f, [] (auto& q) { return q.eqFilter->highPassIndex == 3; } },
+        { "Low Pass", 2.0f, [] (auto& q) { return q.eqFilter->lowPassIndex == 2; } },
+        { "Preamp Enable", 0.0f, [] (auto& q) { return ! q.preampEnabled && q.channelComp->preampOffset == 1.0; } },
+        { "Comp Enable", 0.0f, [] (auto& q) { return ! q.compEnabled && ! q.channelComp->enabled; } },
+        { "EQ Enable", 0.0f, [] (auto& q) { return ! q.eqEnabled; } },
+        { "Condition", 100.0f, [] (auto& q) { return q.conditionValue == 100.0; } },
+        { "MasterGain", -6.0f, [] (auto& q) { return q.masterGainDb == -6.0; } },
+        { "Power", 0.0f, [] (auto& q) { return ! q.powerOn; } },
+        // The selectors have no listener; the audio thread picks them up itself.
+        { "Preamp Select", 2.0f, [] (auto& q) { return q.preamp->model == 2 && q.preampModel == 2; } },
+        { "Comp Select", 1.0f, [] (auto& q) { return q.channelComp->family == 1 && q.compFamily == 1; } },
+        { "EQ Select", 2.0f, [] (auto& q) { return q.eqModel == 2; } },
+        { "Analog Flavor", 5.0f, [] (auto& q) { return q.analogFlavorIndex == 6; } },
+        { "Analog Noise", 0.0f,
+          [] (auto& q) { return q.analogNoiseMode == 0 && ! q.channelComp->noiseEnabled; } },
+        { "OverSampling", 1.0f, [] (auto& q) { return q.oversamplingOn.load(); } },
+    };
+    for (const auto& c : cases)
+    {
+        auto q = makePrepared (48000.0, 256);
+        settle (*q);
+        EXPECT_FALSE (c.reached (*q)) << c.id << " already set before the change";
+        setParameter (*q, c.id, c.value);
+        settle (*q, 1);
+        EXPECT_TRUE (c.reached (*q)) << c.id;
+    }
+}
+
+TEST (RuntimeCore, StateRestoreIsAppliedByTheNextBlock)
+{
+    auto source = makePrepared (44100.0, 128);
+    setParameter (*source, "EQ Select", 1.0f);
+    setParameter (*source, "Analog Flavor", 2.0f);
+    juce::MemoryBlock blob;
+    source->getStateInformation (blob);
+
+    auto p = makePrepared (44100.0, 128);
+    settle (*p);
+    p->setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+    EXPECT_TRUE (p->applyAllPending.load());
+    settle (*p, 1);
+    EXPECT_FALSE (p->applyAllPending.load());
+    EXPECT_EQ (p->eqModel.load(), 1);
+    EXPECT_EQ (p->analogFlavor->requestedIr, 9);
+}
+
+TEST (RuntimeCore, NoAllocationOnTheAudioPathAfterTheFirstBlock)
+{
+    for (const bool oversampling : { false, true })
+    {
+        auto p = makePrepared (48000.0, 512);
+        setParameter (*p, "OverSampling", oversampling ? 1.0f : 0.0f);
+        setParameter (*p, "Analog Noise", 2.0f);
+        setParameter (*p, "Analog Flavor", 3.0f);
+        p->metersActive = 1;
+        settle (*p, 4);
+        juce::Thread::sleep (50); // let the convolution's loader finish with the new response
+        settle (*p, 2);
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        allocationCount = 0;
+        for (int block = 0; block < 50; ++block)
+        {
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (0, i, 0.5f * std::sin (0.01f * (block * 512 + i)));
+            buffer.copyFrom (1, 0, buffer, 0, 0, 512);
+            // Parameter changes between blocks take the hand-over without allocating either.
+            setParameter (*p, "Threshold", static_cast<float> (-(block % 20)));
+            setParameter (*p, "Hi Gain", static_cast<float> (block % 10));
+            setParameter (*p, "Condition", static_cast<float> (block));
+            countAllocations = true;
+            p->processBlock (buffer, midi);
+            countAllocations = false;
+        }
+        EXPECT_EQ (allocationCount.load(), 0) << "oversampling " << oversampling;
+    }
+}
