@@ -94,6 +94,10 @@ public:
     void Set_MasterVol (const double& db);
     void updateMasterGain();
 
+    // Switches the measurement mode on when the given host is the measurement application (the constructor
+    // passes the real host; tests pass others). Call before the processor is prepared or while no block runs.
+    void applyHostDetection (const PlugD_Host& host);
+
     // Preparation and the oversampling switch
     void prepareToPlay_MIX (bool oversampled, int factor, double sampleRate, int blockSize, int numChannels,
                             int numOutputs);
@@ -274,7 +278,7 @@ private:
     void pollSelectors();
     void switchOversampling (bool on);
     void handleAsyncUpdate() override;
-    void applyHostDetection (const PlugD_Host& host);
+    void voiceChannelCompForPreamp();
     void reportLatency();
     int mainInputChannels() const;
 

@@ -77,33 +77,8 @@ void QM_Plugin_Template::Set_Pre_Select (const int& index)
     preamp->Set_Preamp (preamp->preampDb);
 
     const auto mode = preampEnabled ? m : 3;
-    auto& comp = *channelComp;
-    if (preampEnabled)
-    {
-        static constexpr double w1[] = { 1.25, 0.8, 1.0, 1.0 };
-        static constexpr double w2[] = { 0.8, 1.25, 1.0, 1.0 };
-        static constexpr double thresholdOffsets[] = { 0.0, -3.4, -2.1, -2.1 };
-        comp.midSideGains[0] = 1.0;
-        comp.midSideGains[1] = w1[m];
-        comp.midSideGains[2] = 1.0;
-        comp.midSideGains[3] = w2[m];
-        comp.modelThresholdOffset = thresholdOffsets[m];
-        comp.textureEnabled = m <= 1;
-    }
-    else
-    {
-        for (auto& g : comp.midSideGains)
-            g = 1.0;
-        comp.modelThresholdOffset = -2.1;
-        comp.textureEnabled = false;
-    }
-    comp.midSide = true;
-    if (comp.family != 0)
-    {
-        comp.modelThresholdOffset = 4.2;
-        comp.midSide = false;
-    }
-    comp.updateParams_Comp();
+    voiceChannelCompForPreamp();
+    channelComp->updateParams_Comp();
 
     flavourComp->preampMode = mode;
     flavourComp->set_Def_Comp_Params();
@@ -124,19 +99,55 @@ void QM_Plugin_Template::Set_Pre_Select (const int& index)
     updateMasterGain();
 }
 
+// The channel compressor's mid/side gains and threshold offset follow the preamp model, "Preamp Enable" and
+// the compressor family.
+void QM_Plugin_Template::voiceChannelCompForPreamp()
+{
+    const auto m = juce::jlimit (0, 2, appliedPreampModel);
+    auto& comp = *channelComp;
+    if (preampEnabled)
+    {
+        static constexpr double w1[] = { 1.25, 0.8, 1.0 };
+        static constexpr double w2[] = { 0.8, 1.25, 1.0 };
+        static constexpr double thresholdOffsets[] = { 0.0, -3.4, -2.1 };
+        comp.midSideGains[0] = 1.0;
+        comp.midSideGains[1] = w1[m];
+        comp.midSideGains[2] = 1.0;
+        comp.midSideGains[3] = w2[m];
+        comp.modelThresholdOffset = thresholdOffsets[m];
+        comp.textureEnabled = m <= 1;
+    }
+    else
+    {
+        for (auto& g : comp.midSideGains)
+            g = 1.0;
+        comp.modelThresholdOffset = -2.1;
+        comp.textureEnabled = false;
+    }
+    comp.midSide = true;
+    if (comp.family != 0)
+    {
+        comp.modelThresholdOffset = 4.2;
+        comp.midSide = false;
+    }
+}
+
 void QM_Plugin_Template::Set_Comp_Select (const int& index)
 {
     const auto f = juce::jlimit (0, 1, index);
     compFamily = f;
     backgroundImageReload = true;
     channelComp->family = f;
+    // The family's threshold offset and mid/side use apply at once, not only at the next preamp selection.
+    voiceChannelCompForPreamp();
     channelComp->updateParams_Comp();
     if (eqEnabled)
         channelComp->Set_Comp_SC_EQ (lowFreqIndex, lowGainDb, midFreqIndex, midGainDb - conditionSidechainOffset,
                                      hiFreqIndex, hiGainDb - conditionSidechainOffset, routing != 0);
     else
         channelComp->Set_Comp_SC_EQ (0, 0.0, 0, 0.0, 0, 0.0, false);
-    compMeterRequests[f != 0 ? 1 : 0] = true;
+    // Request order: load "25", show "25", load "32", show "32"; the model selection raises the load request.
+    compMeterRequests[f != 0 ? 2 : 0] = true;
     init_Meter();
 }
 
@@ -349,7 +360,9 @@ void QM_Plugin_Template::Set_EQ_Stereo()
             row = 8, k = 0.6;
     }
 
-    const auto a = stereoConditionAmount * measurementValue;
+    // The mismatch grows with "Condition" and vanishes at 0, also where a model or flavour offset keeps the
+    // condition amount above 0 there.
+    const auto a = conditionValue > 0.0 ? stereoConditionAmount * measurementValue : 0.0;
     const auto rowAt = [row] (int shift) { return rowTriple (((row - 1 + shift) % 16) + 1); };
 
     const Triple highFixed { -0.11, 0.0, 0.06 };
