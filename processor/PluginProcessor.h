@@ -279,6 +279,8 @@ private:
     void switchOversampling (bool on);
     void handleAsyncUpdate() override;
     void voiceChannelCompForPreamp();
+    void applySidechainEq();
+    void applyCompressorMidBoost();
     void reportLatency();
     int mainInputChannels() const;
 

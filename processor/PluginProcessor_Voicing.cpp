@@ -141,11 +141,7 @@ void QM_Plugin_Template::Set_Comp_Select (const int& index)
     // The family's threshold offset and mid/side use apply at once, not only at the next preamp selection.
     voiceChannelCompForPreamp();
     channelComp->updateParams_Comp();
-    if (eqEnabled)
-        channelComp->Set_Comp_SC_EQ (lowFreqIndex, lowGainDb, midFreqIndex, midGainDb - conditionSidechainOffset,
-                                     hiFreqIndex, hiGainDb - conditionSidechainOffset, routing != 0);
-    else
-        channelComp->Set_Comp_SC_EQ (0, 0.0, 0, 0.0, 0, 0.0, false);
+    applySidechainEq();
     // Request order: load "25", show "25", load "32", show "32"; the model selection raises the load request.
     compMeterRequests[f != 0 ? 2 : 0] = true;
     init_Meter();
@@ -241,6 +237,16 @@ void QM_Plugin_Template::Set_AnalogFlavor_Select (const int& index)
 //==============================================================================
 // Equaliser band control
 
+// The compressor's side-chain equaliser follows the band controls; zero arguments while the EQ is off.
+void QM_Plugin_Template::applySidechainEq()
+{
+    if (eqEnabled)
+        channelComp->Set_Comp_SC_EQ (lowFreqIndex, lowGainDb, midFreqIndex, midGainDb - conditionSidechainOffset,
+                                     hiFreqIndex, hiGainDb - conditionSidechainOffset, routing != 0);
+    else
+        channelComp->Set_Comp_SC_EQ (0, 0.0, 0, 0.0, 0, 0.0, false);
+}
+
 void QM_Plugin_Template::Set_Hi_EQ()
 {
     static constexpr double crossFactors[] = { 0.038125, 0.020625, 0.0275 };
@@ -257,11 +263,7 @@ void QM_Plugin_Template::Set_Hi_EQ()
         model, lowFreqIndex,
         static_cast<float> (lowShapedGain - 0.1 + hiCrossGain + 0.05 * conditionAmount + lowGainOffset));
 
-    if (eqEnabled)
-        channelComp->Set_Comp_SC_EQ (lowFreqIndex, lowGainDb, midFreqIndex, midGainDb - conditionSidechainOffset,
-                                     hiFreqIndex, hiGainDb - conditionSidechainOffset, routing != 0);
-    else
-        channelComp->Set_Comp_SC_EQ (0, 0.0, 0, 0.0, 0, 0.0, false);
+    applySidechainEq();
     updateSpiceDrive();
     updateMasterGain();
 }
@@ -278,17 +280,11 @@ void QM_Plugin_Template::Set_Mid_EQ()
     eqMidPeak->updateParam_Mid (model, midFreqIndex, midHiQ,
                                 midShapedGain - 0.3 + hiCrossGain + 0.45 * conditionAmount + midGainOffset);
 
-    if (eqEnabled)
-        channelComp->Set_Comp_SC_EQ (lowFreqIndex, lowGainDb, midFreqIndex, midGainDb - conditionSidechainOffset,
-                                     hiFreqIndex, hiGainDb - conditionSidechainOffset, routing != 0);
-    else
-        channelComp->Set_Comp_SC_EQ (0, 0.0, 0, 0.0, 0, 0.0, false);
+    applySidechainEq();
     updateSpiceDrive();
     updateMasterGain();
 
-    channelComp->routingOffset =
-        (gain > 0.0 && eqEnabled && routing == 1 && midFreqIndex != 0) ? gain * 0.3888885 : 0.0;
-    channelComp->updateParams_Comp();
+    applyCompressorMidBoost();
 }
 
 void QM_Plugin_Template::Set_Lo_EQ()
@@ -303,11 +299,7 @@ void QM_Plugin_Template::Set_Lo_EQ()
         model, lowFreqIndex,
         static_cast<float> (lowShapedGain - 0.1 + hiCrossGain + 0.05 * conditionAmount + lowGainOffset));
 
-    if (eqEnabled)
-        channelComp->Set_Comp_SC_EQ (lowFreqIndex, lowGainDb, midFreqIndex, midGainDb - conditionSidechainOffset,
-                                     hiFreqIndex, hiGainDb - conditionSidechainOffset, routing != 0);
-    else
-        channelComp->Set_Comp_SC_EQ (0, 0.0, 0, 0.0, 0, 0.0, false);
+    applySidechainEq();
     updateSpiceDrive();
     updateMasterGain();
 }
@@ -390,11 +382,13 @@ void QM_Plugin_Template::Set_EQ_Stereo()
 void QM_Plugin_Template::Set_Rounting_Select (const bool& preEq)
 {
     routing = preEq ? 1 : 0;
-    if (eqEnabled)
-        channelComp->Set_Comp_SC_EQ (lowFreqIndex, lowGainDb, midFreqIndex, midGainDb - conditionSidechainOffset,
-                                     hiFreqIndex, hiGainDb - conditionSidechainOffset, routing != 0);
-    else
-        channelComp->Set_Comp_SC_EQ (0, 0.0, 0, 0.0, 0, 0.0, false);
+    applySidechainEq();
+    applyCompressorMidBoost();
+}
+
+// A mid boost ahead of the compressor ("Pre EQ") also pushes its detector.
+void QM_Plugin_Template::applyCompressorMidBoost()
+{
     const auto gain = midGainDb.load();
     channelComp->routingOffset =
         (gain > 0.0 && eqEnabled && routing == 1 && midFreqIndex != 0) ? gain * 0.3888885 : 0.0;
@@ -412,11 +406,7 @@ void QM_Plugin_Template::Set_Comp_Nuance1 (const bool& on)
     if (! on)
         channelComp->nuanceParallel = 0.0;
     channelComp->updateParams_Comp();
-    if (eqEnabled)
-        channelComp->Set_Comp_SC_EQ (lowFreqIndex, lowGainDb, midFreqIndex, midGainDb - conditionSidechainOffset,
-                                     hiFreqIndex, hiGainDb - conditionSidechainOffset, routing != 0);
-    else
-        channelComp->Set_Comp_SC_EQ (0, 0.0, 0, 0.0, 0, 0.0, false);
+    applySidechainEq();
 }
 
 void QM_Plugin_Template::Set_Sec_Pre (const bool& on)
@@ -473,11 +463,7 @@ void QM_Plugin_Template::Set_Condition (const double& percent)
     imager->Set_Imager_Amount (a, 1.0, 1.0);
 
     conditionSidechainOffset = a;
-    if (eqEnabled)
-        channelComp->Set_Comp_SC_EQ (lowFreqIndex, lowGainDb, midFreqIndex, midGainDb - conditionSidechainOffset,
-                                     hiFreqIndex, hiGainDb - conditionSidechainOffset, routing != 0);
-    else
-        channelComp->Set_Comp_SC_EQ (0, 0.0, 0, 0.0, 0, 0.0, false);
+    applySidechainEq();
 
     {
         const auto left = rowTriple (flavourStereoRow);
