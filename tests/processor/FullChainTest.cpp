@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
+#include <tuple>
 #include <vector>
 
 using namespace test_utils;
@@ -186,6 +186,13 @@ juce::String describe (QM_Plugin_Template& p)
     return s;
 }
 
+// What the next step's first block may still carry. With "Power" off the stages keep the state of the last
+// powered block (the master gain ramps on from the last gain applied), so their bound carries over.
+void carryBound (QM_Plugin_Template& p, double current, double& previousBound)
+{
+    previousBound = powered (p) ? current : juce::jmax (current, previousBound);
+}
+
 // Silence through the processor as it stands: the noise floor when the noise stage is on, else next to
 // nothing. The first block carries the tail of the previous settings and is not judged.
 void checkSilence (QM_Plugin_Template& p, const juce::String& where, double& previousBound, Outcome& quiet,
@@ -199,7 +206,7 @@ void checkSilence (QM_Plugin_Template& p, const juce::String& where, double& pre
     const auto current = silenceBound (p);
     // A decaying tail of the previous settings may still be in the judged block.
     const auto bound = juce::jmax (current, previousBound);
-    previousBound = current;
+    carryBound (p, current, previousBound);
     EXPECT_LE (peak, bound) << where << describe (p);
     (noiseStageOn (p) ? noisy : quiet).note (peak / bound, where + describe (p));
 }
@@ -220,7 +227,7 @@ void checkSignal (QM_Plugin_Template& p, juce::Random& random, const juce::Strin
     // The first block still ramps from, and carries the tail of, the previous settings.
     const auto current = levelBound (p, inputPeak);
     const auto bound = juce::jmax (current, previousBound);
-    previousBound = current;
+    carryBound (p, current, previousBound);
     EXPECT_LE (peak, bound) << where << describe (p);
     if (powered (p))
         outcome.note (peak / bound, where + describe (p));
@@ -235,46 +242,61 @@ void report (const char* what, const Outcome& o)
 // Runs `settings` (which sets the parameters for step i) for `steps` steps in each configuration: two
 // rates, mono and stereo, oversampling off and on. Silence first for every step, so its check sees no
 // tail of a louder render; then the tone and the noise.
-template <typename Settings> void sweep (int steps, Settings&& settings)
+// One configuration of the sweeps: rate, channel count, oversampling.
+struct Configuration
+{
+    double rate;
+    int channels;
+    bool oversampling;
+};
+
+// Runs `settings` (which sets the parameters for step i) for `steps` steps. Silence first for every step,
+// so its check sees no tail of a louder render; then the tone and the noise.
+template <typename Settings> void sweep (const Configuration& configuration, int steps, Settings&& settings)
 {
     Outcome quiet, noisy, signal;
-    for (const double rate : { 44100.0, 96000.0 })
-        for (const int channels : { 1, 2 })
-            for (const bool oversampling : { false, true })
-            {
-                auto p = makePrepared (rate, blockSize, channels);
-                const juce::String where = juce::String (rate) + " Hz, " + juce::String (channels)
-                                           + " ch, OverSampling " + (oversampling ? "IN" : "BYPASS") + ": ";
-                juce::Random random (42);
-                for (const bool silent : { true, false })
-                {
-                    double previousBound = 0.0;
-                    for (int step = 0; step < steps; ++step)
-                    {
-                        settings (*p, step);
-                        setParameter (*p, "OverSampling", oversampling ? 1.0f : 0.0f);
-                        if (silent)
-                            checkSilence (*p, where, previousBound, quiet, noisy);
-                        else
-                            checkSignal (*p, random, where, previousBound, signal);
-                    }
-                }
-            }
+    auto p = makePrepared (configuration.rate, blockSize, configuration.channels);
+    const juce::String where = juce::String (configuration.rate) + " Hz, " + juce::String (configuration.channels)
+                               + " ch, OverSampling " + (configuration.oversampling ? "IN" : "BYPASS") + ": ";
+    juce::Random random (42);
+    for (const bool silent : { true, false })
+    {
+        double previousBound = 0.0;
+        for (int step = 0; step < steps; ++step)
+        {
+            settings (*p, step);
+            setParameter (*p, "OverSampling", configuration.oversampling ? 1.0f : 0.0f);
+            if (silent)
+                checkSilence (*p, where, previousBound, quiet, noisy);
+            else
+                checkSignal (*p, random, where, previousBound, signal);
+        }
+    }
     report ("silence, noise stage off", quiet);
     report ("silence, noise stage on", noisy);
     report ("tone and noise", signal);
 }
 } // namespace
 
-TEST (FullChain, EveryChoiceGivesFiniteBoundedOutput)
+class FullChainSweep : public ::testing::TestWithParam<std::tuple<double, int, bool>>
 {
-    sweep (numCombinations(), applyCombination);
+protected:
+    Configuration configuration() const
+    {
+        return { std::get<0> (GetParam()), std::get<1> (GetParam()), std::get<2> (GetParam()) };
+    }
+};
+
+TEST_P (FullChainSweep, EveryChoiceGivesFiniteBoundedOutput)
+{
+    sweep (configuration(), numCombinations(), applyCombination);
 }
 
-TEST (FullChain, RandomSettingsGiveFiniteBoundedOutput)
+TEST_P (FullChainSweep, RandomSettingsGiveFiniteBoundedOutput)
 {
-    juce::Random random (20240611);
-    sweep (200,
+    const auto c = configuration();
+    juce::Random random (20240611 + static_cast<int> (c.rate) + 10 * c.channels + (c.oversampling ? 1 : 0));
+    sweep (c, 300,
            [&random] (QM_Plugin_Template& p, int)
            {
                for (auto* parameter : p.getParameters())
@@ -283,6 +305,10 @@ TEST (FullChain, RandomSettingsGiveFiniteBoundedOutput)
                            ranged->setValueNotifyingHost (random.nextFloat());
            });
 }
+
+INSTANTIATE_TEST_SUITE_P (RatesChannelsOversampling, FullChainSweep,
+                          ::testing::Combine (::testing::Values (44100.0, 96000.0), ::testing::Values (1, 2),
+                                              ::testing::Bool()));
 
 namespace
 {
