@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <tuple>
-#include <vector>
 
 using namespace test_utils;
 
