@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 using namespace test_utils;
 
@@ -104,27 +105,53 @@ TEST (RuntimeCore, ReportedLatencyPerRateAndOversampling)
 
 TEST (RuntimeCore, PowerOnAndOffCarryTheSameDelay)
 {
-    for (const bool oversampling : { false, true })
+    // Every rate with its own flavour responses, oversampling off and on.
+    struct Setup
     {
-        auto p = makePrepared (48000.0, 512);
-        setParameter (*p, "OverSampling", oversampling ? 1.0f : 0.0f);
-        setParameter (*p, "Analog Noise", 0.0f);
-        settle (*p, 4);
-        juce::Thread::sleep (200); // the convolution's loader builds the response in the background
-        settle (*p, 20);
-        const auto latency = p->getLatencySamples();
-        juce::AudioBuffer<float> input (2, 8192);
-        input.clear();
-        for (int c = 0; c < 2; ++c)
-            input.setSample (c, 4096, 0.25f);
-        const auto on = render (*p, input, 512);
+        double rate;
+        bool oversampling;
+        std::unique_ptr<QM_Plugin_Template> processor;
+    };
+    std::vector<Setup> setups;
+    for (const double rate : { 44100.0, 48000.0, 64000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+        for (const bool oversampling : { false, true })
+        {
+            auto p = makePrepared (rate, 512);
+            setParameter (*p, "OverSampling", oversampling ? 1.0f : 0.0f);
+            setParameter (*p, "Analog Noise", 0.0f);
+            settle (*p, 4);
+            setups.push_back ({ rate, oversampling, std::move (p) });
+        }
+    juce::Thread::sleep (200); // the convolutions' loaders build the responses in the background
 
-        // Location of the largest output sample of the processed impulse.
-        int peakAt = 0;
-        for (int i = 0; i < on.getNumSamples(); ++i)
-            if (std::abs (on.getSample (0, i)) > std::abs (on.getSample (0, peakAt)))
-                peakAt = i;
-        EXPECT_NEAR (peakAt, 4096 + latency, 2) << "oversampling " << oversampling;
+    const auto peakAt = [] (const juce::AudioBuffer<float>& b)
+    {
+        int at = 0;
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            if (std::abs (b.getSample (0, i)) > std::abs (b.getSample (0, at)))
+                at = i;
+        return at;
+    };
+    juce::AudioBuffer<float> input (2, 8192);
+    input.clear();
+    for (int c = 0; c < 2; ++c)
+        input.setSample (c, 4096, 0.25f);
+
+    for (auto& s : setups)
+    {
+        auto& p = *s.processor;
+        settle (p, 20); // the convolution cross-fades to the new response
+        ASSERT_TRUE (p.analogFlavor->hasResponsesForRate()) << s.rate;
+        ASSERT_GT (p.analogFlavor->getCurrentResponseLength(), 0) << s.rate;
+        const auto latency = p.getLatencySamples();
+        const auto on = peakAt (render (p, input, 512));
+        EXPECT_NEAR (on, 4096 + latency, 2) << s.rate << " Hz, oversampling " << s.oversampling;
+
+        setParameter (p, "Power", 0.0f);
+        settle (p, 1);
+        EXPECT_EQ (p.getLatencySamples(), latency) << s.rate << " Hz, oversampling " << s.oversampling;
+        const auto off = peakAt (render (p, input, 512));
+        EXPECT_EQ (off, 4096 + latency) << s.rate << " Hz, oversampling " << s.oversampling;
     }
 }
 
@@ -212,19 +239,18 @@ TEST (RuntimeCore, ParameterChangesReachTheModulesAtTheNextBlock)
         { "Low Gain", 16.0f, [] (auto& q) { return std::abs (q.lowShapedGain - 16.0) < 1e-9; } },
         { "High Pass", 3.0f, [] (auto& q) { return q.eqFilter->highPassIndex == 3; } },
         { "Low Pass", 2.0f, [] (auto& q) { return q.eqFilter->lowPassIndex == 2; } },
-        { "Preamp Enable", 0.0f, [] (auto& q) { return ! q.preampEnabled && q.channelComp->preampOffset == 1.0; } },
-        { "Comp Enable", 0.0f, [] (auto& q) { return ! q.compEnabled && ! q.channelComp->enabled; } },
-        { "EQ Enable", 0.0f, [] (auto& q) { return ! q.eqEnabled; } },
+        { "Preamp Enable", 0.0f, [] (auto& q) { return !q.preampEnabled && q.channelComp->preampOffset == 1.0; } },
+        { "Comp Enable", 0.0f, [] (auto& q) { return !q.compEnabled && !q.channelComp->enabled; } },
+        { "EQ Enable", 0.0f, [] (auto& q) { return !q.eqEnabled; } },
         { "Condition", 100.0f, [] (auto& q) { return q.conditionValue == 100.0; } },
         { "MasterGain", -6.0f, [] (auto& q) { return q.masterGainDb == -6.0; } },
-        { "Power", 0.0f, [] (auto& q) { return ! q.powerOn; } },
+        { "Power", 0.0f, [] (auto& q) { return !q.powerOn; } },
         // The selectors have no listener; the audio thread picks them up itself.
         { "Preamp Select", 2.0f, [] (auto& q) { return q.preamp->model == 2 && q.preampModel == 2; } },
         { "Comp Select", 1.0f, [] (auto& q) { return q.channelComp->family == 1 && q.compFamily == 1; } },
         { "EQ Select", 2.0f, [] (auto& q) { return q.eqModel == 2; } },
         { "Analog Flavor", 5.0f, [] (auto& q) { return q.analogFlavorIndex == 6; } },
-        { "Analog Noise", 0.0f,
-          [] (auto& q) { return q.analogNoiseMode == 0 && ! q.channelComp->noiseEnabled; } },
+        { "Analog Noise", 0.0f, [] (auto& q) { return q.analogNoiseMode == 0 && !q.channelComp->noiseEnabled; } },
         { "OverSampling", 1.0f, [] (auto& q) { return q.oversamplingOn.load(); } },
     };
     for (const auto& c : cases)
