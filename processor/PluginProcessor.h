@@ -294,6 +294,7 @@ private:
     int preparedBlockSize = 0;
     double preparedSampleRate = 0.0;
     int preparedChannels = 0;
+    int preparedBufferChannels = 0;
     int lastReportedLatency = -1;
     int appliedPreampModel = 0;
 

@@ -73,7 +73,8 @@ void QM_Plugin_Template::prepareToPlay (double sampleRate, int samplesPerBlock)
     analogNoise->prepareToPlay (sampleRate, channels, hostBlock);
 
     // Buffers the road uses, sized once here.
-    doubleBuffer.setSize (juce::jmax (1, getTotalNumInputChannels(), outputs), hostBlock);
+    preparedBufferChannels = juce::jmax (1, getTotalNumInputChannels(), outputs);
+    doubleBuffer.setSize (preparedBufferChannels, hostBlock);
 
     // 8-9: Power-On delay and cross-fades
     latencyDelaySeconds = 0.002;

@@ -1,0 +1,103 @@
+// Blocks the host may send beside the usual ones, and the value the host is sent for the gain reduction.
+#include "ProcessorTestUtils.h"
+
+#include "dsp/Cx_2254_Comp.h"
+
+#include <gtest/gtest.h>
+
+using namespace test_utils;
+
+namespace
+{
+int impulseDelay (const juce::AudioBuffer<float>& output, int channel)
+{
+    for (int i = 0; i < output.getNumSamples(); ++i)
+        if (output.getSample (channel, i) != 0.0f)
+            return i;
+    return -1;
+}
+} // namespace
+
+TEST (BlockShapes, OddBlocksLeaveTheRoadWhole)
+{
+    auto p = makePrepared (48000.0, 256);
+    setParameter (*p, "Power", 0.0f);
+    p->metersActive = 1;
+    settle (*p, 3);
+    auto& reduction = *p->meterManagers[QM_Plugin_Template::meterGainReduction];
+    const auto shown = reduction.getDisplayLevel (0);
+    ASSERT_GT (shown, 0.5);
+
+    // An empty block delivers changes but measures nothing.
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> empty (2, 0), mono (1, 256), none (0, 256), wide (4, 256);
+    juce::AudioBuffer<double> emptyDouble (2, 0);
+    setParameter (*p, "Threshold", -20.0f);
+    p->processBlock (empty, midi);
+    p->processBlock (emptyDouble, midi);
+    p->processBlockBypassed (empty, midi);
+    EXPECT_DOUBLE_EQ (p->channelComp->thresholdDb, -47.0);
+    EXPECT_DOUBLE_EQ (reduction.getDisplayLevel (0), shown);
+
+    // Fewer or more channels than the bus, once, change nothing for the blocks after them.
+    mono.clear();
+    p->processBlock (mono, midi);
+    p->processBlockBypassed (none, midi);
+    for (int c = 0; c < 4; ++c)
+        juce::FloatVectorOperations::fill (wide.getWritePointer (c), 0.5f, 256);
+    p->processBlock (wide, midi);
+    EXPECT_EQ (wide.getMagnitude (2, 0, 256), 0.0f);
+    EXPECT_EQ (wide.getMagnitude (3, 0, 256), 0.0f);
+
+    settle (*p, 4);
+    const auto latency = p->getLatencySamples();
+    juce::AudioBuffer<float> input (2, 1024);
+    input.clear();
+    input.setSample (0, 10, 0.5f);
+    input.setSample (1, 20, 0.5f);
+    auto output = render (*p, input, 256);
+    EXPECT_EQ (impulseDelay (output, 0), 10 + latency);
+    EXPECT_EQ (impulseDelay (output, 1), 20 + latency);
+
+    output = input;
+    for (int start = 0; start < 1024; start += 256)
+    {
+        juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, start, 256);
+        p->processBlockBypassed (view, midi);
+    }
+    EXPECT_EQ (impulseDelay (output, 1), 20 + latency);
+}
+
+TEST (BlockShapes, HostGainReductionStaysInsideTheUnitRange)
+{
+    struct Recorder : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float value) override
+        {
+            lowest = juce::jmin (lowest, value);
+            highest = juce::jmax (highest, value);
+            last = value;
+        }
+        void parameterGestureChanged (int, bool) override {}
+        float lowest = 1.0f, highest = 0.0f, last = -1.0f;
+    };
+
+    auto p = makePrepared (48000.0, 256);
+    p->wrapperKind = 1;
+    Recorder recorder;
+    p->reductionParameter->addListener (&recorder);
+    settle (*p, 2);
+    EXPECT_EQ (recorder.last, 0.0f); // no reduction
+
+    setParameter (*p, "Threshold", -20.0f);
+    setParameter (*p, "Ratio", 4.0f);
+    juce::AudioBuffer<float> loud (2, 256 * 40);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < loud.getNumSamples(); ++i)
+            loud.setSample (c, i, 0.9f * std::sin (0.05f * static_cast<float> (i)));
+    render (*p, loud, 256);
+    p->reductionParameter->removeListener (&recorder);
+    EXPECT_GE (recorder.lowest, 0.0f);
+    EXPECT_LE (recorder.highest, 1.0f);
+    EXPECT_GT (recorder.last, 0.0f);
+}
