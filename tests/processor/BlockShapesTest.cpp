@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 using namespace test_utils;
 
 namespace
@@ -100,4 +103,38 @@ TEST (BlockShapes, HostGainReductionStaysInsideTheUnitRange)
     EXPECT_GE (recorder.lowest, 0.0f);
     EXPECT_LE (recorder.highest, 1.0f);
     EXPECT_GT (recorder.last, 0.0f);
+}
+
+TEST (BlockShapes, OversamplingFollowsTheLastValueSeenByAnAudioThread)
+{
+    // The audio thread hands each switch to the message thread; quick changes in between must end in the
+    // parameter's last value.
+    const auto blockOnAudioThread = [] (QM_Plugin_Template& p)
+    {
+        std::thread audio ([&p]
+        {
+            juce::AudioBuffer<float> buffer (2, p.getPreparedBlockSize());
+            buffer.clear();
+            juce::MidiBuffer midi;
+            p.processBlock (buffer, midi);
+        });
+        audio.join();
+    };
+    const auto runMessages = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (50); };
+
+    for (const std::vector<float>& values : { std::vector<float> { 1.0f }, { 1.0f, 0.0f }, { 1.0f, 0.0f, 1.0f } })
+    {
+        auto p = makePrepared (48000.0, 256);
+        settle (*p);
+        const auto bypassLatency = p->getLatencySamples();
+        for (const auto v : values)
+        {
+            setParameter (*p, "OverSampling", v);
+            blockOnAudioThread (*p);
+        }
+        runMessages();
+        const bool on = values.back() != 0.0f;
+        EXPECT_EQ (p->oversamplingOn.load(), on) << values.size();
+        EXPECT_EQ (p->getLatencySamples() > bypassLatency, on) << values.size();
+    }
 }
