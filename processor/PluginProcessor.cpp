@@ -331,9 +331,13 @@ void QM_Plugin_Template::setStateInformation (const void* data, int sizeInBytes)
             const auto* textStart = reinterpret_cast<const char*> (bytes + 8);
             const auto length = static_cast<size_t> (
                 std::find (textStart, textStart + available, '\0') - textStart);
-            const auto text = juce::String::fromUTF8 (textStart, static_cast<int> (length));
-            if (text.isNotEmpty() && isPlainStateText (text, 8))
-                xml = juce::parseXML (text);
+            // Text that is not UTF-8 is refused rather than converted.
+            if (juce::CharPointer_UTF8::isValidString (textStart, static_cast<int> (length)))
+            {
+                const auto text = juce::String::fromUTF8 (textStart, static_cast<int> (length));
+                if (text.isNotEmpty() && isPlainStateText (text, 8))
+                    xml = juce::parseXML (text);
+            }
         }
     }
 

@@ -2,6 +2,7 @@
 #include "ProcessorTestUtils.h"
 
 #include "dsp/Cx_2254_Comp.h"
+#include "dsp/Cx_Imager.h"
 
 #include <gtest/gtest.h>
 
@@ -136,5 +137,60 @@ TEST (BlockShapes, OversamplingFollowsTheLastValueSeenByAnAudioThread)
         const bool on = values.back() != 0.0f;
         EXPECT_EQ (p->oversamplingOn.load(), on) << values.size();
         EXPECT_EQ (p->getLatencySamples() > bypassLatency, on) << values.size();
+    }
+}
+
+TEST (BlockShapes, PreparingAgainAtAnotherRateAndBlockSize)
+{
+    auto p = makePrepared (44100.0, 512);
+    setParameter (*p, "OverSampling", 1.0f);
+    settle (*p, 3);
+    const auto oversamplingLatency = static_cast<int> (std::lround (p->oversampler->getLatencyInSamples()));
+    EXPECT_EQ (p->getLatencySamples(), 88 + 19 + oversamplingLatency);
+
+    // The host stops, picks another rate and a smaller block, and plays on with longer blocks than it said.
+    p->setRateAndBufferSizeDetails (96000.0, 64);
+    p->prepareToPlay (96000.0, 64);
+    EXPECT_EQ (p->getLatencySamples(), 192 + 32 + oversamplingLatency);
+    EXPECT_TRUE (p->oversamplingOn.load());
+
+    juce::AudioBuffer<float> signal (2, 4096);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < signal.getNumSamples(); ++i)
+            signal.setSample (c, i, 0.5f * std::sin (0.03f * static_cast<float> (i)));
+    const auto processed = render (*p, signal, 512);
+    EXPECT_TRUE (allFinite (processed));
+    EXPECT_GT (processed.getMagnitude (0, 2048, 2048), 0.05f);
+
+    setParameter (*p, "Power", 0.0f);
+    settle (*p, 2);
+    juce::AudioBuffer<float> input (2, 2048);
+    input.clear();
+    input.setSample (1, 100, 0.5f);
+    const auto output = render (*p, input, 512);
+    EXPECT_EQ (impulseDelay (output, 1), 100 + p->getLatencySamples());
+}
+
+TEST (BlockShapes, MonoLayoutRunsEveryStageOnOneChannel)
+{
+    for (const bool oversampling : { false, true })
+    {
+        auto p = makePrepared (48000.0, 256, 1);
+        setParameter (*p, "OverSampling", oversampling ? 1.0f : 0.0f);
+        setParameter (*p, "Analog Noise", 2.0f);
+        setParameter (*p, "Nuance Slam", 1.0f);
+        p->metersActive = 1;
+        settle (*p, 3);
+        EXPECT_EQ (p->secondChannelIndex.load(), 0);
+        EXPECT_NE (p->imager->getNumChannels(), 2); // both imager passes are skipped
+
+        juce::AudioBuffer<float> signal (1, 48000);
+        for (int i = 0; i < signal.getNumSamples(); ++i)
+            signal.setSample (0, i, 0.5f * std::sin (0.03f * static_cast<float> (i)));
+        const auto output = render (*p, signal, 256);
+        EXPECT_TRUE (allFinite (output)) << oversampling;
+        EXPECT_GT (output.getMagnitude (0, 24000, 24000), 0.05f) << oversampling;
+        const auto& peak = *p->meterManagers[QM_Plugin_Template::meterOutputPeak];
+        EXPECT_DOUBLE_EQ (peak.getDisplayLevel (0), peak.getDisplayLevel (1)) << oversampling;
     }
 }
