@@ -20,6 +20,8 @@
 #include "dsp/SimpleDelay.h"
 #include "editor/PluginEditor.h"
 
+#include <cstring>
+
 std::atomic<double> QM_Plugin_Template::Knob_Weight { 1.0 };
 std::atomic<bool> QM_Plugin_Template::Update_Check { true };
 std::atomic<float> QM_Plugin_Template::Meter_Scale_Change { 0.0f };
@@ -122,28 +124,90 @@ bool readStoredNumber (const juce::var& stored, double& value)
     return std::isfinite (value);
 }
 
-// The deepest element nesting of an XML text; the state has two levels, so anything deep is refused
-// before the (recursive) parser sees it.
-int xmlNestingDepth (const juce::String& text)
+// Whether an XML text has the plain shape the state is written in, so that the framework's (recursive)
+// parser can take it: no DTD, comment or CDATA section (a DTD can define entities that expand without
+// end), only the predefined and numeric entities, no '<' inside a tag and no '>' outside one or inside a
+// quoted value (so every tag ends where it seems to), and at most maxDepth levels of nesting.
+// Anything else is refused before the parser sees it.
+bool isPlainStateText (const juce::String& text, int maxDepth)
 {
-    int depth = 0, deepest = 0;
-    auto p = text.getCharPointer();
-    juce::juce_wchar previous = 0;
-    while (! p.isEmpty())
+    const auto isEntityAt = [] (juce::String::CharPointerType p)
+    {
+        for (const auto* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+            if (juce::CharacterFunctions::compareUpTo (p, juce::CharPointer_ASCII (name),
+                                                       static_cast<int> (std::strlen (name)))
+                == 0)
+                return true;
+        if (*p != '#')
+            return false;
+        ++p;
+        const bool hex = *p == 'x' || *p == 'X';
+        if (hex)
+            ++p;
+        int digits = 0;
+        for (; *p != ';'; ++p, ++digits)
+            if (digits >= 8
+                || ! (hex ? juce::CharacterFunctions::getHexDigitValue (*p) >= 0
+                          : juce::CharacterFunctions::isDigit (*p)))
+                return false;
+        return digits > 0;
+    };
+
+    int depth = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
-        if (previous == '<')
+        if (c == '&')
         {
-            if (c == '/')
-                --depth;
-            else if (c != '?' && c != '!')
-                deepest = juce::jmax (deepest, ++depth);
+            if (! isEntityAt (p))
+                return false;
+            continue;
         }
-        else if (previous == '/' && c == '>')
-            --depth;
-        previous = c;
+        if (c == '>')
+            return false;
+        if (c != '<')
+            continue;
+
+        // A tag, up to the first '>' outside its quoted values.
+        const auto kind = *p;
+        if (kind == '!')
+            return false;
+        juce::juce_wchar quote = 0, previous = 0;
+        for (;;)
+        {
+            if (p.isEmpty())
+                return false;
+            const auto t = p.getAndAdvance();
+            if (t == '<' || (t == '&' && ! isEntityAt (p)))
+                return false;
+            if (quote != 0)
+            {
+                if (t == '>')
+                    return false;
+                if (t == quote)
+                    quote = 0;
+            }
+            else if (t == '"' || t == '\'')
+                quote = t;
+            else if (t == '>')
+                break;
+            previous = t;
+        }
+
+        if (kind == '?')
+        {
+            if (previous != '?')
+                return false;
+        }
+        else if (kind == '/')
+        {
+            if (--depth < 0)
+                return false;
+        }
+        else if (previous != '/' && ++depth > maxDepth)
+            return false;
     }
-    return deepest;
+    return true;
 }
 } // namespace
 
@@ -267,9 +331,13 @@ void QM_Plugin_Template::setStateInformation (const void* data, int sizeInBytes)
             const auto* textStart = reinterpret_cast<const char*> (bytes + 8);
             const auto length = static_cast<size_t> (
                 std::find (textStart, textStart + available, '\0') - textStart);
-            const auto text = juce::String::fromUTF8 (textStart, static_cast<int> (length));
-            if (text.isNotEmpty() && xmlNestingDepth (text) <= 8)
-                xml = juce::parseXML (text);
+            // Text that is not UTF-8 is refused rather than converted.
+            if (juce::CharPointer_UTF8::isValidString (textStart, static_cast<int> (length)))
+            {
+                const auto text = juce::String::fromUTF8 (textStart, static_cast<int> (length));
+                if (text.isNotEmpty() && isPlainStateText (text, 8))
+                    xml = juce::parseXML (text);
+            }
         }
     }
 

@@ -101,8 +101,9 @@ public:
     // Preparation and the oversampling switch
     void prepareToPlay_MIX (bool oversampled, int factor, double sampleRate, int blockSize, int numChannels,
                             int numOutputs);
-    // From the message thread: switches at once under the callback lock. From any other thread: the
-    // switch is posted to the message thread. During preparation: switches directly.
+    // From the message thread: switches at once under the callback lock (nothing when unchanged). From
+    // any other thread: the message thread is asked to follow the "OverSampling" parameter. During
+    // preparation: switches directly.
     void Set_But_OverSampling (const bool& on);
     void init_Meter();
 
@@ -276,7 +277,9 @@ private:
     void applyPendingChanges();
     void applyParameter (int index, float value, bool fullApplication);
     void pollSelectors();
+    void prepareLocked (double sampleRate, int samplesPerBlock);
     void switchOversampling (bool on);
+    void switchOnMessageThread (bool on);
     void handleAsyncUpdate() override;
     void voiceChannelCompForPreamp();
     void applySidechainEq();
@@ -293,14 +296,13 @@ private:
 
     Parameter_Handover handover;
     std::array<float, ParameterIndex::count> lastSelectorValues {};
-    std::atomic<bool> pendingOversampling { false };
     bool oversamplingConfigured = false;
-    bool insidePreparation = false;
     bool prepared = false;
     int preparedBlockSize = 0;
     double preparedSampleRate = 0.0;
     int preparedChannels = 0;
-    int lastReportedLatency = -1;
+    int preparedBufferChannels = 0;
+    std::atomic<int> lastReportedLatency { -1 };
     int appliedPreampModel = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QM_Plugin_Template)

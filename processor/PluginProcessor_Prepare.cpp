@@ -27,6 +27,9 @@ struct Ballistics
 constexpr Ballistics peakBallistics { 2200.000047683716, 1.8333333730697632, 2.7500000596046448 };
 constexpr Ballistics rmsBallistics { 8.800000190734863, 2.200000047683716, 4.400000095367432 };
 constexpr Ballistics reductionBallistics { 4.400000095367432, 220.00000476837158, 2.200000047683716 };
+
+// The processor this thread is preparing, if any: its full application switches oversampling directly.
+thread_local const QM_Plugin_Template* preparingHere = nullptr;
 } // namespace
 
 int QM_Plugin_Template::mainInputChannels() const
@@ -37,11 +40,22 @@ int QM_Plugin_Template::mainInputChannels() const
 
 void QM_Plugin_Template::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    if (! (sampleRate > 0.0) || samplesPerBlock < 1)
+    if (! (sampleRate > 0.0 && std::isfinite (sampleRate)) || samplesPerBlock < 1)
         return;
-    const auto hostBlock = samplesPerBlock;
 
-    const juce::ScopedValueSetter<bool> preparing (insidePreparation, true);
+    {
+        // The message thread may be switching oversampling (under this lock) while a host prepares on
+        // another thread; the two never overlap.
+        const juce::ScopedLock lock (getCallbackLock());
+        const juce::ScopedValueSetter<const QM_Plugin_Template*> preparing (preparingHere, this);
+        prepareLocked (sampleRate, samplesPerBlock);
+    }
+    reportLatency();
+}
+
+void QM_Plugin_Template::prepareLocked (double sampleRate, int samplesPerBlock)
+{
+    const auto hostBlock = samplesPerBlock;
     const auto channels = mainInputChannels();
     const auto outputs = getTotalNumOutputChannels();
     preparedSampleRate = sampleRate;
@@ -73,7 +87,8 @@ void QM_Plugin_Template::prepareToPlay (double sampleRate, int samplesPerBlock)
     analogNoise->prepareToPlay (sampleRate, channels, hostBlock);
 
     // Buffers the road uses, sized once here.
-    doubleBuffer.setSize (juce::jmax (1, getTotalNumInputChannels(), outputs), hostBlock);
+    preparedBufferChannels = juce::jmax (1, getTotalNumInputChannels(), outputs);
+    doubleBuffer.setSize (preparedBufferChannels, hostBlock);
 
     // 8-9: Power-On delay and cross-fades
     latencyDelaySeconds = 0.002;
@@ -123,7 +138,6 @@ void QM_Plugin_Template::prepareToPlay (double sampleRate, int samplesPerBlock)
     // 14
     analogFlavor->IR_Select_Init (eqModel);
     prepared = true;
-    reportLatency();
 }
 
 void QM_Plugin_Template::releaseResources() {}
@@ -152,34 +166,38 @@ void QM_Plugin_Template::prepareToPlay_MIX (bool oversampled, int factor, double
 
 void QM_Plugin_Template::Set_But_OverSampling (const bool& on)
 {
-    if (insidePreparation)
+    if (preparingHere == this)
     {
         switchOversampling (on);
         return;
     }
 
-    if (oversamplingConfigured && on == oversamplingOn)
-        return; // nothing to re-prepare
-
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        {
-            const juce::ScopedLock lock (getCallbackLock());
-            switchOversampling (on);
-        }
-        reportLatency();
+        switchOnMessageThread (on);
         return;
     }
 
-    // Re-preparing allocates: hand the switch to the message thread, which takes the callback lock.
-    pendingOversampling = on;
+    // Re-preparing allocates: the message thread does it under the callback lock. It takes the parameter's
+    // value when it gets there, so quick changes in between end in the last one, and it skips the work
+    // when nothing changed.
     triggerAsyncUpdate();
 }
 
 void QM_Plugin_Template::handleAsyncUpdate()
 {
-    if (prepared)
-        Set_But_OverSampling (pendingOversampling.load());
+    switchOnMessageThread (parameterState.getRawParameterValue ("OverSampling")->load() != 0.0f);
+}
+
+void QM_Plugin_Template::switchOnMessageThread (bool on)
+{
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        if (! prepared || (oversamplingConfigured && on == oversamplingOn))
+            return; // nothing to re-prepare
+        switchOversampling (on);
+    }
+    reportLatency();
 }
 
 void QM_Plugin_Template::switchOversampling (bool on)
@@ -214,12 +232,10 @@ void QM_Plugin_Template::switchOversampling (bool on)
 
 void QM_Plugin_Template::reportLatency()
 {
+    // The preparing thread and the message thread both report; each new value is reported once.
     const auto latency = reportedLatency.load();
-    if (latency != lastReportedLatency)
-    {
-        lastReportedLatency = latency;
+    if (lastReportedLatency.exchange (latency) != latency)
         setLatencySamples (latency);
-    }
 }
 
 void QM_Plugin_Template::init_Meter()

@@ -51,21 +51,33 @@ void QM_Plugin_Template::processBlockBypassed (juce::AudioBuffer<double>& buffer
 
 // Host blocks longer than prepared are cut into prepared-size pieces; everything the road uses was sized
 // for that length. Each piece runs through the double-precision road in doubleBuffer (single precision)
-// or in place (double precision).
+// or in place (double precision). doubleBuffer's channel count follows each piece, so the number of
+// channels it can take is the one prepared, not the one it was last given.
 template <typename Sample>
 void QM_Plugin_Template::processChunked (juce::AudioBuffer<Sample>& buffer)
 {
     if (! prepared)
         return;
     const auto total = buffer.getNumSamples();
-    const auto channels = juce::jmin (buffer.getNumChannels(), doubleBuffer.getNumChannels());
-    for (int offset = 0; offset < total || (total == 0 && offset == 0); offset += preparedBlockSize)
+    if (total == 0)
+    {
+        // Nothing to play: only take the pending changes (hosts send empty blocks to deliver them).
+        const juce::ScopedNoDenormals noDenormals;
+        applyPendingChanges();
+        return;
+    }
+
+    const auto channels = juce::jmin (buffer.getNumChannels(), preparedBufferChannels);
+    // Channels beyond the prepared ones belong to no bus of this processor.
+    for (int c = channels; c < buffer.getNumChannels(); ++c)
+        buffer.clear (c, 0, total);
+
+    for (int offset = 0; offset < total; offset += preparedBlockSize)
     {
         const auto length = juce::jmin (preparedBlockSize, total - offset);
         if constexpr (std::is_same_v<Sample, double>)
         {
-            juce::AudioBuffer<double> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset,
-                                             length);
+            juce::AudioBuffer<double> piece (buffer.getArrayOfWritePointers(), channels, offset, length);
             process (piece);
         }
         else
@@ -87,18 +99,16 @@ void QM_Plugin_Template::processChunked (juce::AudioBuffer<Sample>& buffer)
                     out[i] = static_cast<Sample> (in[i]);
             }
         }
-        if (total == 0)
-            break;
     }
 }
 
 template <typename Sample>
 void QM_Plugin_Template::bypassChunked (juce::AudioBuffer<Sample>& buffer)
 {
-    if (! prepared)
-        return;
     const auto total = buffer.getNumSamples();
-    const auto channels = juce::jmin (mainInputChannels(), buffer.getNumChannels(), doubleBuffer.getNumChannels());
+    if (! prepared || total == 0)
+        return;
+    const auto channels = juce::jmin (mainInputChannels(), buffer.getNumChannels(), preparedBufferChannels);
 
     if (metersActive == 1)
     {
@@ -370,9 +380,11 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
     }
 
     // 26: host gain reduction (only the wrapper kind that shows it)
+    // Kept inside the normalised range: with little reduction the formula goes below 0, which the host
+    // would otherwise be sent as it stands.
     if (wrapperKind == 1 && reductionParameter != nullptr)
-        reductionParameter->setValueNotifyingHost (static_cast<float> (
-            1.0 - juce::jmin (1.22 * mainEngine.finalGainLeft, 1.22 * mainEngine.finalGainRight)));
+        reductionParameter->setValueNotifyingHost (static_cast<float> (juce::jlimit (
+            0.0, 1.0, 1.0 - juce::jmin (1.22 * mainEngine.finalGainLeft, 1.22 * mainEngine.finalGainRight))));
 
     // 27: cross-fades armed by the editor
     if (routingCrossFade->isArmed())

@@ -286,7 +286,8 @@ TEST (State, RoundTripIncludingSlotProperties)
     setRaw (source, "Analog Noise", 2.0f);
     source.parameterState.state.setProperty (ID::Undo_Factory_or_UserA, 1, nullptr);
     source.parameterState.state.setProperty (ID::Undo_PatchSelect_User_A, 7, nullptr);
-    source.parameterState.state.setProperty (ID::Undo_PatchName_User_A, "My Vocal", nullptr);
+    const auto name = juce::String (juce::CharPointer_UTF8 ("Bob's <Vocal> & \"Mix\" \xc3\xa9"));
+    source.parameterState.state.setProperty (ID::Undo_PatchName_User_A, name, nullptr);
     juce::MemoryBlock blob;
     source.getStateInformation (blob);
 
@@ -302,7 +303,7 @@ TEST (State, RoundTripIncludingSlotProperties)
     EXPECT_TRUE (target.restoredUserListA.load());
     const auto& s = target.parameterState.state;
     EXPECT_EQ (s.getProperty (ID::Undo_PatchSelect_User_A), juce::var (7));
-    EXPECT_EQ (s.getProperty (ID::Undo_PatchName_User_A).toString(), "My Vocal");
+    EXPECT_EQ (s.getProperty (ID::Undo_PatchName_User_A).toString(), name);
     EXPECT_EQ (s.getProperty (ID::Undo_Factory_or_UserB), juce::var (true));
     EXPECT_EQ (s.getProperty (ID::Undo_PatchSelect_Factory_A), juce::var (-1));
     EXPECT_FALSE (target.undoManager.canUndo());
@@ -366,6 +367,14 @@ TEST (State, HostileBlobsChangeNothingTheyMustNot)
                        false });
     cases.push_back ({ "unparsable", blobFromText ("<Corvex_Param <<< "), false });
     cases.push_back ({ "deep nesting", blobFromText (deep), false });
+    {
+        // Nesting hidden from a naive count behind "/>" inside attribute values.
+        const auto hidden = "<Corvex_Param>" + juce::String::repeatedString ("<a x=\"/>\">", 90000);
+        cases.push_back ({ "nesting hidden in values", blobFromText (hidden), false });
+    }
+    cases.push_back ({ "document type definition",
+                       blobFromText ("<!DOCTYPE Corvex_Param [<!ENTITY a \"&a;&a;\">]><Corvex_Param x=\"&a;\"/>"),
+                       false });
     {
         auto truncated = blobFromText (goodHead + "<Corvex_Param><PARAM id=\"Trim\" value=\"5\"/></Corvex_Param>");
         truncated.setSize (truncated.getSize() - 20);

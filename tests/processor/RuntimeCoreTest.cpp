@@ -3,6 +3,7 @@
 #include "ProcessorTestUtils.h"
 
 #include "dsp/Analog_Flavor.h"
+#include "processor/ParameterLayout.h"
 #include "dsp/Cx_2254_Comp.h"
 #include "dsp/Cx_EQ_Filter.h"
 #include "dsp/Cx_Preamp.h"
@@ -298,7 +299,7 @@ TEST (RuntimeCore, NoAllocationOnTheAudioPathAfterTheFirstBlock)
         juce::AudioBuffer<float> buffer (2, 512);
         juce::MidiBuffer midi;
         allocationCount = 0;
-        for (int block = 0; block < 50; ++block)
+        for (int block = 0; block < 124; ++block)
         {
             for (int i = 0; i < 512; ++i)
                 buffer.setSample (0, i, 0.5f * std::sin (0.01f * (block * 512 + i)));
@@ -307,6 +308,11 @@ TEST (RuntimeCore, NoAllocationOnTheAudioPathAfterTheFirstBlock)
             setParameter (*p, "Threshold", static_cast<float> (-(block % 20)));
             setParameter (*p, "Hi Gain", static_cast<float> (block % 10));
             setParameter (*p, "Condition", static_cast<float> (block));
+            // And so does every other control, the model selectors included (the oversampling switch
+            // re-prepares on the message thread and is left out).
+            auto* other = p->getParameters()[block % ParamID::count];
+            if (dynamic_cast<juce::RangedAudioParameter*> (other)->paramID != "OverSampling")
+                other->setValueNotifyingHost (static_cast<float> ((block * 37) % 11) / 10.0f);
             countAllocations = true;
             p->processBlock (buffer, midi);
             countAllocations = false;

@@ -1,6 +1,6 @@
 // One thread plays blocks (holding the callback lock, as every plug-in wrapper does) while another changes
-// every parameter, switches oversampling and restores state; the message thread handles what is posted
-// to it. Built with ThreadSanitizer in CI as well.
+// every parameter, switches oversampling, restores state and prepares again; the message thread handles
+// what is posted to it. Built with ThreadSanitizer in CI as well.
 #include "ProcessorTestUtils.h"
 
 #include "processor/ParameterLayout.h"
@@ -61,6 +61,9 @@ TEST (ThreadingStress, BlocksWhileEverythingChanges)
                 p->setStateInformation (savedState.getData(), static_cast<int> (savedState.getSize()));
             if (change % 97 == 0)
                 p->toggleAB();
+            // A host preparing again (with the block size alternating) while switches may be under way.
+            if (change % 1000 == 500)
+                p->prepareToPlay (48000.0, change % 2000 == 500 ? 128 : 256);
             if (change % 10 == 0)
                 std::this_thread::yield();
         }
