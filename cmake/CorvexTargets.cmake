@@ -13,7 +13,9 @@ set(CORVEX_JUCE_DEFINITIONS
   JUCE_REPORT_APP_USAGE=0
   JUCE_VST3_CAN_REPLACE_VST2=0
   JUCE_MODAL_LOOPS_PERMITTED=1
-  JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+  JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
+  # The flavour convolution's FFT: FFTW when libfftw3f.so can be loaded at run time, JUCE's own otherwise.
+  JUCE_DSP_USE_SHARED_FFTW=1)
 
 # A console executable that compiles the plug-in's code (tests and benchmarks).
 function(corvex_add_executable name)

@@ -1,5 +1,6 @@
 #include "Biquad.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -160,26 +161,32 @@ void Biquad::processSamples (double* samples, int count) noexcept
 
     if (gliding)
     {
+        // The glide covers at least one sample and ends with the one that reaches its length. The
+        // coefficients glide in locals so that stores to the output cannot force them through memory.
         const int startPosition = glidePosition;
-        for (; i < count && gliding; ++i)
+        const int glideSamples = std::max (1, glideLength - startPosition);
+        const int glideEnd = std::min (count, glideSamples);
+        double c0 = current.b0, c1 = current.b1, c2 = current.b2, c3 = current.a1, c4 = current.a2;
+        const double d0 = increment.b0, d1 = increment.b1, d2 = increment.b2, d3 = increment.a1, d4 = increment.a2;
+        for (; i < glideEnd; ++i)
         {
-            current.b0 += increment.b0;
-            current.b1 += increment.b1;
-            current.b2 += increment.b2;
-            current.a1 += increment.a1;
-            current.a2 += increment.a2;
+            c0 += d0;
+            c1 += d1;
+            c2 += d2;
+            c3 += d3;
+            c4 += d4;
 
             const double x = samples[i];
-            const double y = current.b0 * x + s1;
-            s1 = s2 + current.b1 * x - current.a1 * y;
-            s2 = current.b2 * x - current.a2 * y;
+            const double y = c0 * x + s1;
+            s1 = s2 + c1 * x - c3 * y;
+            s2 = c2 * x - c4 * y;
             samples[i] = y;
-
-            if (startPosition + i + 1 >= glideLength)
-            {
-                current = target;
-                gliding = false;
-            }
+        }
+        current = { c0, c1, c2, c3, c4 };
+        if (glideEnd == glideSamples)
+        {
+            current = target;
+            gliding = false;
         }
         glidePosition = startPosition + count;
     }

@@ -20,7 +20,11 @@ void Drive_Algorithm_10::prepare (double fs)
     setAmount (amount);
 }
 
-void Drive_Algorithm_10::harmonics (double x, double* h)
+namespace
+{
+constexpr int numTerms = Drive_Algorithm_10::numHarmonics;
+
+inline void limitedTerms (double x, double* h)
 {
     const double x2 = x * x;
     const double x3 = x2 * x;
@@ -35,56 +39,84 @@ void Drive_Algorithm_10::harmonics (double x, double* h)
     h[3] = -70.56 * x7 - 14.7 * x3 + 1.1025 * x + 52.92 * x5 + 31.36 * x9;
     h[4] = 1.1264 * x - 104.8576 * x11 - 22.528000000000002 * x3 + 126.1568 * x5 - 288.3584 * (x7 - x9);
     h[5] = 0.09 * (4096.0 * x13 - 13312.0 * x11 + 16640.0 * x9 - 9984.0 * x7 + 2912.0 * x5 - 364.0 * x3 + 13.0 * x);
-    for (int k = 0; k < numHarmonics; ++k)
+    for (int k = 0; k < numTerms; ++k)
         h[k] = std::clamp (h[k], -1.8, 1.8);
 }
 
-double Drive_Algorithm_10::shape (int channel, double x)
+// One channel's block. The weights and previous terms are worked on in locals (the samples could alias the
+// members otherwise) and written back at the end.
+void runChannel (double* samples, int numSamples, Drive_Dither& dither, double* weights, double* previousTerms,
+                 double& lastOutput, double changeThreshold, double weightDecrement, double weightIncrement)
 {
-    const double in = std::clamp (0.135 * dither[channel].substitute (x, 1.18e-43, 1.18e-43), -1.8, 1.8);
-    double h[numHarmonics];
-    harmonics (in, h);
-
-    double* w = weight[channel];
-    double* previous = previousTerm[channel];
-    for (int k = 0; k < numHarmonics; ++k)
+    double w[numTerms], previous[numTerms];
+    for (int k = 0; k < numTerms; ++k)
     {
-        if (std::abs (h[k] - previous[k]) >= changeThreshold)
-            w[k] -= weightDecrement;
-        else
-            w[k] += weightIncrement;
-        previous[k] = h[k];
+        w[k] = weights[k];
+        previous[k] = previousTerms[k];
     }
-    for (int k = 0; k < numHarmonics; ++k)
-        if (w[k] > 1.0)
-            for (int i = 0; i <= k; ++i)
-                w[i] = 1.0;
-    for (int k = 0; k < numHarmonics; ++k)
-        if (w[k] < 0.0)
-        {
-            for (int i = k; i < numHarmonics; ++i)
-                w[i] = 0.0;
-            break;
-        }
+    double y = lastOutput;
 
-    double y = 0.0;
-    for (int k = 0; k < numHarmonics; ++k)
-        y += w[k] * h[k];
-    lastOutput[channel] = y;
-    return y;
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const double in = std::clamp (0.135 * dither.substitute (samples[j], 1.18e-43, 1.18e-43), -1.8, 1.8);
+        double h[numTerms];
+        limitedTerms (in, h);
+
+        for (int k = 0; k < numTerms; ++k)
+        {
+            if (std::abs (h[k] - previous[k]) >= changeThreshold)
+                w[k] -= weightDecrement;
+            else
+                w[k] += weightIncrement;
+            previous[k] = h[k];
+        }
+        // A weight above 1 sets it and every lower one to 1: the highest such weight decides.
+        for (int k = numTerms - 1; k >= 0; --k)
+            if (w[k] > 1.0)
+            {
+                for (int i = 0; i <= k; ++i)
+                    w[i] = 1.0;
+                break;
+            }
+        for (int k = 0; k < numTerms; ++k)
+            if (w[k] < 0.0)
+            {
+                for (int i = k; i < numTerms; ++i)
+                    w[i] = 0.0;
+                break;
+            }
+
+        y = 0.0;
+        for (int k = 0; k < numTerms; ++k)
+            y += w[k] * h[k];
+        samples[j] = y;
+    }
+
+    for (int k = 0; k < numTerms; ++k)
+    {
+        weights[k] = w[k];
+        previousTerms[k] = previous[k];
+    }
+    lastOutput = y;
+}
+} // namespace
+
+void Drive_Algorithm_10::harmonics (double x, double* h)
+{
+    limitedTerms (x, h);
 }
 
 void Drive_Algorithm_10::processMono (double* samples, int numSamples)
 {
-    for (int j = 0; j < numSamples; ++j)
-        samples[j] = shape (0, samples[j]);
+    runChannel (samples, numSamples, dither[0], weight[0], previousTerm[0], lastOutput[0], changeThreshold,
+                weightDecrement, weightIncrement);
 }
 
+// The channels share nothing, so each runs its whole block in turn.
 void Drive_Algorithm_10::processStereo (double* left, double* right, int numSamples)
 {
-    for (int j = 0; j < numSamples; ++j)
-    {
-        left[j] = shape (0, left[j]);
-        right[j] = shape (1, right[j]);
-    }
+    runChannel (left, numSamples, dither[0], weight[0], previousTerm[0], lastOutput[0], changeThreshold,
+                weightDecrement, weightIncrement);
+    runChannel (right, numSamples, dither[1], weight[1], previousTerm[1], lastOutput[1], changeThreshold,
+                weightDecrement, weightIncrement);
 }

@@ -26,7 +26,4 @@ public:
     double previousTerm[2][numHarmonics] = {};
     double weight[2][numHarmonics] = {};
     double lastOutput[2] = {};
-
-private:
-    double shape (int channel, double x);
 };

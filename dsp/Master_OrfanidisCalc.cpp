@@ -1,5 +1,6 @@
 #include "Master_OrfanidisCalc.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -85,33 +86,41 @@ void Master_OrfanidisCalc::processSamples (double* samples, int count) noexcept
     if (samples == nullptr || count < 0)
         return;
 
+    // Coefficients and state live in locals: the output pointer could alias the members otherwise, and the
+    // compiler would reload and store them on every sample.
     const double offset = inputOffsetOn ? inputOffset : 0.0;
+    double sx1 = x1, sx2 = x2, sy1 = y1, sy2 = y2;
     int i = 0;
 
     if (gliding)
     {
         const int startPosition = glidePosition;
-        for (; i < count && gliding; ++i)
+        // The glide covers at least one sample and ends with the one that reaches its length.
+        const int glideSamples = std::max (1, glideLength - startPosition);
+        const int glideEnd = std::min (count, glideSamples);
+        double c0 = current.b0, c1 = current.b1, c2 = current.b2, c3 = current.a1, c4 = current.a2;
+        const double d0 = increment.b0, d1 = increment.b1, d2 = increment.b2, d3 = increment.a1, d4 = increment.a2;
+        for (; i < glideEnd; ++i)
         {
-            current.b0 += increment.b0;
-            current.b1 += increment.b1;
-            current.b2 += increment.b2;
-            current.a1 += increment.a1;
-            current.a2 += increment.a2;
+            c0 += d0;
+            c1 += d1;
+            c2 += d2;
+            c3 += d3;
+            c4 += d4;
 
             const double x = samples[i] + offset;
-            const double y = current.b0 * x + current.b1 * x1 + current.b2 * x2 - current.a1 * y1 - current.a2 * y2;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
+            const double y = c0 * x + c1 * sx1 + c2 * sx2 - c3 * sy1 - c4 * sy2;
+            sx2 = sx1;
+            sx1 = x;
+            sy2 = sy1;
+            sy1 = y;
             samples[i] = y;
-
-            if (startPosition + i + 1 >= glideLength)
-            {
-                current = target;
-                gliding = false;
-            }
+        }
+        current = { c0, c1, c2, c3, c4 };
+        if (glideEnd == glideSamples)
+        {
+            current = target;
+            gliding = false;
         }
         glidePosition = startPosition + count;
     }
@@ -120,18 +129,18 @@ void Master_OrfanidisCalc::processSamples (double* samples, int count) noexcept
     for (; i < count; ++i)
     {
         const double x = samples[i] + offset;
-        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
+        const double y = b0 * x + b1 * sx1 + b2 * sx2 - a1 * sy1 - a2 * sy2;
+        sx2 = sx1;
+        sx1 = x;
+        sy2 = sy1;
+        sy1 = y;
         samples[i] = y;
     }
 
-    if (std::abs (x1) <= flushThreshold)
-        x1 = 0.0;
-    if (std::abs (y1) <= flushThreshold)
-        y1 = 0.0;
+    x1 = std::abs (sx1) <= flushThreshold ? 0.0 : sx1;
+    x2 = sx2;
+    y1 = std::abs (sy1) <= flushThreshold ? 0.0 : sy1;
+    y2 = sy2;
 }
 
 void Master_OrfanidisCalc::processAudio (juce::AudioBuffer<double>& buffer, const int& channel) noexcept

@@ -8,6 +8,7 @@ packages=(
   libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
   libgtk-3-dev libwebkit2gtk-4.0-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libfftw3-dev
   fonts-dejavu-core fonts-roboto-unhinted
   xvfb xauth lilv-utils ccache
 )
