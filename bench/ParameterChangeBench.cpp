@@ -38,16 +38,25 @@ void runWithChange (benchmark::State& state, const char* id, float low, float hi
     {
         if (id != nullptr)
             proc.set (id, flip ? low : high);
-        flip = ! flip;
+        flip = !flip;
         proc.p->processBlock (proc.buffer, proc.midi);
         benchmark::DoNotOptimize (proc.buffer.getReadPointer (0));
     }
 }
 } // namespace
 
-static void BM_BlockWithoutChange (benchmark::State& state) { runWithChange (state, nullptr, 0.0f, 0.0f); }
-static void BM_BlockWithConditionChange (benchmark::State& state) { runWithChange (state, "Condition", 30.0f, 70.0f); }
-static void BM_BlockWithHiGainChange (benchmark::State& state) { runWithChange (state, "Hi Gain", -3.0f, 3.0f); }
+static void BM_BlockWithoutChange (benchmark::State& state)
+{
+    runWithChange (state, nullptr, 0.0f, 0.0f);
+}
+static void BM_BlockWithConditionChange (benchmark::State& state)
+{
+    runWithChange (state, "Condition", 30.0f, 70.0f);
+}
+static void BM_BlockWithHiGainChange (benchmark::State& state)
+{
+    runWithChange (state, "Hi Gain", -3.0f, 3.0f);
+}
 
 static void BM_BlockWithFullApplication (benchmark::State& state)
 {

@@ -15,7 +15,10 @@ QM_Plugin_Template_Editor::QM_Plugin_Template_Editor (QM_Plugin_Template& owner)
     setSize (640, 360);
 }
 
-QM_Plugin_Template_Editor::~QM_Plugin_Template_Editor() { processorRef.metersActive = 0; }
+QM_Plugin_Template_Editor::~QM_Plugin_Template_Editor()
+{
+    processorRef.metersActive = 0;
+}
 
 void QM_Plugin_Template_Editor::paint (juce::Graphics& g)
 {

@@ -35,7 +35,7 @@ std::string cpuBrand()
         if (colon == std::string::npos)
             continue;
         auto name = line.substr (0, colon);
-        while (! name.empty() && (name.back() == ' ' || name.back() == '\t'))
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
             name.pop_back();
         if (name == "model name" || name == "Model")
         {

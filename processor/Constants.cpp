@@ -11,7 +11,10 @@ Kind ranged (const char* unit, float start, float end, float interval, float ske
 {
     return { unit, true, juce::NormalisableRange<float> (start, end, interval, skew) };
 }
-Kind unranged (const char* unit) { return { unit, false, {} }; }
+Kind unranged (const char* unit)
+{
+    return { unit, false, {} };
+}
 } // namespace
 
 const Kind OnOff1 = ranged ("", 0.0f, 1.0f, 1.0f, 1.0f);
@@ -95,7 +98,7 @@ namespace
 juce::Font fontFromResource (int number)
 {
     const auto data = corvex::resource (number);
-    if (! data.isValid())
+    if (!data.isValid())
         return juce::Font (14.0f);
     auto typeface = juce::Typeface::createSystemTypefaceFor (data.data, data.size);
     return typeface != nullptr ? juce::Font (typeface) : juce::Font (14.0f);
@@ -155,7 +158,10 @@ juce::String Gain2 (float value, int)
     return "0dB";
 }
 
-juce::String ThresholdText (float value, int) { return juce::String (static_cast<double> (value), 1) + "dB"; }
+juce::String ThresholdText (float value, int)
+{
+    return juce::String (static_cast<double> (value), 1) + "dB";
+}
 
 float ThresholdReader (const juce::String& text)
 {
@@ -176,13 +182,25 @@ juce::String WetDryText (float value, int)
     return {};
 }
 
-float WetDryReader (const juce::String& text) { return text.getFloatValue(); }
+float WetDryReader (const juce::String& text)
+{
+    return text.getFloatValue();
+}
 
-juce::String Percent2Text (float value, int) { return juce::String (static_cast<double> (value)) + Percent2.unit; }
+juce::String Percent2Text (float value, int)
+{
+    return juce::String (static_cast<double> (value)) + Percent2.unit;
+}
 
-float Percent2Reader (const juce::String& text) { return text.getFloatValue(); }
+float Percent2Reader (const juce::String& text)
+{
+    return text.getFloatValue();
+}
 
-juce::String LineMicText (bool value, int) { return value ? "MIC" : "LINE"; }
+juce::String LineMicText (bool value, int)
+{
+    return value ? "MIC" : "LINE";
+}
 
 bool LineMicReader (const juce::String& text)
 {

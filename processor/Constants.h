@@ -1,7 +1,7 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_graphics/juce_graphics.h>
 
 // Program-wide constants: names, version, extensions, folder paths, preset-load locks, colours,
 // fonts, slot-property identifiers and the unit/range kinds of the parameter texts.
@@ -37,8 +37,7 @@ extern const juce::Colour PatchName_Color;
 extern const juce::Colour PatchName_Color_Sub;
 
 // Preset-load locks: LockN is the options-file key, LockN_Name the parameter ID a locked load keeps.
-extern const juce::String Lock1, Lock2, Lock3, Lock4, Lock5, Lock6, Lock7, Lock8, Lock9, Lock10, Lock11, Lock12,
-    Lock13;
+extern const juce::String Lock1, Lock2, Lock3, Lock4, Lock5, Lock6, Lock7, Lock8, Lock9, Lock10, Lock11, Lock12, Lock13;
 extern const juce::String Lock1_Name, Lock2_Name, Lock3_Name, Lock4_Name, Lock5_Name, Lock6_Name, Lock7_Name,
     Lock8_Name, Lock9_Name, Lock10_Name, Lock11_Name, Lock12_Name, Lock13_Name;
 

@@ -6,20 +6,28 @@ int wrapperKindFor (juce::AudioProcessor::WrapperType type)
 {
     switch (type)
     {
-        case juce::AudioProcessor::wrapperType_AudioUnit: return 4;
-        case juce::AudioProcessor::wrapperType_VST3: return 2;
-        case juce::AudioProcessor::wrapperType_Standalone: return 5;
-        case juce::AudioProcessor::wrapperType_LV2: return 6;
-        case juce::AudioProcessor::wrapperType_Undefined:
-        case juce::AudioProcessor::wrapperType_VST:
-        case juce::AudioProcessor::wrapperType_AudioUnitv3:
-        case juce::AudioProcessor::wrapperType_AAX:
-        case juce::AudioProcessor::wrapperType_Unity: return 0;
+    case juce::AudioProcessor::wrapperType_AudioUnit:
+        return 4;
+    case juce::AudioProcessor::wrapperType_VST3:
+        return 2;
+    case juce::AudioProcessor::wrapperType_Standalone:
+        return 5;
+    case juce::AudioProcessor::wrapperType_LV2:
+        return 6;
+    case juce::AudioProcessor::wrapperType_Undefined:
+    case juce::AudioProcessor::wrapperType_VST:
+    case juce::AudioProcessor::wrapperType_AudioUnitv3:
+    case juce::AudioProcessor::wrapperType_AAX:
+    case juce::AudioProcessor::wrapperType_Unity:
+        return 0;
     }
     return 0;
 }
 
-int cpuKindFromBrand (const juce::String& brand) { return brand.containsIgnoreCase ("Apple") ? 2 : 0; }
+int cpuKindFromBrand (const juce::String& brand)
+{
+    return brand.containsIgnoreCase ("Apple") ? 2 : 0;
+}
 
 int Intel_or_AppleSilicon_Rosetta_or_Native_Check()
 {

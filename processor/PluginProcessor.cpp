@@ -35,26 +35,37 @@ std::atomic<bool> QM_Plugin_Template::Updater_Init2 { false };
 
 namespace
 {
-const char* const listenedParameters[] = { "Trim",        "LINE MIC",    "Preamp",      "Routing",  "Threshold",
-                                           "Ratio",       "Recovery",    "Gain Makeup", "Comp Mix", "Nuance Slam",
-                                           "Hi Freq",     "Hi Gain",     "Mid HiQ",     "Mid Freq", "Mid Gain",
-                                           "Low Freq",    "Low Gain",    "High Pass",   "Low Pass", "Preamp Enable",
-                                           "Comp Enable", "EQ Enable",   "Condition",   "MasterGain", "Power" };
+const char* const listenedParameters[]
+    = { "Trim",        "LINE MIC",  "Preamp",      "Routing",   "Threshold", "Ratio",         "Recovery",
+        "Gain Makeup", "Comp Mix",  "Nuance Slam", "Hi Freq",   "Hi Gain",   "Mid HiQ",       "Mid Freq",
+        "Mid Gain",    "Low Freq",  "Low Gain",    "High Pass", "Low Pass",  "Preamp Enable", "Comp Enable",
+        "EQ Enable",   "Condition", "MasterGain",  "Power" };
 
 // Slot properties in construction order, with their starting values.
 struct SlotDefault
 {
     const juce::Identifier* id;
-    enum Kind { index, flag, name } kind;
+    enum Kind
+    {
+        index,
+        flag,
+        name
+    } kind;
 };
 
 const SlotDefault slotProperties[] = {
-    { &ID::Undo_PatchSelect_Factory_A, SlotDefault::index }, { &ID::Undo_PatchSelect_Factory_B, SlotDefault::index },
-    { &ID::Undo_PatchSelect_User_A, SlotDefault::index },    { &ID::Undo_PatchSelect_User_B, SlotDefault::index },
-    { &ID::Undo_Factory_or_UserA, SlotDefault::flag },       { &ID::Undo_Factory_or_UserB, SlotDefault::flag },
-    { &ID::Undo_Change_AB, SlotDefault::flag },              { &ID::Undo_PatchName_Factory_A, SlotDefault::name },
-    { &ID::Undo_PatchName_User_A, SlotDefault::name },       { &ID::Undo_PatchName_Factory_B, SlotDefault::name },
-    { &ID::Undo_PatchName_User_B, SlotDefault::name },       { &ID::Patch_Edit_A, SlotDefault::flag },
+    { &ID::Undo_PatchSelect_Factory_A, SlotDefault::index },
+    { &ID::Undo_PatchSelect_Factory_B, SlotDefault::index },
+    { &ID::Undo_PatchSelect_User_A, SlotDefault::index },
+    { &ID::Undo_PatchSelect_User_B, SlotDefault::index },
+    { &ID::Undo_Factory_or_UserA, SlotDefault::flag },
+    { &ID::Undo_Factory_or_UserB, SlotDefault::flag },
+    { &ID::Undo_Change_AB, SlotDefault::flag },
+    { &ID::Undo_PatchName_Factory_A, SlotDefault::name },
+    { &ID::Undo_PatchName_User_A, SlotDefault::name },
+    { &ID::Undo_PatchName_Factory_B, SlotDefault::name },
+    { &ID::Undo_PatchName_User_B, SlotDefault::name },
+    { &ID::Patch_Edit_A, SlotDefault::flag },
     { &ID::Patch_Edit_B, SlotDefault::flag },
 };
 
@@ -62,9 +73,12 @@ juce::var slotStartValue (SlotDefault::Kind kind)
 {
     switch (kind)
     {
-        case SlotDefault::index: return -1;
-        case SlotDefault::flag: return 0;
-        case SlotDefault::name: break;
+    case SlotDefault::index:
+        return -1;
+    case SlotDefault::flag:
+        return 0;
+    case SlotDefault::name:
+        break;
     }
     return "Default";
 }
@@ -78,27 +92,28 @@ juce::var sanitiseSlotValue (SlotDefault::Kind kind, const juce::var& stored)
     const auto text = stored.toString().trim();
     switch (kind)
     {
-        case SlotDefault::index:
-        {
-            if (text.isEmpty() || ! (text.containsOnly ("-0123456789")) || text.lastIndexOfChar ('-') > 0
-                || text.length() > 7)
-                return -1;
-            const auto value = text.getIntValue();
-            return value < -1 ? -1 : value;
-        }
-        case SlotDefault::flag:
-        {
-            if (stored.isBool())
-                return static_cast<bool> (stored) ? 1 : 0;
-            if (text.equalsIgnoreCase ("true"))
-                return 1;
-            if (text.equalsIgnoreCase ("false"))
-                return 0;
-            if (text.isEmpty() || ! text.containsOnly ("-0123456789"))
-                return 0;
-            return text.getLargeIntValue() != 0 ? 1 : 0;
-        }
-        case SlotDefault::name: break;
+    case SlotDefault::index:
+    {
+        if (text.isEmpty() || !(text.containsOnly ("-0123456789")) || text.lastIndexOfChar ('-') > 0
+            || text.length() > 7)
+            return -1;
+        const auto value = text.getIntValue();
+        return value < -1 ? -1 : value;
+    }
+    case SlotDefault::flag:
+    {
+        if (stored.isBool())
+            return static_cast<bool> (stored) ? 1 : 0;
+        if (text.equalsIgnoreCase ("true"))
+            return 1;
+        if (text.equalsIgnoreCase ("false"))
+            return 0;
+        if (text.isEmpty() || !text.containsOnly ("-0123456789"))
+            return 0;
+        return text.getLargeIntValue() != 0 ? 1 : 0;
+    }
+    case SlotDefault::name:
+        break;
     }
 
     // Preset names: printable text of bounded length.
@@ -117,7 +132,7 @@ bool readStoredNumber (const juce::var& stored, double& value)
     else
     {
         const auto text = stored.toString().trim();
-        if (text.isEmpty() || ! text.containsOnly ("+-.0123456789eE") || ! text.containsAnyOf ("0123456789"))
+        if (text.isEmpty() || !text.containsOnly ("+-.0123456789eE") || !text.containsAnyOf ("0123456789"))
             return false;
         value = text.getDoubleValue();
     }
@@ -147,19 +162,19 @@ bool isPlainStateText (const juce::String& text, int maxDepth)
         int digits = 0;
         for (; *p != ';'; ++p, ++digits)
             if (digits >= 8
-                || ! (hex ? juce::CharacterFunctions::getHexDigitValue (*p) >= 0
-                          : juce::CharacterFunctions::isDigit (*p)))
+                || !(hex ? juce::CharacterFunctions::getHexDigitValue (*p) >= 0
+                         : juce::CharacterFunctions::isDigit (*p)))
                 return false;
         return digits > 0;
     };
 
     int depth = 0;
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
         if (c == '&')
         {
-            if (! isEntityAt (p))
+            if (!isEntityAt (p))
                 return false;
             continue;
         }
@@ -178,7 +193,7 @@ bool isPlainStateText (const juce::String& text, int maxDepth)
             if (p.isEmpty())
                 return false;
             const auto t = p.getAndAdvance();
-            if (t == '<' || (t == '&' && ! isEntityAt (p)))
+            if (t == '<' || (t == '&' && !isEntityAt (p)))
                 return false;
             if (quote != 0)
             {
@@ -277,7 +292,7 @@ QM_Plugin_Template::~QM_Plugin_Template()
 
 void QM_Plugin_Template::applyHostDetection (const PlugD_Host& host)
 {
-    if (! host.isMeasurementHost())
+    if (!host.isMeasurementHost())
         return;
     measurementMode = true;
     measurementValue = 0.5;
@@ -291,7 +306,10 @@ void QM_Plugin_Template::applyHostDetection (const PlugD_Host& host)
     eqMidPeak->measurementOn = true;
 }
 
-const juce::String QM_Plugin_Template::getName() const { return "Corvex Channel"; }
+const juce::String QM_Plugin_Template::getName() const
+{
+    return "Corvex Channel";
+}
 
 juce::AudioProcessorEditor* QM_Plugin_Template::createEditor()
 {
@@ -329,8 +347,7 @@ void QM_Plugin_Template::setStateInformation (const void* data, int sizeInBytes)
         {
             const auto available = juce::jmin (static_cast<size_t> (stored), static_cast<size_t> (sizeInBytes - 8));
             const auto* textStart = reinterpret_cast<const char*> (bytes + 8);
-            const auto length = static_cast<size_t> (
-                std::find (textStart, textStart + available, '\0') - textStart);
+            const auto length = static_cast<size_t> (std::find (textStart, textStart + available, '\0') - textStart);
             // Text that is not UTF-8 is refused rather than converted.
             if (juce::CharPointer_UTF8::isValidString (textStart, static_cast<int> (length)))
             {
@@ -399,7 +416,7 @@ void QM_Plugin_Template::makeSlotALive()
     const auto isFalse = [&tree] (const juce::Identifier& id)
     {
         const auto& v = tree.getProperty (id);
-        return ! v.isVoid() && v == juce::var (false);
+        return !v.isVoid() && v == juce::var (false);
     };
 
     if (isFalse (ID::Undo_Change_AB))
@@ -481,4 +498,7 @@ void QM_Plugin_Template::toggleAB()
     abSnapshot = temp;
 }
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new QM_Plugin_Template(); }
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new QM_Plugin_Template();
+}

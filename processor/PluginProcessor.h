@@ -58,9 +58,9 @@ public:
     bool hasEditor() const override { return true; }
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
+    void setCurrentProgram (int) override { }
     const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
+    void changeProgramName (int, const juce::String&) override { }
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
@@ -267,10 +267,8 @@ public:
     static std::atomic<bool> Updater_Init2;
 
 private:
-    template <typename Sample>
-    void processChunked (juce::AudioBuffer<Sample>& buffer);
-    template <typename Sample>
-    void bypassChunked (juce::AudioBuffer<Sample>& buffer);
+    template <typename Sample> void processChunked (juce::AudioBuffer<Sample>& buffer);
+    template <typename Sample> void bypassChunked (juce::AudioBuffer<Sample>& buffer);
     void process (juce::AudioBuffer<double>& buffer);
     void processBypassedBlock (juce::AudioBuffer<double>& buffer);
     void measureLevels (const juce::AudioBuffer<double>& buffer, int numChannels, double* peaks, double* rms) const;

@@ -15,24 +15,21 @@ namespace
 {
 // The order of the full application; pending single changes are applied in the same order.
 constexpr int applicationOrder[] = {
-    ParameterIndex::trim,         ParameterIndex::lineMic,     ParameterIndex::preampGain,
-    ParameterIndex::preampSelect, ParameterIndex::compSelect,  ParameterIndex::eqSelect,
-    ParameterIndex::routing,      ParameterIndex::analogFlavor, ParameterIndex::threshold,
-    ParameterIndex::ratio,        ParameterIndex::recovery,    ParameterIndex::gainMakeup,
-    ParameterIndex::compMix,      ParameterIndex::nuanceSlam,  ParameterIndex::hiFreq,
-    ParameterIndex::hiGain,       ParameterIndex::midHiQ,      ParameterIndex::midFreq,
-    ParameterIndex::midGain,      ParameterIndex::lowFreq,     ParameterIndex::lowGain,
-    ParameterIndex::highPass,     ParameterIndex::lowPass,     ParameterIndex::preampEnable,
-    ParameterIndex::compEnable,   ParameterIndex::eqEnable,    ParameterIndex::overSampling,
-    ParameterIndex::condition,    ParameterIndex::masterGain,  ParameterIndex::power,
-    ParameterIndex::analogNoise,
+    ParameterIndex::trim,       ParameterIndex::lineMic,    ParameterIndex::preampGain,   ParameterIndex::preampSelect,
+    ParameterIndex::compSelect, ParameterIndex::eqSelect,   ParameterIndex::routing,      ParameterIndex::analogFlavor,
+    ParameterIndex::threshold,  ParameterIndex::ratio,      ParameterIndex::recovery,     ParameterIndex::gainMakeup,
+    ParameterIndex::compMix,    ParameterIndex::nuanceSlam, ParameterIndex::hiFreq,       ParameterIndex::hiGain,
+    ParameterIndex::midHiQ,     ParameterIndex::midFreq,    ParameterIndex::midGain,      ParameterIndex::lowFreq,
+    ParameterIndex::lowGain,    ParameterIndex::highPass,   ParameterIndex::lowPass,      ParameterIndex::preampEnable,
+    ParameterIndex::compEnable, ParameterIndex::eqEnable,   ParameterIndex::overSampling, ParameterIndex::condition,
+    ParameterIndex::masterGain, ParameterIndex::power,      ParameterIndex::analogNoise,
 };
 static_assert (std::size (applicationOrder) == ParameterIndex::count);
 
 // The selectors the parameter tree does not notify the processor about; the audio thread watches them.
-constexpr int watchedSelectors[] = { ParameterIndex::preampSelect, ParameterIndex::compSelect,
-                                     ParameterIndex::eqSelect,     ParameterIndex::analogFlavor,
-                                     ParameterIndex::overSampling, ParameterIndex::analogNoise };
+constexpr int watchedSelectors[]
+    = { ParameterIndex::preampSelect, ParameterIndex::compSelect,   ParameterIndex::eqSelect,
+        ParameterIndex::analogFlavor, ParameterIndex::overSampling, ParameterIndex::analogNoise };
 
 int indexOf (const juce::String& id)
 {
@@ -42,18 +39,30 @@ int indexOf (const juce::String& id)
     return -1;
 }
 
-bool toBool (float v) { return v != 0.0f; }
-int toInt (float v) { return static_cast<int> (v); }
+bool toBool (float v)
+{
+    return v != 0.0f;
+}
+int toInt (float v)
+{
+    return static_cast<int> (v);
+}
 
-double dbToGain (double db) { return db > -100.0 ? std::pow (10.0, db / 20.0) : 0.0; }
+double dbToGain (double db)
+{
+    return db > -100.0 ? std::pow (10.0, db / 20.0) : 0.0;
+}
 
 // Choice values index tables: keep them inside their table whatever arrives.
-int clampIndex (float v, int last) { return juce::jlimit (0, last, toInt (v)); }
+int clampIndex (float v, int last)
+{
+    return juce::jlimit (0, last, toInt (v));
+}
 } // namespace
 
 void QM_Plugin_Template::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    if (! constructed)
+    if (!constructed)
         return;
     const auto index = indexOf (parameterID);
     if (index < 0)
@@ -73,10 +82,17 @@ void QM_Plugin_Template::pollSelectors()
             lastSelectorValues[static_cast<size_t> (index)] = value;
             switch (index)
             {
-                case ParameterIndex::preampSelect: preampModel = clampIndex (value, 2); break;
-                case ParameterIndex::compSelect: compFamily = clampIndex (value, 1); break;
-                case ParameterIndex::eqSelect: eqModel = clampIndex (value, 2); break;
-                default: break;
+            case ParameterIndex::preampSelect:
+                preampModel = clampIndex (value, 2);
+                break;
+            case ParameterIndex::compSelect:
+                compFamily = clampIndex (value, 1);
+                break;
+            case ParameterIndex::eqSelect:
+                eqModel = clampIndex (value, 2);
+                break;
+            default:
+                break;
             }
             handover.post (index, value);
         }
@@ -104,8 +120,8 @@ void QM_Plugin_Template::applyPendingChanges()
 void QM_Plugin_Template::Params_Init()
 {
     for (const auto index : watchedSelectors)
-        lastSelectorValues[static_cast<size_t> (index)] =
-            parameterState.getRawParameterValue (ParamID::all[index])->load();
+        lastSelectorValues[static_cast<size_t> (index)]
+            = parameterState.getRawParameterValue (ParamID::all[index])->load();
 
     for (const auto index : applicationOrder)
         applyParameter (index, parameterState.getRawParameterValue (ParamID::all[index])->load(), true);
@@ -116,101 +132,130 @@ void QM_Plugin_Template::applyParameter (int index, float v, bool fullApplicatio
     namespace PI = ParameterIndex;
     switch (index)
     {
-        case PI::trim: preamp->Set_Trim (v); break;
-        case PI::lineMic:
-            preamp->lineMic = toBool (v);
-            preamp->Set_Preamp (preamp->preampDb);
-            lineMic = toBool (v);
-            break;
-        case PI::preampGain:
-            preamp->Set_Preamp (v);
-            updateSpiceDrive();
-            break;
-        case PI::preampSelect: Set_Pre_Select (clampIndex (v, 2)); break;
-        case PI::compSelect: Set_Comp_Select (clampIndex (v, 1)); break;
-        case PI::eqSelect: Set_EQ_Sel (clampIndex (v, 2)); break;
-        case PI::routing: Set_Rounting_Select (toBool (v)); break;
-        case PI::analogFlavor: Set_AnalogFlavor_Select (clampIndex (v, 5)); break;
-        case PI::threshold:
-            channelComp->thresholdDb = 1.1 * static_cast<double> (v) - 25.0;
-            channelComp->updateParams_Comp();
-            break;
-        case PI::ratio:
-            channelComp->ratioIndex = static_cast<float> (clampIndex (v, 4));
-            channelComp->updateParams_Comp();
-            break;
-        case PI::recovery:
-            channelComp->recoveryIndex = clampIndex (v, 4);
-            channelComp->updateParams_Comp();
-            break;
-        case PI::gainMakeup: channelComp->makeupGain = dbToGain (v); break;
-        case PI::compMix:
-        {
-            const auto m = 0.01 * static_cast<double> (v);
-            channelComp->mix = m;
-            channelComp->updateParams_Comp();
-            compMix = m;
-            break;
-        }
-        case PI::nuanceSlam: Set_Comp_Nuance1 (toBool (v)); break;
-        case PI::hiFreq:
-            hiFreqIndex = clampIndex (v, 3);
-            if (! fullApplication)
-                Set_Hi_EQ();
-            break;
-        case PI::hiGain:
-            hiGainDb = v;
-            if (! fullApplication)
-                Set_Hi_EQ();
-            break;
-        case PI::midHiQ:
-            midHiQ = clampIndex (v, 1);
-            if (! fullApplication)
-                Set_Mid_EQ();
-            break;
-        case PI::midFreq:
-            midFreqIndex = clampIndex (v, 6);
-            if (! fullApplication)
-                Set_Mid_EQ();
-            break;
-        case PI::midGain:
-            midGainDb = v;
-            if (! fullApplication)
-                Set_Mid_EQ();
-            break;
-        case PI::lowFreq:
-            lowFreqIndex = clampIndex (v, 4);
-            if (! fullApplication)
-                Set_Lo_EQ();
-            break;
-        case PI::lowGain:
-            lowGainDb = v;
-            if (! fullApplication)
-                Set_Lo_EQ();
-            break;
-        case PI::highPass:
-            highPassIndex = clampIndex (v, 4);
-            eqFilter->updateParam_HP (eqModel, highPassIndex);
-            break;
-        case PI::lowPass:
-            lowPassIndex = clampIndex (v, 5);
-            eqFilter->updateParam_LP (eqModel, lowPassIndex);
-            break;
-        case PI::preampEnable: Set_Sec_Pre (toBool (v)); break;
-        case PI::compEnable: Set_Sec_Comp (toBool (v)); break;
-        case PI::eqEnable:
-            eqEnabled = toBool (v);
-            Set_EQ_Sel (eqModel);
-            break;
-        case PI::overSampling: Set_But_OverSampling (toBool (v)); break;
-        case PI::condition: Set_Condition (v); break;
-        case PI::masterGain: Set_MasterVol (v); break;
-        case PI::power: powerOn = toBool (v); break;
-        case PI::analogNoise:
-            analogNoiseMode = clampIndex (v, 2);
-            channelComp->noiseEnabled = analogNoiseMode == 1 || analogNoiseMode == 2;
-            break;
-        default: break;
+    case PI::trim:
+        preamp->Set_Trim (v);
+        break;
+    case PI::lineMic:
+        preamp->lineMic = toBool (v);
+        preamp->Set_Preamp (preamp->preampDb);
+        lineMic = toBool (v);
+        break;
+    case PI::preampGain:
+        preamp->Set_Preamp (v);
+        updateSpiceDrive();
+        break;
+    case PI::preampSelect:
+        Set_Pre_Select (clampIndex (v, 2));
+        break;
+    case PI::compSelect:
+        Set_Comp_Select (clampIndex (v, 1));
+        break;
+    case PI::eqSelect:
+        Set_EQ_Sel (clampIndex (v, 2));
+        break;
+    case PI::routing:
+        Set_Rounting_Select (toBool (v));
+        break;
+    case PI::analogFlavor:
+        Set_AnalogFlavor_Select (clampIndex (v, 5));
+        break;
+    case PI::threshold:
+        channelComp->thresholdDb = 1.1 * static_cast<double> (v) - 25.0;
+        channelComp->updateParams_Comp();
+        break;
+    case PI::ratio:
+        channelComp->ratioIndex = static_cast<float> (clampIndex (v, 4));
+        channelComp->updateParams_Comp();
+        break;
+    case PI::recovery:
+        channelComp->recoveryIndex = clampIndex (v, 4);
+        channelComp->updateParams_Comp();
+        break;
+    case PI::gainMakeup:
+        channelComp->makeupGain = dbToGain (v);
+        break;
+    case PI::compMix:
+    {
+        const auto m = 0.01 * static_cast<double> (v);
+        channelComp->mix = m;
+        channelComp->updateParams_Comp();
+        compMix = m;
+        break;
+    }
+    case PI::nuanceSlam:
+        Set_Comp_Nuance1 (toBool (v));
+        break;
+    case PI::hiFreq:
+        hiFreqIndex = clampIndex (v, 3);
+        if (!fullApplication)
+            Set_Hi_EQ();
+        break;
+    case PI::hiGain:
+        hiGainDb = v;
+        if (!fullApplication)
+            Set_Hi_EQ();
+        break;
+    case PI::midHiQ:
+        midHiQ = clampIndex (v, 1);
+        if (!fullApplication)
+            Set_Mid_EQ();
+        break;
+    case PI::midFreq:
+        midFreqIndex = clampIndex (v, 6);
+        if (!fullApplication)
+            Set_Mid_EQ();
+        break;
+    case PI::midGain:
+        midGainDb = v;
+        if (!fullApplication)
+            Set_Mid_EQ();
+        break;
+    case PI::lowFreq:
+        lowFreqIndex = clampIndex (v, 4);
+        if (!fullApplication)
+            Set_Lo_EQ();
+        break;
+    case PI::lowGain:
+        lowGainDb = v;
+        if (!fullApplication)
+            Set_Lo_EQ();
+        break;
+    case PI::highPass:
+        highPassIndex = clampIndex (v, 4);
+        eqFilter->updateParam_HP (eqModel, highPassIndex);
+        break;
+    case PI::lowPass:
+        lowPassIndex = clampIndex (v, 5);
+        eqFilter->updateParam_LP (eqModel, lowPassIndex);
+        break;
+    case PI::preampEnable:
+        Set_Sec_Pre (toBool (v));
+        break;
+    case PI::compEnable:
+        Set_Sec_Comp (toBool (v));
+        break;
+    case PI::eqEnable:
+        eqEnabled = toBool (v);
+        Set_EQ_Sel (eqModel);
+        break;
+    case PI::overSampling:
+        Set_But_OverSampling (toBool (v));
+        break;
+    case PI::condition:
+        Set_Condition (v);
+        break;
+    case PI::masterGain:
+        Set_MasterVol (v);
+        break;
+    case PI::power:
+        powerOn = toBool (v);
+        break;
+    case PI::analogNoise:
+        analogNoiseMode = clampIndex (v, 2);
+        channelComp->noiseEnabled = analogNoiseMode == 1 || analogNoiseMode == 2;
+        break;
+    default:
+        break;
     }
 }
 
@@ -220,23 +265,22 @@ void QM_Plugin_Template::updateSpiceDrive()
     {
         double c, slope1, slope2, offset1, offset2;
     };
-    static constexpr Row rows[] = { { -13.5, 1.7, 1.6, 0.0, 0.0 },
-                                    { -13.2, 1.3, 1.3, 0.02, 0.0 },
-                                    { -12.6, 1.0, 1.0, -0.02, -0.02 } };
+    static constexpr Row rows[]
+        = { { -13.5, 1.7, 1.6, 0.0, 0.0 }, { -13.2, 1.3, 1.3, 0.02, 0.0 }, { -12.6, 1.0, 1.0, -0.02, -0.02 } };
 
     const auto high = juce::jmax (0.0, static_cast<double> (eqHighShelf->getHighBoost()));
     const auto mid = juce::jmax (0.0, eqMidPeak->getMidBoost());
     const auto low = juce::jmax (0.0, static_cast<double> (eqLowShelf->getLowBoost()));
 
     auto e = static_cast<double> (static_cast<float> (((high + mid) * 0.8 + low * 0.5) * 0.008));
-    if (! (e >= 0.001))
+    if (!(e >= 0.001))
         e = static_cast<double> (0.001f);
 
     const auto& row = rows[juce::jlimit (0, 2, eqModel.load())];
     auto slope1 = row.slope1, slope2 = row.slope2, offset1 = row.offset1, offset2 = row.offset2;
     eqBoostCompensation = e * row.c;
 
-    if (! eqEnabled)
+    if (!eqEnabled)
     {
         eqBoostCompensation = 0.0;
         slope1 = slope2 = 0.5;

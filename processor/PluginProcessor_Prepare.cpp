@@ -40,7 +40,7 @@ int QM_Plugin_Template::mainInputChannels() const
 
 void QM_Plugin_Template::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    if (! (sampleRate > 0.0 && std::isfinite (sampleRate)) || samplesPerBlock < 1)
+    if (!(sampleRate > 0.0 && std::isfinite (sampleRate)) || samplesPerBlock < 1)
         return;
 
     {
@@ -99,8 +99,8 @@ void QM_Plugin_Template::prepareLocked (double sampleRate, int samplesPerBlock)
 
     // 10: the modules at the working rate
     const bool wantOversampling = parameterState.getRawParameterValue ("OverSampling")->load() != 0.0f;
-    prepareToPlay_MIX (wantOversampling, static_cast<int> (oversampler->getOversamplingFactor()), sampleRate,
-                       hostBlock, channels, outputs);
+    prepareToPlay_MIX (wantOversampling, static_cast<int> (oversampler->getOversamplingFactor()), sampleRate, hostBlock,
+                       channels, outputs);
     oversamplingOn = wantOversampling;
     oversamplingConfigured = true;
 
@@ -109,11 +109,11 @@ void QM_Plugin_Template::prepareLocked (double sampleRate, int samplesPerBlock)
     lineMicPanelRequest = true;
     {
         const auto eqOn = parameterState.getRawParameterValue ("EQ Enable")->load() != 0.0f;
-        const auto group = eqOn ? juce::jlimit (0, 2, static_cast<int> (
-                                                          parameterState.getRawParameterValue ("EQ Select")->load()))
-                                : 0;
-        const auto choice =
-            juce::jlimit (0, 5, static_cast<int> (parameterState.getRawParameterValue ("Analog Flavor")->load()));
+        const auto group
+            = eqOn ? juce::jlimit (0, 2, static_cast<int> (parameterState.getRawParameterValue ("EQ Select")->load()))
+                   : 0;
+        const auto choice
+            = juce::jlimit (0, 5, static_cast<int> (parameterState.getRawParameterValue ("Analog Flavor")->load()));
         analogFlavor->loadedIr = Analog_Flavor::responseNumber (group, choice);
     }
     analogFlavor->reloadRequested = true;
@@ -122,6 +122,10 @@ void QM_Plugin_Template::prepareLocked (double sampleRate, int samplesPerBlock)
     handover.take();
     applyAllPending = false;
     Params_Init();
+
+    // The full application has chosen the response; build it now, while no block runs, so the first block
+    // already sounds through it instead of waiting for the convolution's background loader.
+    analogFlavor->prepareToPlay (sampleRate, hostBlock, channels, outputs);
 
     // 13: every ramp starts where it stands
     previousMasterGain = masterGainFactor.load();
@@ -140,7 +144,7 @@ void QM_Plugin_Template::prepareLocked (double sampleRate, int samplesPerBlock)
     prepared = true;
 }
 
-void QM_Plugin_Template::releaseResources() {}
+void QM_Plugin_Template::releaseResources() { }
 
 void QM_Plugin_Template::prepareToPlay_MIX (bool oversampled, int factor, double sampleRate, int hostBlockSize,
                                             int numChannels, int numOutputs)
@@ -193,7 +197,7 @@ void QM_Plugin_Template::switchOnMessageThread (bool on)
 {
     {
         const juce::ScopedLock lock (getCallbackLock());
-        if (! prepared || (oversamplingConfigured && on == oversamplingOn))
+        if (!prepared || (oversamplingConfigured && on == oversamplingOn))
             return; // nothing to re-prepare
         switchOversampling (on);
     }

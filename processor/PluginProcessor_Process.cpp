@@ -20,7 +20,10 @@ namespace
 {
 // One generator per thread for the per-block drift.
 // The road and the channel compressor draw from the same per-thread generator.
-juce::Random& blockRandom() { return Cx_2254_Comp::threadRandom(); }
+juce::Random& blockRandom()
+{
+    return Cx_2254_Comp::threadRandom();
+}
 
 void scale (juce::AudioBuffer<double>& buffer, int channels, double gain)
 {
@@ -53,10 +56,9 @@ void QM_Plugin_Template::processBlockBypassed (juce::AudioBuffer<double>& buffer
 // for that length. Each piece runs through the double-precision road in doubleBuffer (single precision)
 // or in place (double precision). doubleBuffer's channel count follows each piece, so the number of
 // channels it can take is the one prepared, not the one it was last given.
-template <typename Sample>
-void QM_Plugin_Template::processChunked (juce::AudioBuffer<Sample>& buffer)
+template <typename Sample> void QM_Plugin_Template::processChunked (juce::AudioBuffer<Sample>& buffer)
 {
-    if (! prepared)
+    if (!prepared)
         return;
     const auto total = buffer.getNumSamples();
     if (total == 0)
@@ -102,11 +104,10 @@ void QM_Plugin_Template::processChunked (juce::AudioBuffer<Sample>& buffer)
     }
 }
 
-template <typename Sample>
-void QM_Plugin_Template::bypassChunked (juce::AudioBuffer<Sample>& buffer)
+template <typename Sample> void QM_Plugin_Template::bypassChunked (juce::AudioBuffer<Sample>& buffer)
 {
     const auto total = buffer.getNumSamples();
-    if (! prepared || total == 0)
+    if (!prepared || total == 0)
         return;
     const auto channels = juce::jmin (mainInputChannels(), buffer.getNumChannels(), preparedBufferChannels);
 
@@ -275,7 +276,7 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
             preamp->driveModulation = modulation();
             preamp->processAudio (processingBuffer);
         }
-        else if (! preampEnabled)
+        else if (!preampEnabled)
             scale (processingBuffer, stageChannels, preampOffGain);
     }
 

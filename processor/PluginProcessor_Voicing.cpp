@@ -16,12 +16,12 @@
 namespace
 {
 // Channel-mismatch offset lists, entries 1..16 (index 0 unused).
-constexpr double frequencyOffsets[17] = { 0.0,  0.0,  0.05,  -0.05, 0.02, 0.04,  -0.1, -0.03, 0.06,
-                                          0.09, -0.04, -0.08, 0.03,  0.08, -0.06, 0.07, -0.08 };
-constexpr double qOffsets[17] = { 0.0, 0.0,  0.01, 0.04, -0.01, 0.0,   0.02, 0.01, 0.0,
-                                  -0.04, 0.03, 0.01, -0.02, -0.04, 0.0, 0.02, 0.03 };
-constexpr double gainOffsets[17] = { 0.0,   0.0,  0.03, -0.02, 0.01, 0.06, -0.06, 0.03, -0.03,
-                                     -0.05, 0.07, -0.01, 0.05, 0.01, 0.06, -0.01, 0.04 };
+constexpr double frequencyOffsets[17]
+    = { 0.0, 0.0, 0.05, -0.05, 0.02, 0.04, -0.1, -0.03, 0.06, 0.09, -0.04, -0.08, 0.03, 0.08, -0.06, 0.07, -0.08 };
+constexpr double qOffsets[17]
+    = { 0.0, 0.0, 0.01, 0.04, -0.01, 0.0, 0.02, 0.01, 0.0, -0.04, 0.03, 0.01, -0.02, -0.04, 0.0, 0.02, 0.03 };
+constexpr double gainOffsets[17]
+    = { 0.0, 0.0, 0.03, -0.02, 0.01, 0.06, -0.06, 0.03, -0.03, -0.05, 0.07, -0.01, 0.05, 0.01, 0.06, -0.01, 0.04 };
 
 struct Triple
 {
@@ -45,8 +45,8 @@ void applyStereo (All_EQ_Component& band, const Triple& left, const Triple& righ
 {
     band.setLeftMultipliers (static_cast<float> (1.0 + left.frequency * a), static_cast<float> (1.0 + left.q * a),
                              static_cast<float> (1.0 + left.gain * a));
-    band.setRightMultipliers (static_cast<float> (1.0 + right.frequency * a),
-                              static_cast<float> (1.0 + right.q * a), static_cast<float> (1.0 + right.gain * a));
+    band.setRightMultipliers (static_cast<float> (1.0 + right.frequency * a), static_cast<float> (1.0 + right.q * a),
+                              static_cast<float> (1.0 + right.gain * a));
     band.updateParameter();
 }
 } // namespace
@@ -88,7 +88,7 @@ void QM_Plugin_Template::Set_Pre_Select (const int& index)
 
     spice->emphasisMode = mode;
 
-    if (! preampEnabled)
+    if (!preampEnabled)
     {
         softClipModelAmount = 0.001;
         preampDriveScale = -0.03;
@@ -390,8 +390,8 @@ void QM_Plugin_Template::Set_Rounting_Select (const bool& preEq)
 void QM_Plugin_Template::applyCompressorMidBoost()
 {
     const auto gain = midGainDb.load();
-    channelComp->routingOffset =
-        (gain > 0.0 && eqEnabled && routing == 1 && midFreqIndex != 0) ? gain * 0.3888885 : 0.0;
+    channelComp->routingOffset
+        = (gain > 0.0 && eqEnabled && routing == 1 && midFreqIndex != 0) ? gain * 0.3888885 : 0.0;
     channelComp->updateParams_Comp();
 }
 
@@ -403,7 +403,7 @@ void QM_Plugin_Template::Set_Comp_Nuance1 (const bool& on)
     nuanceSpiceFactor = on ? 1.25 : 1.0;
     nuanceImagerFactor = on ? 1.5 : 1.0;
     channelComp->nuance = on;
-    if (! on)
+    if (!on)
         channelComp->nuanceParallel = 0.0;
     channelComp->updateParams_Comp();
     applySidechainEq();
@@ -432,8 +432,7 @@ void QM_Plugin_Template::Set_Sec_Comp (const bool& on)
 void QM_Plugin_Template::Set_Condition (const double& percent)
 {
     conditionValue = percent;
-    const auto a =
-        juce::jmax (0.0, (percent + conditionFlavourOffset + conditionModelOffset) * 0.01 * conditionScale);
+    const auto a = juce::jmax (0.0, (percent + conditionFlavourOffset + conditionModelOffset) * 0.01 * conditionScale);
     conditionAmount = a;
 
     double shape = 0.0;
@@ -497,9 +496,9 @@ void QM_Plugin_Template::updateMasterGain()
         lowCrossGain = 0.0;
     }
     const auto c = conditionAmount.load();
-    const auto u = masterGainDb + m + lowCrossGain + hiCrossGain + conditionShapeTerm
-                   + (eqBoostCompensation - 2.05) * c + preampModelGainOffset + eqCompensationOffset
-                   + oversamplingGainOffset + flavourLevelOffset + static_cast<double> (analogFlavor->irLevelOffset);
+    const auto u = masterGainDb + m + lowCrossGain + hiCrossGain + conditionShapeTerm + (eqBoostCompensation - 2.05) * c
+                   + preampModelGainOffset + eqCompensationOffset + oversamplingGainOffset + flavourLevelOffset
+                   + static_cast<double> (analogFlavor->irLevelOffset);
     masterGainFactor = u > -100.0 ? std::pow (10.0, 0.05 * u) : 0.0;
     noiseLevel = 0.00021 * c - (masterGainDb > 0.0 ? masterGainDb * 4.200000000000001e-06 * c : 0.0);
 }

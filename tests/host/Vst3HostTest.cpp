@@ -26,23 +26,22 @@ TEST (Vst3Host, NameParametersAndTexts)
     ASSERT_NE (plugin, nullptr) << "could not load " << CORVEX_VST3_PATH;
     EXPECT_EQ (plugin->getName(), "Corvex Channel");
 
-    const char* expected[] = { "Preamp Select", "Trim", "Preamp", "LINE MIC", "Preamp Enable", "Comp Select",
-                               "Threshold", "Ratio", "Recovery", "Gain Makeup", "Comp Mix", "Nuance Slam",
-                               "Comp Enable", "EQ Select", "Hi Freq", "Hi Gain", "Mid Freq", "Mid Gain", "Mid HiQ",
-                               "Low Freq", "Low Gain", "High Pass", "Low Pass", "EQ Enable", "OverSampling",
-                               "Routing", "Analog Flavor", "Condition", "MasterGain", "Power", "Analog Noise",
-                               "Gain Reduction" };
+    const char* expected[]
+        = { "Preamp Select", "Trim",     "Preamp",       "LINE MIC",      "Preamp Enable", "Comp Select",   "Threshold",
+            "Ratio",         "Recovery", "Gain Makeup",  "Comp Mix",      "Nuance Slam",   "Comp Enable",   "EQ Select",
+            "Hi Freq",       "Hi Gain",  "Mid Freq",     "Mid Gain",      "Mid HiQ",       "Low Freq",      "Low Gain",
+            "High Pass",     "Low Pass", "EQ Enable",    "OverSampling",  "Routing",       "Analog Flavor", "Condition",
+            "MasterGain",    "Power",    "Analog Noise", "Gain Reduction" };
     const auto& parameters = plugin->getParameters();
     // The VST3 wrapper may append a bypass parameter of its own after ours.
     ASSERT_GE (parameters.size(), 32);
     for (int i = 0; i < 32; ++i)
         EXPECT_EQ (parameters[i]->getName (100), juce::String (expected[i])) << i;
 
-    const std::pair<int, juce::String> texts[] = { { 0, "84" },      { 2, "10dB" },    { 3, "LINE" },
-                                                   { 6, "10.0dB" },  { 7, "3:1" },     { 8, "400ms" },
-                                                   { 10, "Wet" },    { 14, "12kHz" },  { 16, "0.70kHz" },
-                                                   { 22, "OFF" },    { 25, "Pre EQ" }, { 27, "50%" },
-                                                   { 28, "0dB" },    { 30, "Enable Mute" } };
+    const std::pair<int, juce::String> texts[]
+        = { { 0, "84" },      { 2, "10dB" }, { 3, "LINE" },   { 6, "10.0dB" },      { 7, "3:1" },
+            { 8, "400ms" },   { 10, "Wet" }, { 14, "12kHz" }, { 16, "0.70kHz" },    { 22, "OFF" },
+            { 25, "Pre EQ" }, { 27, "50%" }, { 28, "0dB" },   { 30, "Enable Mute" } };
     for (const auto& [index, text] : texts)
         EXPECT_EQ (parameters[index]->getCurrentValueAsText(), text) << expected[index];
     EXPECT_EQ (parameters[2]->getText (parameters[2]->getValueForText ("-12.5"), 100), "-12.5dB");
@@ -76,8 +75,8 @@ TEST (Vst3Host, StateRoundTrip)
     auto source = loadPlugin();
     ASSERT_NE (source, nullptr);
     auto& parameters = source->getParameters();
-    parameters[1]->setValueNotifyingHost (0.8f);  // Trim
-    parameters[7]->setValueNotifyingHost (1.0f);  // Ratio 6:1
+    parameters[1]->setValueNotifyingHost (0.8f); // Trim
+    parameters[7]->setValueNotifyingHost (1.0f); // Ratio 6:1
     parameters[26]->setValueNotifyingHost (0.4f); // Analog Flavor
     juce::MemoryBlock state;
     source->getStateInformation (state);

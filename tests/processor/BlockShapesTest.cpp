@@ -82,7 +82,7 @@ TEST (BlockShapes, HostGainReductionStaysInsideTheUnitRange)
             highest = juce::jmax (highest, value);
             last = value;
         }
-        void parameterGestureChanged (int, bool) override {}
+        void parameterGestureChanged (int, bool) override { }
         float lowest = 1.0f, highest = 0.0f, last = -1.0f;
     };
 
@@ -112,13 +112,14 @@ TEST (BlockShapes, OversamplingFollowsTheLastValueSeenByAnAudioThread)
     // parameter's last value.
     const auto blockOnAudioThread = [] (QM_Plugin_Template& p)
     {
-        std::thread audio ([&p]
-        {
-            juce::AudioBuffer<float> buffer (2, p.getPreparedBlockSize());
-            buffer.clear();
-            juce::MidiBuffer midi;
-            p.processBlock (buffer, midi);
-        });
+        std::thread audio (
+            [&p]
+            {
+                juce::AudioBuffer<float> buffer (2, p.getPreparedBlockSize());
+                buffer.clear();
+                juce::MidiBuffer midi;
+                p.processBlock (buffer, midi);
+            });
         audio.join();
     };
     const auto runMessages = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (50); };

@@ -69,14 +69,14 @@ TEST (Parameters, LayoutOrderKindsAndDefaults)
     EXPECT_EQ (p.reductionParameter, reduction);
 
     const std::pair<const char*, float> defaults[] = {
-        { "Preamp Select", 0 }, { "Trim", 0 },         { "Preamp", 10 },       { "LINE MIC", 0 },
-        { "Preamp Enable", 1 }, { "Comp Select", 0 },  { "Threshold", 10 },    { "Ratio", 2 },
-        { "Recovery", 1 },      { "Gain Makeup", 0 },  { "Comp Mix", 100 },    { "Nuance Slam", 0 },
-        { "Comp Enable", 1 },   { "EQ Select", 0 },    { "Hi Freq", 2 },       { "Hi Gain", 0 },
-        { "Mid Freq", 2 },      { "Mid Gain", 0 },     { "Mid HiQ", 1 },       { "Low Freq", 4 },
-        { "Low Gain", 0 },      { "High Pass", 0 },    { "Low Pass", 5 },      { "EQ Enable", 1 },
-        { "OverSampling", 0 },  { "Routing", 1 },      { "Analog Flavor", 0 }, { "Condition", 50 },
-        { "MasterGain", 0 },    { "Power", 1 },        { "Analog Noise", 1 },
+        { "Preamp Select", 0 }, { "Trim", 0 },        { "Preamp", 10 },       { "LINE MIC", 0 },
+        { "Preamp Enable", 1 }, { "Comp Select", 0 }, { "Threshold", 10 },    { "Ratio", 2 },
+        { "Recovery", 1 },      { "Gain Makeup", 0 }, { "Comp Mix", 100 },    { "Nuance Slam", 0 },
+        { "Comp Enable", 1 },   { "EQ Select", 0 },   { "Hi Freq", 2 },       { "Hi Gain", 0 },
+        { "Mid Freq", 2 },      { "Mid Gain", 0 },    { "Mid HiQ", 1 },       { "Low Freq", 4 },
+        { "Low Gain", 0 },      { "High Pass", 0 },   { "Low Pass", 5 },      { "EQ Enable", 1 },
+        { "OverSampling", 0 },  { "Routing", 1 },     { "Analog Flavor", 0 }, { "Condition", 50 },
+        { "MasterGain", 0 },    { "Power", 1 },       { "Analog Noise", 1 },
     };
     for (const auto& [id, value] : defaults)
         EXPECT_FLOAT_EQ (rawValue (p, id), value) << id;
@@ -97,23 +97,22 @@ TEST (Parameters, ValueTexts)
         juce::String expected;
     };
     const Case cases[] = {
-        { Text::Gain2 (0.005f, 10), "0dB" },         { Text::Gain2 (0.02f, 10), "0.02dB" },
-        { Text::Gain2 (-0.01f, 10), "0dB" },         { Text::Gain2 (0.01f, 10), "0dB" },
-        { Text::Gain2 (-20.0f, 10), "-20dB" },       { Text::Gain2 (-3.5f, 10), "-3.5dB" },
-        { Text::Gain2 (12.0f, 10), "12dB" },         { Text::ThresholdText (-20.0f, 10), "-20.0dB" },
+        { Text::Gain2 (0.005f, 10), "0dB" },           { Text::Gain2 (0.02f, 10), "0.02dB" },
+        { Text::Gain2 (-0.01f, 10), "0dB" },           { Text::Gain2 (0.01f, 10), "0dB" },
+        { Text::Gain2 (-20.0f, 10), "-20dB" },         { Text::Gain2 (-3.5f, 10), "-3.5dB" },
+        { Text::Gain2 (12.0f, 10), "12dB" },           { Text::ThresholdText (-20.0f, 10), "-20.0dB" },
         { Text::ThresholdText (10.0f, 10), "10.0dB" }, { Text::ThresholdText (-12.5f, 10), "-12.5dB" },
-        { Text::WetDryText (0.0f, 10), "Dry" },      { Text::WetDryText (0.1f, 10), "0.1%" },
-        { Text::WetDryText (99.9f, 10), "99.9%" },   { Text::WetDryText (100.0f, 10), "Wet" },
-        { Text::WetDryText (50.0f, 10), "50.0%" },   { Text::WetDryText (101.0f, 10), "" },
-        { Text::Percent2Text (50.0f, 10), "50%" },   { Text::Percent2Text (33.3f, 10), "33.3%" },
-        { Text::LineMicText (true, 10), "MIC" },     { Text::LineMicText (false, 10), "LINE" },
+        { Text::WetDryText (0.0f, 10), "Dry" },        { Text::WetDryText (0.1f, 10), "0.1%" },
+        { Text::WetDryText (99.9f, 10), "99.9%" },     { Text::WetDryText (100.0f, 10), "Wet" },
+        { Text::WetDryText (50.0f, 10), "50.0%" },     { Text::WetDryText (101.0f, 10), "" },
+        { Text::Percent2Text (50.0f, 10), "50%" },     { Text::Percent2Text (33.3f, 10), "33.3%" },
+        { Text::LineMicText (true, 10), "MIC" },       { Text::LineMicText (false, 10), "LINE" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (c.text, c.expected);
 
-    const std::pair<juce::String, float> thresholdReads[] = { { "-20.0dB", -20.0f }, { "dB", 0.0f },
-                                                              { "-12", 0.0f },       { "-12.5dB", -12.5f },
-                                                              { "", 0.0f } };
+    const std::pair<juce::String, float> thresholdReads[]
+        = { { "-20.0dB", -20.0f }, { "dB", 0.0f }, { "-12", 0.0f }, { "-12.5dB", -12.5f }, { "", 0.0f } };
     for (const auto& [text, value] : thresholdReads)
         EXPECT_FLOAT_EQ (Text::ThresholdReader (text), value) << text;
     EXPECT_FLOAT_EQ (Text::WetDryReader ("Dry"), 0.0f);
@@ -143,16 +142,16 @@ TEST (Constants, PathsLocksColoursFonts)
     EXPECT_FALSE (MAC_User_PRESET_FILE_PATH_OLD.contains ("Asset"));
     EXPECT_EQ (MAC_PDF_Jpn, "Halvern/Corvex Channel/Documentation/Corvex_User_Guide_Japanese.pdf");
     for (const auto* path : { &MAC_PDF_Eng, &MAC_PDF_Jpn, &MAC_Load_Def_FILE_PATH, &MAC_PRESET_FILE_PATH,
-                              &MAC_User_PRESET_FILE_PATH, &MAC_User_PRESET_FILE_PATH_OLD,
-                              &MAC_Factory_PRESET_FILE_PATH, &Win_PRESET_FILE_PATH, &Win_Factory_PRESET_FILE_PATH })
+                              &MAC_User_PRESET_FILE_PATH, &MAC_User_PRESET_FILE_PATH_OLD, &MAC_Factory_PRESET_FILE_PATH,
+                              &Win_PRESET_FILE_PATH, &Win_Factory_PRESET_FILE_PATH })
     {
         EXPECT_FALSE (path->endsWith ("/")) << *path;
         EXPECT_FALSE (path->startsWith ("/")) << *path;
         EXPECT_FALSE (path->contains ("//")) << *path;
     }
 
-    const juce::String* placeholderNames[] = { &Lock8_Name, &Lock9_Name, &Lock10_Name,
-                                               &Lock11_Name, &Lock12_Name, &Lock13_Name };
+    const juce::String* placeholderNames[]
+        = { &Lock8_Name, &Lock9_Name, &Lock10_Name, &Lock11_Name, &Lock12_Name, &Lock13_Name };
     for (int i = 0; i < 6; ++i)
     {
         EXPECT_EQ (*placeholderNames[i], juce::String (i + 8));
@@ -193,9 +192,12 @@ TEST (Processor, HostFacingBasics)
         Set in, out;
         bool accepted;
     } layouts[] = {
-        { Set::mono(), Set::mono(), true },           { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), false },        { Set::stereo(), Set::mono(), false },
-        { Set::disabled(), Set::stereo(), false },    { Set::create5point1(), Set::create5point1(), false },
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::disabled(), Set::stereo(), false },
+        { Set::create5point1(), Set::create5point1(), false },
         { Set::quadraphonic(), Set::quadraphonic(), false },
     };
     for (const auto& l : layouts)
@@ -203,8 +205,8 @@ TEST (Processor, HostFacingBasics)
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (l.in);
         layout.outputBuses.add (l.out);
-        EXPECT_EQ (p.isBusesLayoutSupported (layout), l.accepted) << l.in.getDescription() << " -> "
-                                                                  << l.out.getDescription();
+        EXPECT_EQ (p.isBusesLayoutSupported (layout), l.accepted)
+            << l.in.getDescription() << " -> " << l.out.getDescription();
     }
 }
 
@@ -235,12 +237,18 @@ TEST (State, SlotPropertiesStartValues)
     const auto& s = p.parameterState.state;
     EXPECT_EQ (s.getType().toString(), "Corvex_Param");
     const std::pair<const juce::Identifier*, juce::var> expected[] = {
-        { &ID::Undo_PatchSelect_Factory_A, -1 }, { &ID::Undo_PatchSelect_Factory_B, -1 },
-        { &ID::Undo_PatchSelect_User_A, -1 },    { &ID::Undo_PatchSelect_User_B, -1 },
-        { &ID::Undo_Factory_or_UserA, 0 },       { &ID::Undo_Factory_or_UserB, 0 },
-        { &ID::Undo_Change_AB, 0 },              { &ID::Undo_PatchName_Factory_A, "Default" },
-        { &ID::Undo_PatchName_User_A, "Default" }, { &ID::Undo_PatchName_Factory_B, "Default" },
-        { &ID::Undo_PatchName_User_B, "Default" }, { &ID::Patch_Edit_A, 0 },
+        { &ID::Undo_PatchSelect_Factory_A, -1 },
+        { &ID::Undo_PatchSelect_Factory_B, -1 },
+        { &ID::Undo_PatchSelect_User_A, -1 },
+        { &ID::Undo_PatchSelect_User_B, -1 },
+        { &ID::Undo_Factory_or_UserA, 0 },
+        { &ID::Undo_Factory_or_UserB, 0 },
+        { &ID::Undo_Change_AB, 0 },
+        { &ID::Undo_PatchName_Factory_A, "Default" },
+        { &ID::Undo_PatchName_User_A, "Default" },
+        { &ID::Undo_PatchName_Factory_B, "Default" },
+        { &ID::Undo_PatchName_User_B, "Default" },
+        { &ID::Patch_Edit_A, 0 },
         { &ID::Patch_Edit_B, 0 },
     };
     for (const auto& [id, value] : expected)
@@ -363,8 +371,8 @@ TEST (State, HostileBlobsChangeNothingTheyMustNot)
         zeroLength.copyFrom (&zero, 4, 4);
         cases.push_back ({ "zero length", zeroLength, false });
     }
-    cases.push_back ({ "wrong tag", blobFromText (goodHead + "<Other><PARAM id=\"Trim\" value=\"5\"/></Other>"),
-                       false });
+    cases.push_back (
+        { "wrong tag", blobFromText (goodHead + "<Other><PARAM id=\"Trim\" value=\"5\"/></Other>"), false });
     cases.push_back ({ "unparsable", blobFromText ("<Corvex_Param <<< "), false });
     cases.push_back ({ "deep nesting", blobFromText (deep), false });
     {

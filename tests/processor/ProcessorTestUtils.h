@@ -59,7 +59,7 @@ inline bool allFinite (const juce::AudioBuffer<float>& b)
 {
     for (int c = 0; c < b.getNumChannels(); ++c)
         for (int i = 0; i < b.getNumSamples(); ++i)
-            if (! std::isfinite (b.getSample (c, i)))
+            if (!std::isfinite (b.getSample (c, i)))
                 return false;
     return true;
 }

@@ -3,10 +3,10 @@
 #include "ProcessorTestUtils.h"
 
 #include "dsp/Analog_Flavor.h"
-#include "processor/ParameterLayout.h"
 #include "dsp/Cx_2254_Comp.h"
 #include "dsp/Cx_EQ_Filter.h"
 #include "dsp/Cx_Preamp.h"
+#include "processor/ParameterLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,14 @@ void* operator new (std::size_t size)
         return p;
     throw std::bad_alloc();
 }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
 
 namespace
 {
@@ -84,7 +90,7 @@ TEST (RuntimeCore, ReportedLatencyPerRateAndOversampling)
         int bypass;
     };
     // Fixed 2 ms plus the flavour response's delay at the rate.
-    const Case cases[] = { { 44100.0, 88 + 19 }, { 48000.0, 96 + 20 },   { 88200.0, 176 + 29 },
+    const Case cases[] = { { 44100.0, 88 + 19 },  { 48000.0, 96 + 20 },   { 88200.0, 176 + 29 },
                            { 96000.0, 192 + 32 }, { 176400.0, 352 + 60 }, { 192000.0, 384 + 64 } };
     for (const auto& c : cases)
     {
@@ -318,5 +324,23 @@ TEST (RuntimeCore, NoAllocationOnTheAudioPathAfterTheFirstBlock)
             countAllocations = false;
         }
         EXPECT_EQ (allocationCount.load(), 0) << "oversampling " << oversampling;
+    }
+}
+
+TEST (RuntimeCore, FirstBlocksAfterPreparationAlreadySoundThroughTheResponse)
+{
+    // Without the response the chain is 7.31 dB louder at 44100 Hz (its loudness offset): the first blocks
+    // must already have the default settings' near-unity level, not wait for the convolution's loader.
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        auto p = makePrepared (rate, 512);
+        juce::AudioBuffer<float> input (2, 4096);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                input.setSample (c, i,
+                                 0.25f * std::sin (juce::MathConstants<float>::twoPi * 1000.0f * i / (float) rate));
+        const auto output = render (*p, input, 512);
+        const auto early = output.getMagnitude (0, 1024, 2048);
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (early / 0.25f), 0.0, 2.0) << rate;
     }
 }

@@ -24,50 +24,52 @@ TEST (ThreadingStress, BlocksWhileEverythingChanges)
     std::atomic<int> blocks { 0 };
     std::atomic<bool> finite { true };
 
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        juce::Random random (1);
-        int block = 0;
-        while (! stop)
+    std::thread audio (
+        [&]
         {
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 256; ++i)
-                    buffer.setSample (c, i, 0.5f * std::sin (0.02f * static_cast<float> (block * 256 + i)));
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            juce::Random random (1);
+            int block = 0;
+            while (!stop)
             {
-                const juce::ScopedLock lock (p->getCallbackLock());
-                if (block % 50 == 49)
-                    p->processBlockBypassed (buffer, midi);
-                else
-                    p->processBlock (buffer, midi);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < 256; ++i)
+                        buffer.setSample (c, i, 0.5f * std::sin (0.02f * static_cast<float> (block * 256 + i)));
+                {
+                    const juce::ScopedLock lock (p->getCallbackLock());
+                    if (block % 50 == 49)
+                        p->processBlockBypassed (buffer, midi);
+                    else
+                        p->processBlock (buffer, midi);
+                }
+                if (!allFinite (buffer))
+                    finite = false;
+                ++block;
+                blocks = block;
             }
-            if (! allFinite (buffer))
-                finite = false;
-            ++block;
-            blocks = block;
-        }
-    });
+        });
 
-    std::thread control ([&]
-    {
-        juce::Random random (7);
-        auto& parameters = p->getParameters();
-        for (int change = 0; change < 4000 && ! stop; ++change)
+    std::thread control (
+        [&]
         {
-            auto* parameter = parameters[random.nextInt (ParamID::count)];
-            parameter->setValueNotifyingHost (random.nextFloat());
-            if (change % 500 == 250)
-                p->setStateInformation (savedState.getData(), static_cast<int> (savedState.getSize()));
-            if (change % 97 == 0)
-                p->toggleAB();
-            // A host preparing again (with the block size alternating) while switches may be under way.
-            if (change % 1000 == 500)
-                p->prepareToPlay (48000.0, change % 2000 == 500 ? 128 : 256);
-            if (change % 10 == 0)
-                std::this_thread::yield();
-        }
-    });
+            juce::Random random (7);
+            auto& parameters = p->getParameters();
+            for (int change = 0; change < 4000 && !stop; ++change)
+            {
+                auto* parameter = parameters[random.nextInt (ParamID::count)];
+                parameter->setValueNotifyingHost (random.nextFloat());
+                if (change % 500 == 250)
+                    p->setStateInformation (savedState.getData(), static_cast<int> (savedState.getSize()));
+                if (change % 97 == 0)
+                    p->toggleAB();
+                // A host preparing again (with the block size alternating) while switches may be under way.
+                if (change % 1000 == 500)
+                    p->prepareToPlay (48000.0, change % 2000 == 500 ? 128 : 256);
+                if (change % 10 == 0)
+                    std::this_thread::yield();
+            }
+        });
 
     // The message thread: oversampling switches posted by the audio thread land here.
     const auto deadline = juce::Time::getMillisecondCounter() + 60000;
