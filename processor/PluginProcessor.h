@@ -281,6 +281,8 @@ private:
     void handleAsyncUpdate() override;
     void voiceChannelCompForPreamp();
     void applySidechainEq();
+    void applyMidBand (int model);
+    void applyLowBand (int model);
     void applyCompressorMidBoost();
     void reportLatency();
     int mainInputChannels() const;

@@ -25,6 +25,20 @@ juce::Random& blockRandom()
     return Cx_2254_Comp::threadRandom();
 }
 
+// Copies (and converts) samples between a host block and the double-precision work block.
+template <typename From, typename To>
+void copySamples (const juce::AudioBuffer<From>& from, int fromOffset, juce::AudioBuffer<To>& to, int toOffset,
+                  int channels, int length)
+{
+    for (int c = 0; c < channels; ++c)
+    {
+        const auto* in = from.getReadPointer (c, fromOffset);
+        auto* out = to.getWritePointer (c, toOffset);
+        for (int i = 0; i < length; ++i)
+            out[i] = static_cast<To> (in[i]);
+    }
+}
+
 void scale (juce::AudioBuffer<double>& buffer, int channels, double gain)
 {
     for (int c = 0; c < channels; ++c)
@@ -85,21 +99,9 @@ template <typename Sample> void QM_Plugin_Template::processChunked (juce::AudioB
         else
         {
             doubleBuffer.setSize (channels, length, false, false, true);
-            for (int c = 0; c < channels; ++c)
-            {
-                const auto* in = buffer.getReadPointer (c, offset);
-                auto* out = doubleBuffer.getWritePointer (c);
-                for (int i = 0; i < length; ++i)
-                    out[i] = static_cast<double> (in[i]);
-            }
+            copySamples (buffer, offset, doubleBuffer, 0, channels, length);
             process (doubleBuffer);
-            for (int c = 0; c < channels; ++c)
-            {
-                const auto* in = doubleBuffer.getReadPointer (c);
-                auto* out = buffer.getWritePointer (c, offset);
-                for (int i = 0; i < length; ++i)
-                    out[i] = static_cast<Sample> (in[i]);
-            }
+            copySamples (doubleBuffer, 0, buffer, offset, channels, length);
         }
     }
 }
@@ -122,21 +124,9 @@ template <typename Sample> void QM_Plugin_Template::bypassChunked (juce::AudioBu
     {
         const auto length = juce::jmin (preparedBlockSize, total - offset);
         doubleBuffer.setSize (channels, length, false, false, true);
-        for (int c = 0; c < channels; ++c)
-        {
-            const auto* in = buffer.getReadPointer (c, offset);
-            auto* out = doubleBuffer.getWritePointer (c);
-            for (int i = 0; i < length; ++i)
-                out[i] = static_cast<double> (in[i]);
-        }
+        copySamples (buffer, offset, doubleBuffer, 0, channels, length);
         powerOffDelay->process (doubleBuffer);
-        for (int c = 0; c < channels; ++c)
-        {
-            const auto* in = doubleBuffer.getReadPointer (c);
-            auto* out = buffer.getWritePointer (c, offset);
-            for (int i = 0; i < length; ++i)
-                out[i] = static_cast<Sample> (in[i]);
-        }
+        copySamples (doubleBuffer, 0, buffer, offset, channels, length);
     }
 }
 

@@ -247,6 +247,20 @@ void QM_Plugin_Template::applySidechainEq()
         channelComp->Set_Comp_SC_EQ (0, 0.0, 0, 0.0, 0, 0.0, false);
 }
 
+// The mid and low bands carry the high band's cross gain and the condition and flavour offsets.
+void QM_Plugin_Template::applyMidBand (int model)
+{
+    eqMidPeak->updateParam_Mid (model, midFreqIndex, midHiQ,
+                                midShapedGain - 0.3 + hiCrossGain + 0.45 * conditionAmount + midGainOffset);
+}
+
+void QM_Plugin_Template::applyLowBand (int model)
+{
+    eqLowShelf->updateParam_L_Shelf (
+        model, lowFreqIndex,
+        static_cast<float> (lowShapedGain - 0.1 + hiCrossGain + 0.05 * conditionAmount + lowGainOffset));
+}
+
 void QM_Plugin_Template::Set_Hi_EQ()
 {
     static constexpr double crossFactors[] = { 0.038125, 0.020625, 0.0275 };
@@ -257,11 +271,8 @@ void QM_Plugin_Template::Set_Hi_EQ()
 
     const auto v = static_cast<float> (hiShapedGain + 0.35 - 0.45 * conditionAmount + hiDriveOffset);
     eqHighShelf->updateParam_H_Shelf (model, hiFreqIndex, v);
-    eqMidPeak->updateParam_Mid (model, midFreqIndex, midHiQ,
-                                midShapedGain - 0.3 + hiCrossGain + 0.45 * conditionAmount + midGainOffset);
-    eqLowShelf->updateParam_L_Shelf (
-        model, lowFreqIndex,
-        static_cast<float> (lowShapedGain - 0.1 + hiCrossGain + 0.05 * conditionAmount + lowGainOffset));
+    applyMidBand (model);
+    applyLowBand (model);
 
     applySidechainEq();
     updateSpiceDrive();
@@ -277,8 +288,7 @@ void QM_Plugin_Template::Set_Mid_EQ()
     midShapedGain = shaped (gain, gain >= 0.0 ? boostPowers[index] : cutPowers[index], 18.0, 0.055555);
 
     const auto model = juce::jlimit (0, 2, eqModel.load());
-    eqMidPeak->updateParam_Mid (model, midFreqIndex, midHiQ,
-                                midShapedGain - 0.3 + hiCrossGain + 0.45 * conditionAmount + midGainOffset);
+    applyMidBand (model);
 
     applySidechainEq();
     updateSpiceDrive();
@@ -295,9 +305,7 @@ void QM_Plugin_Template::Set_Lo_EQ()
     lowCrossGain = (lowFreqIndex != 0 && gain > 0.0) ? k * gain : 0.0;
     lowShapedGain = shaped (gain, 1.18, 16.0, 1.0 / 16.0);
 
-    eqLowShelf->updateParam_L_Shelf (
-        model, lowFreqIndex,
-        static_cast<float> (lowShapedGain - 0.1 + hiCrossGain + 0.05 * conditionAmount + lowGainOffset));
+    applyLowBand (model);
 
     applySidechainEq();
     updateSpiceDrive();

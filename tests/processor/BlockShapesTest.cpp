@@ -11,17 +11,6 @@
 
 using namespace test_utils;
 
-namespace
-{
-int impulseDelay (const juce::AudioBuffer<float>& output, int channel)
-{
-    for (int i = 0; i < output.getNumSamples(); ++i)
-        if (output.getSample (channel, i) != 0.0f)
-            return i;
-    return -1;
-}
-} // namespace
-
 TEST (BlockShapes, OddBlocksLeaveTheRoadWhole)
 {
     auto p = makePrepared (48000.0, 256);

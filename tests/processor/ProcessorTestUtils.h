@@ -55,6 +55,15 @@ inline juce::AudioBuffer<float> render (QM_Plugin_Template& p, const juce::Audio
     return output;
 }
 
+// Index of the first non-zero sample of a channel, -1 when there is none.
+inline int impulseDelay (const juce::AudioBuffer<float>& output, int channel)
+{
+    for (int i = 0; i < output.getNumSamples(); ++i)
+        if (output.getSample (channel, i) != 0.0f)
+            return i;
+    return -1;
+}
+
 inline bool allFinite (const juce::AudioBuffer<float>& b)
 {
     for (int c = 0; c < b.getNumChannels(); ++c)

@@ -41,17 +41,6 @@ void operator delete (void* p, std::size_t) noexcept
     std::free (p);
 }
 
-namespace
-{
-int impulseDelay (const juce::AudioBuffer<float>& output, int channel)
-{
-    for (int i = 0; i < output.getNumSamples(); ++i)
-        if (output.getSample (channel, i) != 0.0f)
-            return i;
-    return -1;
-}
-} // namespace
-
 TEST (RuntimeCore, PowerOffDelaysByTheReportedLatencyBitExact)
 {
     for (const double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
