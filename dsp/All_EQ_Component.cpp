@@ -233,6 +233,13 @@ void All_EQ_Component::processAudio (juce::AudioBuffer<double>& buffer) noexcept
         return;
     const int channels = std::min (buffer.getNumChannels(), numChannels);
 
+    if (channels == 2 && bandType == 1 && variant == 0)
+    {
+        Master_OrfanidisCalc::processPair (orfanidisL, buffer.getWritePointer (0), orfanidisR,
+                                           buffer.getWritePointer (1), numSamples);
+        return;
+    }
+
     for (int ch = 0; ch < channels; ++ch)
     {
         double* data = buffer.getWritePointer (ch);
