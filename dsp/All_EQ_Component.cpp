@@ -239,6 +239,14 @@ void All_EQ_Component::processAudio (juce::AudioBuffer<double>& buffer) noexcept
                                            buffer.getWritePointer (1), numSamples);
         return;
     }
+    const bool biquadPair = (bandType == 1 && variant == 1) || ((bandType == 3 || bandType == 4) && variant <= 1)
+                            || ((bandType == 5 || bandType == 6) && variant == 0);
+    if (channels == 2 && biquadPair && variant >= 0)
+    {
+        Biquad::processPair (biquadL.biquad, buffer.getWritePointer (0), biquadR.biquad, buffer.getWritePointer (1),
+                             numSamples);
+        return;
+    }
 
     for (int ch = 0; ch < channels; ++ch)
     {
