@@ -20,18 +20,6 @@ double dbToGain (double db)
     return db > -100.0 ? std::pow (10.0, 0.05 * db) : 0.0;
 }
 
-// One sample through a biquad's target coefficients (no glide), as the side
-// chain needs: new settings act from the next sample.
-inline double tick (Biquad& filter, double x)
-{
-    const auto& c = filter.getTargets();
-    const double y = c.b0 * x + filter.getZ1();
-    const double z1 = filter.getZ2() + c.b1 * x - c.a1 * y;
-    const double z2 = c.b2 * x - c.a2 * y;
-    filter.setState (z1, z2);
-    return y;
-}
-
 constexpr double glueMakeupTables[4] = { 14.5, 12.5, 15.5, 5.5 };
 constexpr double glueFrequencies[4] = { 2756.0, 868.0, 566.0, 101.0 };
 constexpr int glueFilterTypes[4] = { 5, 6, 4, 4 };
@@ -353,44 +341,6 @@ void All_Comp_Component::set_Imager_Param (const float& amount)
     imager.setAmount (amount * 0.01, 0.2);
 }
 
-double All_Comp_Component::detectLinked (double l, double r)
-{
-    switch ((int) algorithm)
-    {
-    case 0:
-        return modern[0].left->Process_Stereo (l, r);
-    case 1:
-        return fet[0].left->processLRLink (l, r);
-    case 2:
-        return vca[0].left->processStereo (l, r);
-    case 3:
-        return master[0].left->ProcessStereo (l, r);
-    case 4:
-        return opto[0].left->process_LR (l, r);
-    default:
-        return tube[0].left->processStereo (l, r);
-    }
-}
-
-double All_Comp_Component::detectSingle (int channel, double x)
-{
-    switch ((int) algorithm)
-    {
-    case 0:
-        return (channel == 0 ? modern[0].left : modern[0].right)->Process_Mono (x);
-    case 1:
-        return (channel == 0 ? fet[0].left : fet[0].right)->processNoLRLink (x);
-    case 2:
-        return (channel == 0 ? vca[0].left : vca[0].right)->processMono (x);
-    case 3:
-        return (channel == 0 ? master[0].left : master[0].right)->ProcessMono (x);
-    case 4:
-        return (channel == 0 ? opto[0].left : opto[0].right)->process_M (x);
-    default:
-        return (channel == 0 ? tube[0].left : tube[0].right)->processMono (x);
-    }
-}
-
 void All_Comp_Component::processAudio (juce::AudioBuffer<double>& audio, juce::AudioBuffer<double>& sidechain)
 {
     const int channels = juce::jmin (audio.getNumChannels(), channelCount);
@@ -422,109 +372,217 @@ void All_Comp_Component::processAudio (juce::AudioBuffer<double>& audio, juce::A
     }
 }
 
-void All_Comp_Component::processChunk (double* const* io, const double* const* side, int channels, int n)
+namespace
 {
-    const bool keepDry = mix < 1.0;
-    if (keepDry)
-        for (int c = 0; c < channels; ++c)
-            dryBuffer.copyFrom (c, 0, io[c], n);
+// A side-chain biquad's target coefficients and state held in locals for one chunk.
+struct Side_Filter
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0, z1 = 0.0, z2 = 0.0;
 
-    const int active = (int) algorithm;
+    void load (const Biquad& f)
+    {
+        const auto& c = f.getTargets();
+        b0 = c.b0;
+        b1 = c.b1;
+        b2 = c.b2;
+        a1 = c.a1;
+        a2 = c.a2;
+        z1 = f.getZ1();
+        z2 = f.getZ2();
+    }
+
+    // The same arithmetic as the biquad's own sample step on its targets.
+    double tick (double x)
+    {
+        const double y = b0 * x + z1;
+        const double n1 = z2 + b1 * x - a1 * y;
+        const double n2 = b2 * x - a2 * y;
+        z1 = n1;
+        z2 = n2;
+        return y;
+    }
+};
+
+enum Chunk_Layout
+{
+    layoutLinked, // two channels, one detector on both
+    layoutDual, // two channels, a detector each
+    layoutMono
+};
+
+template <int Algorithm> auto& activeFirst (All_Comp_Component& e)
+{
+    if constexpr (Algorithm == 0)
+        return e.modern[0];
+    else if constexpr (Algorithm == 1)
+        return e.fet[0];
+    else if constexpr (Algorithm == 2)
+        return e.vca[0];
+    else if constexpr (Algorithm == 3)
+        return e.master[0];
+    else if constexpr (Algorithm == 4)
+        return e.opto[0];
+    else
+        return e.tube[0];
+}
+
+template <int Algorithm, typename Detector> double detectPair (Detector& d, double l, double r)
+{
+    if constexpr (Algorithm == 0)
+        return d.Process_Stereo (l, r);
+    else if constexpr (Algorithm == 1)
+        return d.processLRLink (l, r);
+    else if constexpr (Algorithm == 2)
+        return d.processStereo (l, r);
+    else if constexpr (Algorithm == 3)
+        return d.ProcessStereo (l, r);
+    else if constexpr (Algorithm == 4)
+        return d.process_LR (l, r);
+    else
+        return d.processStereo (l, r);
+}
+
+template <int Algorithm, typename Detector> double detectOne (Detector& d, double x)
+{
+    if constexpr (Algorithm == 0)
+        return d.Process_Mono (x);
+    else if constexpr (Algorithm == 1)
+        return d.processNoLRLink (x);
+    else if constexpr (Algorithm == 2)
+        return d.processMono (x);
+    else if constexpr (Algorithm == 3)
+        return d.ProcessMono (x);
+    else if constexpr (Algorithm == 4)
+        return d.process_M (x);
+    else
+        return d.processMono (x);
+}
+} // namespace
+
+// The per-sample loop with the algorithm, routing and channel layout fixed for the chunk, filters and
+// carried values in locals. The arithmetic and its order are those of one sample at a time through the
+// engine's members; only the last sample's values are written back.
+template <int Algorithm, int Routing, int Layout>
+void All_Comp_Component::runSamples (double* const* io, const double* const* side, int n)
+{
+    constexpr int channels = Layout == layoutMono ? 1 : 2;
+
     const bool highPassOn = sidechainHighPassHz >= 20;
+    const bool lowShelfOn = sidechainLowShelfOn;
+    const bool highShelfOn = sidechainHighShelfOn;
     const bool glueOn = glueAmount > 0.0 || glueForced;
-    const bool linked = channels == 2 && stereoLink;
     const bool modulated = variableAttack != 0.0 || variableRelease != 0.0 || variableRatio != 0.0;
+    const bool vcaOn = vcaParallel > 0.0;
+    const bool masterOn = masterParallel > 0.0;
+    const double vcaShare = vcaParallel, masterShare = masterParallel;
+    const double fbWeight = feedbackWeight, ffWeight = feedforwardWeight, fbAmount = feedbackAmount;
+    const double floorLimit = floorGain;
+
+    Side_Filter highPass[2], lowShelf[2], highShelf[2], glue[2];
+    for (int c = 0; c < channels; ++c)
+    {
+        highPass[c].load (sidechainHighPass[c]);
+        lowShelf[c].load (sidechainLowShelf[c]);
+        highShelf[c].load (sidechainHighShelf[c]);
+        glue[c].load (glueFilter[c]);
+    }
+
+    double previous[2] = { previousOutput[0], previousOutput[1] };
+    double fbSide[2] = { feedbackSidechain[0], feedbackSidechain[1] };
+    double vcaOut[2] = { vcaOutput[0], vcaOutput[1] };
+    double masterOut[2] = { masterOutput[0], masterOutput[1] };
+    double g[2] = { 1.0, 1.0 };
+    double lastOffset = 0.0, lastModulation = 0.0;
+
+    auto& first = activeFirst<Algorithm> (*this);
+    auto& leftDetector = *first.left;
+    auto& rightDetector = *first.right;
+    auto& vcaPath = *parallelVca.left;
+    auto& masterPath = *parallelMaster.left;
 
     for (int i = 0; i < n; ++i)
     {
-        double in[2] = { 0.0, 0.0 }, sc[2] = { 0.0, 0.0 }, det[2] = { 0.0, 0.0 }, g[2] = { 1.0, 1.0 };
+        double in[2] = { 0.0, 0.0 }, sc[2] = { 0.0, 0.0 }, det[2] = { 0.0, 0.0 };
 
         for (int c = 0; c < channels; ++c)
         {
             in[c] = io[c][i];
             double s = side[0] != nullptr ? side[c][i] : in[c];
             if (highPassOn)
-                s = tick (sidechainHighPass[c], s);
-            if (sidechainLowShelfOn)
-                s = tick (sidechainLowShelf[c], s);
-            if (sidechainHighShelfOn)
-                s = tick (sidechainHighShelf[c], s);
+                s = highPass[c].tick (s);
+            if (lowShelfOn)
+                s = lowShelf[c].tick (s);
+            if (highShelfOn)
+                s = highShelf[c].tick (s);
             if (glueOn)
-                s = tick (glueFilter[c], s);
+                s = glue[c].tick (s);
             sc[c] = s;
 
-            switch (routing)
-            {
-            case 1:
-                det[c] = feedbackWeight * previousOutput[c] + feedforwardWeight * s;
-                break;
-            case 2:
-                det[c] = feedbackSidechain[c] + vcaOutput[c] + masterOutput[c];
-                break;
-            default:
+            if constexpr (Routing == 1)
+                det[c] = fbWeight * previous[c] + ffWeight * s;
+            else if constexpr (Routing == 2)
+                det[c] = fbSide[c] + vcaOut[c] + masterOut[c];
+            else
                 det[c] = s;
-                break;
-            }
         }
 
-        if (linked)
-            g[0] = g[1] = std::max (detectLinked (det[0], det[1]), floorGain);
+        if constexpr (Layout == layoutLinked)
+        {
+            g[0] = g[1] = std::max (detectPair<Algorithm> (leftDetector, det[0], det[1]), floorLimit);
+        }
         else
-            for (int c = 0; c < channels; ++c)
-                g[c] = std::max (detectSingle (c, det[c]), floorGain);
-        if (channels == 1)
-            g[1] = g[0];
+        {
+            g[0] = std::max (detectOne<Algorithm> (leftDetector, det[0]), floorLimit);
+            if constexpr (Layout == layoutDual)
+                g[1] = std::max (detectOne<Algorithm> (rightDetector, det[1]), floorLimit);
+            else
+                g[1] = g[0];
+        }
 
-        double out[2] = { in[0] * g[0], in[1] * g[1] };
-        gainLeft = finalGainLeft = g[0];
-        gainRight = finalGainRight = g[1];
+        const double out[2] = { in[0] * g[0], in[1] * g[1] };
 
-        if (routing == 2)
+        if constexpr (Routing == 2)
         {
             for (int c = 0; c < channels; ++c)
-                feedbackSidechain[c] = sc[c] * g[c];
-            Add_Threshold_For_FeedBack (feedbackAmount * std::sqrt (std::min (g[0], g[1])));
+                fbSide[c] = sc[c] * g[c];
+            lastOffset = fbAmount * std::sqrt (std::min (g[0], g[1]));
+            first.Add_Threshold_For_FeedBack (lastOffset);
         }
 
         if (modulated)
-            Add_At_Re_GR (1.0 - std::min (gainLeft, gainRight));
-
-        for (double* fg : { &finalGainLeft, &finalGainRight })
         {
-            if (*fg > 0.99)
-                *fg = 1.0;
-            else if (*fg <= 0.0)
-                *fg = 0.01;
+            lastModulation = 1.0 - std::min (g[0], g[1]);
+            first.setModulation (lastModulation);
         }
 
-        if (vcaParallel > 0.0)
+        if (vcaOn)
         {
             const double level = channels == 2 ? std::max (std::abs (in[0]), std::abs (in[1])) : std::abs (in[0]);
-            const double gv = parallelVca.left->processSidechain (50.0 * level);
+            const double gv = vcaPath.processSidechain (50.0 * level);
             for (int c = 0; c < channels; ++c)
-                vcaOutput[c] = vcaParallel * gv * in[c];
+                vcaOut[c] = vcaShare * gv * in[c];
         }
         else
         {
-            vcaOutput[0] = vcaOutput[1] = 0.0;
+            vcaOut[0] = vcaOut[1] = 0.0;
         }
 
-        if (masterParallel > 0.0)
+        if (masterOn)
         {
-            const double p = parallelMaster.left->ProcessStereo (in[0], channels == 2 ? in[1] : in[0]);
+            const double p = masterPath.ProcessStereo (in[0], channels == 2 ? in[1] : in[0]);
             for (int c = 0; c < channels; ++c)
-                masterOutput[c] = masterParallel * p * in[c];
+                masterOut[c] = masterShare * p * in[c];
         }
         else
         {
-            masterOutput[0] = masterOutput[1] = 0.0;
+            masterOut[0] = masterOut[1] = 0.0;
         }
 
         for (int c = 0; c < channels; ++c)
         {
-            double o = out[c] + vcaOutput[c] + masterOutput[c];
-            previousOutput[c] = o;
-            if (active == 5)
+            double o = out[c] + vcaOut[c] + masterOut[c];
+            previous[c] = o;
+            if constexpr (Algorithm == 5)
             {
                 double y = juce::jlimit (-1.2, 1.2, 0.5 * o);
                 const double q = 0.15 * y * y;
@@ -533,6 +591,109 @@ void All_Comp_Component::processChunk (double* const* io, const double* const* s
             }
             io[c][i] = o;
         }
+    }
+
+    if (n <= 0)
+        return;
+
+    for (int c = 0; c < channels; ++c)
+    {
+        if (highPassOn)
+            sidechainHighPass[c].setState (highPass[c].z1, highPass[c].z2);
+        if (lowShelfOn)
+            sidechainLowShelf[c].setState (lowShelf[c].z1, lowShelf[c].z2);
+        if (highShelfOn)
+            sidechainHighShelf[c].setState (highShelf[c].z1, highShelf[c].z2);
+        if (glueOn)
+            glueFilter[c].setState (glue[c].z1, glue[c].z2);
+    }
+    for (int c = 0; c < 2; ++c)
+    {
+        previousOutput[c] = previous[c];
+        feedbackSidechain[c] = fbSide[c];
+        vcaOutput[c] = vcaOut[c];
+        masterOutput[c] = masterOut[c];
+    }
+
+    gainLeft = finalGainLeft = g[0];
+    gainRight = finalGainRight = g[1];
+    for (double* fg : { &finalGainLeft, &finalGainRight })
+    {
+        if (*fg > 0.99)
+            *fg = 1.0;
+        else if (*fg <= 0.0)
+            *fg = 0.01;
+    }
+
+    // The pair's second detectors and the engine follow the last values given to the first.
+    if constexpr (Routing == 2)
+        Add_Threshold_For_FeedBack (lastOffset);
+    if (modulated)
+        Add_At_Re_GR (lastModulation);
+}
+
+template <int Algorithm, int Routing>
+void All_Comp_Component::runSamplesForLayout (int layout, double* const* io, const double* const* side, int n)
+{
+    switch (layout)
+    {
+    case layoutLinked:
+        runSamples<Algorithm, Routing, layoutLinked> (io, side, n);
+        break;
+    case layoutDual:
+        runSamples<Algorithm, Routing, layoutDual> (io, side, n);
+        break;
+    default:
+        runSamples<Algorithm, Routing, layoutMono> (io, side, n);
+        break;
+    }
+}
+
+template <int Algorithm>
+void All_Comp_Component::runSamplesForRouting (int layout, double* const* io, const double* const* side, int n)
+{
+    switch (routing)
+    {
+    case 1:
+        runSamplesForLayout<Algorithm, 1> (layout, io, side, n);
+        break;
+    case 2:
+        runSamplesForLayout<Algorithm, 2> (layout, io, side, n);
+        break;
+    default:
+        runSamplesForLayout<Algorithm, 0> (layout, io, side, n);
+        break;
+    }
+}
+
+void All_Comp_Component::processChunk (double* const* io, const double* const* side, int channels, int n)
+{
+    const bool keepDry = mix < 1.0;
+    if (keepDry)
+        for (int c = 0; c < channels; ++c)
+            dryBuffer.copyFrom (c, 0, io[c], n);
+
+    const int layout = channels == 2 ? (stereoLink ? layoutLinked : layoutDual) : layoutMono;
+    switch ((int) algorithm)
+    {
+    case 0:
+        runSamplesForRouting<0> (layout, io, side, n);
+        break;
+    case 1:
+        runSamplesForRouting<1> (layout, io, side, n);
+        break;
+    case 2:
+        runSamplesForRouting<2> (layout, io, side, n);
+        break;
+    case 3:
+        runSamplesForRouting<3> (layout, io, side, n);
+        break;
+    case 4:
+        runSamplesForRouting<4> (layout, io, side, n);
+        break;
+    default:
+        runSamplesForRouting<5> (layout, io, side, n);
+        break;
     }
 
     if (glueMakeupTarget != glueMakeupCurrent)

@@ -147,8 +147,12 @@ private:
     void updateSidechainHighPass();
     void applyVariableAmounts();
     void processChunk (double* const* io, const double* const* side, int channels, int n);
-    double detectLinked (double l, double r);
-    double detectSingle (int channel, double x);
+    template <int Algorithm, int Routing, int Layout>
+    void runSamples (double* const* io, const double* const* side, int n);
+    template <int Algorithm, int Routing>
+    void runSamplesForLayout (int layout, double* const* io, const double* const* side, int n);
+    template <int Algorithm>
+    void runSamplesForRouting (int layout, double* const* io, const double* const* side, int n);
 
     int channelCount = 2;
     double sampleRate = 48000.0;

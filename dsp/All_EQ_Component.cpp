@@ -233,6 +233,21 @@ void All_EQ_Component::processAudio (juce::AudioBuffer<double>& buffer) noexcept
         return;
     const int channels = std::min (buffer.getNumChannels(), numChannels);
 
+    if (channels == 2 && bandType == 1 && variant == 0)
+    {
+        Master_OrfanidisCalc::processPair (orfanidisL, buffer.getWritePointer (0), orfanidisR,
+                                           buffer.getWritePointer (1), numSamples);
+        return;
+    }
+    const bool biquadPair = (bandType == 1 && variant == 1) || ((bandType == 3 || bandType == 4) && variant <= 1)
+                            || ((bandType == 5 || bandType == 6) && variant == 0);
+    if (channels == 2 && biquadPair && variant >= 0)
+    {
+        Biquad::processPair (biquadL.biquad, buffer.getWritePointer (0), biquadR.biquad, buffer.getWritePointer (1),
+                             numSamples);
+        return;
+    }
+
     for (int ch = 0; ch < channels; ++ch)
     {
         double* data = buffer.getWritePointer (ch);

@@ -35,6 +35,8 @@ public:
 
     // Filters in place.
     void processSamples (double* samples, int count) noexcept;
+    // Both filters over their own channel, the same result as each on its own.
+    static void processPair (Biquad& a, double* samplesA, Biquad& b, double* samplesB, int count) noexcept;
 
     void reset() noexcept { z1 = z2 = 0.0; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 // Smoother that turns a target gain reduction into the value a detector uses.
@@ -16,7 +17,11 @@ class No_Opto_Detection final : public Detection
 {
 public:
     void reset (double value) override;
-    double processGainReduction (const double& target, const double& limit) override;
+    double processGainReduction (const double& target, const double&) override
+    {
+        detectorState = target;
+        return target;
+    }
 
     double detectorState = 0.0;
 };
@@ -32,7 +37,29 @@ public:
     ~Opto_Detection() override;
 
     void reset (double value) override;
-    double processGainReduction (const double& target, const double& limit) override;
+    // Defined here so the detectors' per-sample loops can inline it.
+    double processGainReduction (const double& target, const double& limit) override
+    {
+        const auto& table = target > detectorState ? attackTable : releaseTable;
+
+        // Clamp in floating point before converting: a huge or NaN target must not reach the int conversion.
+        double c = 0.0;
+        if (tableSize > 0)
+        {
+            const double last = static_cast<double> (tableSize - 1);
+            double position = static_cast<double> (tableScale) * target;
+            position = position > 0.0 ? (position < last ? position : last) : 0.0;
+            const auto index = static_cast<std::size_t> (position);
+            if (index < table.size())
+                c = table[index];
+        }
+
+        detectorState = (1.0 - c) * target + c * detectorState;
+
+        if (detectorState < limit)
+            return floorDepth / ((limit - detectorState) * 0.01666667 + 1.0) + (limit - floorDepth);
+        return detectorState;
+    }
 
     double floorDepth = 60.0;
     double sampleRate = 48000.0;

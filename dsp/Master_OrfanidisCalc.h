@@ -24,6 +24,9 @@ public:
     // mode 1 scales Q by 0.3 |gain| (proportional Q).
     void setParameter (const int& mode, const float& frequency, const float& q, const float& gainDb);
     void processSamples (double* samples, int count) noexcept;
+    // Both sections over their own channel, the same result as each on its own.
+    static void processPair (Master_OrfanidisCalc& a, double* samplesA, Master_OrfanidisCalc& b, double* samplesB,
+                             int count) noexcept;
     void processAudio (juce::AudioBuffer<double>& buffer, const int& channel) noexcept;
     void reset() noexcept { x1 = x2 = y1 = y2 = 0.0; }
 
