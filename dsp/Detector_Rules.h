@@ -33,6 +33,12 @@ inline double modulatedTime (double time, double modulation, double amount)
     return t > 0.001 ? t : 0.001;
 }
 
+// Every setting a finite number (float or double).
+template <typename... Value> bool allFinite (Value... values)
+{
+    return (std::isfinite (values) && ...);
+}
+
 inline double modulatedRatio (double ratio, double modulation, double amount)
 {
     const double r = ratio + modulation * amount;

@@ -69,26 +69,16 @@ double A_Comp::processSidechain (const double& level)
     return std::exp (-envelope);
 }
 
-Master_A_Comp::Master_A_Comp()
-    : left (std::make_unique<A_Comp>())
-    , right (std::make_unique<A_Comp>())
-{
-}
-
-Master_A_Comp::~Master_A_Comp() = default;
-
 void Master_A_Comp::prepareToPlay (const double& newSampleRate)
 {
     sampleRate = newSampleRate;
-    left->prepareToPlay (newSampleRate);
-    right->prepareToPlay (newSampleRate);
+    Detector_Pair::prepareToPlay (newSampleRate);
 }
 
 bool Master_A_Comp::Parameter (const float& threshold, const float& ratio, const float& attack, const float& release,
                                const float& knee, const float& rmsTime)
 {
-    if (!std::isfinite (threshold) || !std::isfinite (ratio) || !std::isfinite (attack) || !std::isfinite (release)
-        || !std::isfinite (knee) || !std::isfinite (rmsTime) || ratio == 0.0f || knee < 0.0f)
+    if (!Detector_Rules::allFinite (threshold, ratio, attack, release, knee, rmsTime) || ratio == 0.0f || knee < 0.0f)
         return false;
 
     thresholdSetting = dbToNepers (threshold);
@@ -112,28 +102,8 @@ bool Master_A_Comp::Parameter (const float& threshold, const float& ratio, const
     return true;
 }
 
-void Master_A_Comp::Add_Variable_Attack (const double& amount)
-{
-    left->attackModAmount = right->attackModAmount = amount;
-}
-
-void Master_A_Comp::Add_Variable_Release (const double& amount)
-{
-    left->releaseModAmount = right->releaseModAmount = amount;
-}
-
 void Master_A_Comp::Add_Threshold_For_FeedBack (const double& offsetDb)
 {
     thresholdOffset = dbToNepers (offsetDb);
     left->threshold = right->threshold = thresholdSetting + thresholdOffset;
-}
-
-void Master_A_Comp::setModulation (const double& m)
-{
-    left->modulation = right->modulation = m;
-}
-
-void Master_A_Comp::setRatioModAmount (const double& amount)
-{
-    left->ratioModAmount = right->ratioModAmount = amount;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <memory>
+#include "Detector_Pair.h"
 
 // VCA detector: peak level in natural-log units (nepers), soft knee, one-pole ballistics on the reduction.
 // Times in milliseconds.
@@ -46,33 +46,19 @@ public:
 };
 
 // VCA algorithm: a left and a right detector sharing every setting.
-class Master_A_Comp
+class Master_A_Comp : public Detector_Pair<A_Comp>
 {
 public:
-    Master_A_Comp();
-    Master_A_Comp (const Master_A_Comp&) = delete;
-    Master_A_Comp& operator= (const Master_A_Comp&) = delete;
-    ~Master_A_Comp();
-
     void prepareToPlay (const double& sampleRate);
 
     // Returns false and changes nothing for a non-finite argument, a ratio of 0 or a negative knee.
     bool Parameter (const float& threshold, const float& ratio, const float& attack, const float& release,
                     const float& knee, const float& rmsTime);
 
-    void Add_Variable_Attack (const double& amount);
-    void Add_Variable_Release (const double& amount);
-    // The offset arrives in dB and is kept in nepers.
+    // The offset arrives in dB and is kept in nepers, like thresholdSetting and thresholdOffset.
     void Add_Threshold_For_FeedBack (const double& offsetDb);
-    void setModulation (const double& m);
-    void setRatioModAmount (const double& amount);
-
-    std::unique_ptr<A_Comp> left;
-    std::unique_ptr<A_Comp> right;
 
     double sampleRate = 48000.0;
-    double thresholdSetting = 0.0; // nepers
-    double thresholdOffset = 0.0; // nepers
     double attackSetting = 1e-4;
     double releaseSetting = 1e-4;
 };

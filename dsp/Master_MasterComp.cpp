@@ -95,25 +95,10 @@ double GainDynamics::ProcessMono (double x)
     return g * (2.0 - g);
 }
 
-Master_MasterComp::Master_MasterComp()
-    : left (std::make_unique<GainDynamics>())
-    , right (std::make_unique<GainDynamics>())
-{
-}
-
-Master_MasterComp::~Master_MasterComp() = default;
-
-void Master_MasterComp::prepareToPlay (const double& sampleRate)
-{
-    left->prepareToPlay (sampleRate);
-    right->prepareToPlay (sampleRate);
-}
-
 bool Master_MasterComp::Parameter (const double& threshold, const double& ratio, const double& attack,
                                    const double& release, const double& knee, const double& rmsTime)
 {
-    if (!std::isfinite (threshold) || !std::isfinite (ratio) || !std::isfinite (attack) || !std::isfinite (release)
-        || !std::isfinite (knee) || !std::isfinite (rmsTime) || !(ratio > 0.0) || knee < 0.0)
+    if (!Detector_Rules::allFinite (threshold, ratio, attack, release, knee, rmsTime) || !(ratio > 0.0) || knee < 0.0)
         return false;
 
     thresholdSetting = threshold + 1.0;
@@ -174,25 +159,4 @@ void Master_MasterComp::Add_Variable_Release (const double& amount)
             d->releaseModAmount = 0.001 * amount;
         }
     }
-}
-
-void Master_MasterComp::Add_Threshold_For_FeedBack (const double& offsetDb)
-{
-    thresholdOffset = offsetDb;
-    left->threshold = right->threshold = thresholdSetting + offsetDb;
-}
-
-void Master_MasterComp::setModulation (const double& m)
-{
-    left->modulation = right->modulation = m;
-}
-
-void Master_MasterComp::setRatioModAmount (const double& amount)
-{
-    left->ratioModAmount = right->ratioModAmount = amount;
-}
-
-void Master_MasterComp::setUseDbTable (bool use)
-{
-    left->useDbTable = right->useDbTable = use;
 }

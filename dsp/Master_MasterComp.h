@@ -1,6 +1,6 @@
 #pragma once
 
-#include <memory>
+#include "Detector_Pair.h"
 
 // Master detector: an instant-attack level follower shared by both channels, a dB gain computer with a
 // soft knee and one-pole ballistics on the reduction. Times in seconds, levels in dB, reduction negative.
@@ -64,16 +64,9 @@ private:
 };
 
 // Master algorithm: a left and a right detector sharing every setting.
-class Master_MasterComp
+class Master_MasterComp : public Detector_Pair<GainDynamics>
 {
 public:
-    Master_MasterComp();
-    Master_MasterComp (const Master_MasterComp&) = delete;
-    Master_MasterComp& operator= (const Master_MasterComp&) = delete;
-    ~Master_MasterComp();
-
-    void prepareToPlay (const double& sampleRate);
-
     // Times in milliseconds. Returns false and changes nothing for a non-finite argument, a ratio not
     // above 0 or a negative knee.
     bool Parameter (const double& threshold, const double& ratio, const double& attack, const double& release,
@@ -82,16 +75,7 @@ public:
     // Variable attack/release in milliseconds: a modulation amount, or the blend form with variableBlend.
     void Add_Variable_Attack (const double& amount);
     void Add_Variable_Release (const double& amount);
-    void Add_Threshold_For_FeedBack (const double& offsetDb);
-    void setModulation (const double& m);
-    void setRatioModAmount (const double& amount);
-    void setUseDbTable (bool use);
 
-    std::unique_ptr<GainDynamics> left;
-    std::unique_ptr<GainDynamics> right;
-
-    double thresholdSetting = 0.0;
-    double thresholdOffset = 0.0;
     bool variableBlend = false;
     double attackSetting = 1e-4; // ms
     double releaseSetting = 1e-4;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <memory>
+#include "Detector_Pair.h"
 
 // OPTO detector: level of the signed channel mean, a wide soft knee and dB-domain ballistics.
 // Times in milliseconds, levels in dB, reduction positive.
@@ -51,32 +51,13 @@ public:
 };
 
 // OPTO algorithm: a left and a right detector sharing every setting.
-class Master_NewComp1
+class Master_NewComp1 : public Detector_Pair<NewComp1>
 {
 public:
-    Master_NewComp1();
-    Master_NewComp1 (const Master_NewComp1&) = delete;
-    Master_NewComp1& operator= (const Master_NewComp1&) = delete;
-    ~Master_NewComp1();
-
-    void prepareToPlay (const double& sampleRate);
-
     // Returns false and changes nothing for a non-finite argument, a ratio not above 0 or a negative knee.
     bool Parameter (const float& threshold, const float& ratio, const float& attack, const float& release,
                     const float& knee, const float& rmsTime);
 
-    void Add_Variable_Attack (const double& amount);
-    void Add_Variable_Release (const double& amount);
-    void Add_Threshold_For_FeedBack (const double& offsetDb);
-    void setModulation (const double& m);
-    void setRatioModAmount (const double& amount);
-    void setUseDbTable (bool use);
-
-    std::unique_ptr<NewComp1> left;
-    std::unique_ptr<NewComp1> right;
-
-    double thresholdSetting = 0.0;
-    double thresholdOffset = 0.0;
     double attackSetting = 1e-4;
     double releaseSetting = 1e-4;
 };

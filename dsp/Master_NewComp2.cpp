@@ -86,25 +86,10 @@ double NewComp2::computeGain (const double& d) const
     return useDbTable ? F_Math::dbtovol (g) : std::pow (10.0, 0.05 * g);
 }
 
-Master_NewComp2::Master_NewComp2()
-    : left (std::make_unique<NewComp2>())
-    , right (std::make_unique<NewComp2>())
-{
-}
-
-Master_NewComp2::~Master_NewComp2() = default;
-
-void Master_NewComp2::prepareToPlay (const double& sampleRate)
-{
-    left->prepareToPlay (sampleRate);
-    right->prepareToPlay (sampleRate);
-}
-
 bool Master_NewComp2::Parameter (const float& threshold, const float& ratio, const float& attack, const float& release,
                                  const float& knee, const float& rmsTime)
 {
-    if (!std::isfinite (threshold) || !std::isfinite (ratio) || !std::isfinite (attack) || !std::isfinite (release)
-        || !std::isfinite (knee) || !std::isfinite (rmsTime) || !(ratio > 0.0f) || knee < 0.0f)
+    if (!Detector_Rules::allFinite (threshold, ratio, attack, release, knee, rmsTime) || !(ratio > 0.0f) || knee < 0.0f)
         return false;
 
     thresholdSetting = static_cast<double> (threshold) + 4.0;
@@ -125,35 +110,4 @@ bool Master_NewComp2::Parameter (const float& threshold, const float& ratio, con
         d->rmsCoefficient = Detector_Rules::rmsCoefficient (d->sampleRate, d->rmsTime);
     }
     return true;
-}
-
-void Master_NewComp2::Add_Variable_Attack (const double& amount)
-{
-    left->attackModAmount = right->attackModAmount = amount;
-}
-
-void Master_NewComp2::Add_Variable_Release (const double& amount)
-{
-    left->releaseModAmount = right->releaseModAmount = amount;
-}
-
-void Master_NewComp2::Add_Threshold_For_FeedBack (const double& offsetDb)
-{
-    thresholdOffset = offsetDb;
-    left->threshold = right->threshold = thresholdSetting + offsetDb;
-}
-
-void Master_NewComp2::setModulation (const double& m)
-{
-    left->modulation = right->modulation = m;
-}
-
-void Master_NewComp2::setRatioModAmount (const double& amount)
-{
-    left->ratioModAmount = right->ratioModAmount = amount;
-}
-
-void Master_NewComp2::setUseDbTable (bool use)
-{
-    left->useDbTable = right->useDbTable = use;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <memory>
+#include "Detector_Pair.h"
 
 // FET detector: linear peak envelope (clamped to full scale), then a dB gain computer.
 // Times in the detector's own unit, levels in dB, reduction negative.
@@ -50,32 +50,13 @@ private:
 };
 
 // FET algorithm: a left and a right detector sharing every setting.
-class Master_NewComp2
+class Master_NewComp2 : public Detector_Pair<NewComp2>
 {
 public:
-    Master_NewComp2();
-    Master_NewComp2 (const Master_NewComp2&) = delete;
-    Master_NewComp2& operator= (const Master_NewComp2&) = delete;
-    ~Master_NewComp2();
-
-    void prepareToPlay (const double& sampleRate);
-
     // Returns false and changes nothing for a non-finite argument, a ratio not above 0 or a negative knee.
     bool Parameter (const float& threshold, const float& ratio, const float& attack, const float& release,
                     const float& knee, const float& rmsTime);
 
-    void Add_Variable_Attack (const double& amount);
-    void Add_Variable_Release (const double& amount);
-    void Add_Threshold_For_FeedBack (const double& offsetDb);
-    void setModulation (const double& m);
-    void setRatioModAmount (const double& amount);
-    void setUseDbTable (bool use);
-
-    std::unique_ptr<NewComp2> left;
-    std::unique_ptr<NewComp2> right;
-
-    double thresholdSetting = 0.0;
-    double thresholdOffset = 0.0;
     double attackSetting = 1e-4;
     double releaseSetting = 1e-4;
 };

@@ -76,25 +76,10 @@ double Modern_Process::processSample (const double& levelDb)
     return h >= 100.0 ? 0.0 : std::pow (10.0, -0.05 * h);
 }
 
-Master_SComp::Master_SComp()
-    : left (std::make_unique<Modern_Process>())
-    , right (std::make_unique<Modern_Process>())
-{
-}
-
-Master_SComp::~Master_SComp() = default;
-
-void Master_SComp::prepareToPlay (const double& sampleRate)
-{
-    left->prepareToPlay (sampleRate);
-    right->prepareToPlay (sampleRate);
-}
-
 bool Master_SComp::Parameter (const double& threshold, const double& ratio, const double& attack, const double& release,
                               const double& knee, const double& rmsTime)
 {
-    if (!std::isfinite (threshold) || !std::isfinite (ratio) || !std::isfinite (attack) || !std::isfinite (release)
-        || !std::isfinite (knee) || !std::isfinite (rmsTime) || !(ratio > 0.0) || knee < 0.0)
+    if (!Detector_Rules::allFinite (threshold, ratio, attack, release, knee, rmsTime) || !(ratio > 0.0) || knee < 0.0)
         return false;
 
     thresholdSetting = threshold;
@@ -165,20 +150,4 @@ void Master_SComp::Add_Variable_Release (const double& amount)
             d->releaseModAmount = amount;
         }
     }
-}
-
-void Master_SComp::Add_Threshold_For_FeedBack (const double& offsetDb)
-{
-    thresholdOffset = offsetDb;
-    left->threshold = right->threshold = thresholdSetting + offsetDb;
-}
-
-void Master_SComp::setModulation (const double& m)
-{
-    left->modulation = right->modulation = m;
-}
-
-void Master_SComp::setRatioModAmount (const double& amount)
-{
-    left->ratioModAmount = right->ratioModAmount = amount;
 }

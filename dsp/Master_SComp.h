@@ -1,8 +1,7 @@
 #pragma once
 
 #include "Detection.h"
-
-#include <memory>
+#include "Detector_Pair.h"
 
 // Modern detector: dB gain computer with a soft knee, dB-domain ballistics and optical lag.
 // Times in milliseconds, levels and reductions in dB, reduction positive.
@@ -58,16 +57,9 @@ public:
 };
 
 // Modern algorithm: a left and a right detector sharing every setting.
-class Master_SComp
+class Master_SComp : public Detector_Pair<Modern_Process>
 {
 public:
-    Master_SComp();
-    Master_SComp (const Master_SComp&) = delete;
-    Master_SComp& operator= (const Master_SComp&) = delete;
-    ~Master_SComp();
-
-    void prepareToPlay (const double& sampleRate);
-
     // Returns false and changes nothing for a non-finite argument, a ratio not above 0 or a negative knee.
     bool Parameter (const double& threshold, const double& ratio, const double& attack, const double& release,
                     const double& knee, const double& rmsTime);
@@ -75,15 +67,7 @@ public:
     // Variable attack/release in milliseconds: a modulation amount, or the blend form with variableBlend.
     void Add_Variable_Attack (const double& amount);
     void Add_Variable_Release (const double& amount);
-    void Add_Threshold_For_FeedBack (const double& offsetDb);
-    void setModulation (const double& m);
-    void setRatioModAmount (const double& amount);
 
-    std::unique_ptr<Modern_Process> left;
-    std::unique_ptr<Modern_Process> right;
-
-    double thresholdSetting = 0.0;
-    double thresholdOffset = 0.0;
     bool variableBlend = false;
 
     double attackShaped = 0.0; // a'

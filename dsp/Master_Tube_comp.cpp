@@ -100,14 +100,6 @@ double UnifiedCompressor::computeGain (const double& level)
     return std::exp (g * 0.1151292546497);
 }
 
-Master_Tube_comp::Master_Tube_comp()
-    : left (std::make_unique<UnifiedCompressor>())
-    , right (std::make_unique<UnifiedCompressor>())
-{
-}
-
-Master_Tube_comp::~Master_Tube_comp() = default;
-
 void Master_Tube_comp::prepareToPlay (const double& sampleRate)
 {
     left->prepareToPlay (sampleRate, ratio);
@@ -117,8 +109,7 @@ void Master_Tube_comp::prepareToPlay (const double& sampleRate)
 bool Master_Tube_comp::Parameter (const float& threshold, const float& newRatio, const float& attack,
                                   const float& release, const float& knee, const float& rmsTime)
 {
-    if (!std::isfinite (threshold) || !std::isfinite (newRatio) || !std::isfinite (attack) || !std::isfinite (release)
-        || !std::isfinite (knee) || !std::isfinite (rmsTime) || !(newRatio > 0.0f) || knee < 0.0f)
+    if (!Detector_Rules::allFinite (threshold, newRatio, attack, release, knee, rmsTime) || !(newRatio > 0.0f) || knee < 0.0f)
         return false;
 
     thresholdSetting = static_cast<double> (threshold) + 3.0;
@@ -150,24 +141,4 @@ void Master_Tube_comp::Add_Threshold_For_FeedBack (const double& offsetDb)
         d->updateKnee();
         d->updateSlope();
     }
-}
-
-void Master_Tube_comp::Add_Variable_Attack (const double& amount)
-{
-    left->attackModAmount = right->attackModAmount = amount;
-}
-
-void Master_Tube_comp::Add_Variable_Release (const double& amount)
-{
-    left->releaseModAmount = right->releaseModAmount = amount;
-}
-
-void Master_Tube_comp::setModulation (const double& m)
-{
-    left->modulation = right->modulation = m;
-}
-
-void Master_Tube_comp::setRatioModAmount (const double& amount)
-{
-    left->ratioModAmount = right->ratioModAmount = amount;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <memory>
+#include "Detector_Pair.h"
 
 // Tube detector: linear peak envelope, then a dB gain computer whose knee widens with the threshold's
 // depth. Times in milliseconds, reduction negative.
@@ -54,30 +54,18 @@ private:
 };
 
 // Tube algorithm: a left and a right detector sharing every setting.
-class Master_Tube_comp
+class Master_Tube_comp : public Detector_Pair<UnifiedCompressor>
 {
 public:
-    Master_Tube_comp();
-    Master_Tube_comp (const Master_Tube_comp&) = delete;
-    Master_Tube_comp& operator= (const Master_Tube_comp&) = delete;
-    ~Master_Tube_comp();
-
+    // The detectors start from the wrapper's ratio.
     void prepareToPlay (const double& sampleRate);
 
     // Returns false and changes nothing for a non-finite argument, a ratio not above 0 or a negative knee.
     bool Parameter (const float& threshold, const float& ratio, const float& attack, const float& release,
                     const float& knee, const float& rmsTime);
 
-    void Add_Variable_Attack (const double& amount);
-    void Add_Variable_Release (const double& amount);
+    // The knee follows the threshold, so it is recomputed with the offset.
     void Add_Threshold_For_FeedBack (const double& offsetDb);
-    void setModulation (const double& m);
-    void setRatioModAmount (const double& amount);
 
-    std::unique_ptr<UnifiedCompressor> left;
-    std::unique_ptr<UnifiedCompressor> right;
-
-    double thresholdSetting = 0.0;
-    double thresholdOffset = 0.0;
     double ratio = 1.0;
 };
