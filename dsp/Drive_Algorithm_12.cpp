@@ -1,18 +1,5 @@
 #include "dsp/Drive_Algorithm_12.h"
 
-void Drive_Algorithm_12::setBalance (double w)
-{
-    balanceGain[0] = 1.0 + w;
-    balanceGain[1] = 1.0 - w;
-}
-
-void Drive_Algorithm_12::prepare (double fs, const Drive_Seed_Source& seedSource)
-{
-    sampleRate = fs;
-    for (auto& d : dither)
-        d.seed (seedSource);
-}
-
 double Drive_Algorithm_12::curve (double a)
 {
     if (a > 1.0)

@@ -3,28 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-bool Drive_Algorithm_13::setAmount (double v)
-{
-    const double k = 0.59 * v + 1.57;
-    if (!std::isfinite (k) || k < 0.0)
-        return false;
-    limit = k;
-    return true;
-}
-
-void Drive_Algorithm_13::setBalance (double w)
-{
-    balanceGain[0] = 1.0 + w;
-    balanceGain[1] = 1.0 - w;
-}
-
-void Drive_Algorithm_13::prepare (double fs, const Drive_Seed_Source& seedSource)
-{
-    sampleRate = fs;
-    for (auto& d : dither)
-        d.seed (seedSource);
-}
-
 double Drive_Algorithm_13::shape (int channel, double x, double gain)
 {
     const double u = std::clamp (dither[channel].substitute (x, 1.18e-23, 1.18e-17) * gain, -limit, limit);
