@@ -109,7 +109,8 @@ void Master_Tube_comp::prepareToPlay (const double& sampleRate)
 bool Master_Tube_comp::Parameter (const float& threshold, const float& newRatio, const float& attack,
                                   const float& release, const float& knee, const float& rmsTime)
 {
-    if (!Detector_Rules::allFinite (threshold, newRatio, attack, release, knee, rmsTime) || !(newRatio > 0.0f) || knee < 0.0f)
+    if (!Detector_Rules::allFinite (threshold, newRatio, attack, release, knee, rmsTime) || !(newRatio > 0.0f)
+        || knee < 0.0f)
         return false;
 
     thresholdSetting = static_cast<double> (threshold) + 3.0;
