@@ -3,18 +3,18 @@
 // processed per CPU second: 100 means the stage could run a hundred such streams on one core.
 #include "processor/PluginProcessor.h"
 
-#include "dsp/AnalogNoise.h"
-#include "dsp/Analog_Flavor.h"
-#include "dsp/Cx_2254_Comp.h"
-#include "dsp/Cx_EQ_Analog_Flavor.h"
-#include "dsp/Cx_EQ_Filter.h"
-#include "dsp/Cx_EQ_Mid_PEQ.h"
-#include "dsp/Cx_EQ_Shelf_1_Low.h"
-#include "dsp/Cx_EQ_Shelf_2_Hi.h"
-#include "dsp/Cx_Imager.h"
-#include "dsp/Cx_Preamp.h"
-#include "dsp/Cx_Spice.h"
-#include "dsp/Def_Comp_Component.h"
+#include "dsp/flavor/AnalogNoise.h"
+#include "dsp/flavor/Analog_Flavor.h"
+#include "dsp/dynamics/Cx_2254_Comp.h"
+#include "dsp/filters/Cx_EQ_Analog_Flavor.h"
+#include "dsp/filters/Cx_EQ_Filter.h"
+#include "dsp/filters/Cx_EQ_Mid_PEQ.h"
+#include "dsp/filters/Cx_EQ_Shelf_1_Low.h"
+#include "dsp/filters/Cx_EQ_Shelf_2_Hi.h"
+#include "dsp/stereo/Cx_Imager.h"
+#include "dsp/drive/Cx_Preamp.h"
+#include "dsp/drive/Cx_Spice.h"
+#include "dsp/dynamics/Def_Comp_Component.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>

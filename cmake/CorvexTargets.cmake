@@ -17,9 +17,9 @@ set(CORVEX_JUCE_DEFINITIONS
   # The flavour convolution's FFT: FFTW when libfftw3f.so can be loaded at run time, JUCE's own otherwise.
   JUCE_DSP_USE_SHARED_FFTW=1)
 
-# A console executable that compiles the plug-in's code (tests and benchmarks).
+# A console program that links the compiled core and JUCE's modules (tests and benchmarks).
 function(corvex_add_executable name)
-  juce_add_console_app(${name} PRODUCT_NAME ${name})
-  target_sources(${name} PRIVATE ${ARGN})
-  target_link_libraries(${name} PRIVATE corvex_shared)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE corvex_core corvex_juce juce::juce_recommended_warning_flags)
+  target_compile_definitions(${name} PRIVATE JUCE_STANDALONE_APPLICATION=1)
 endfunction()

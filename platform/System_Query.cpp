@@ -1,4 +1,4 @@
-#include "System_Query.h"
+#include "platform/System_Query.h"
 
 #include <cstring>
 #include <fstream>

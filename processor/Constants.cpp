@@ -1,6 +1,6 @@
-#include "Constants.h"
+#include "processor/Constants.h"
 
-#include "Resource.h"
+#include "resources/Resource.h"
 
 // Kinds first, then names, paths, colours, locks, fonts, identifiers: each value only uses ones above it.
 namespace Text

@@ -1,4 +1,4 @@
-#include "Host_Detection.h"
+#include "processor/Host_Detection.h"
 
 #include "platform/System_Query.h"
 

@@ -1,6 +1,6 @@
-#include "ParameterLayout.h"
+#include "processor/ParameterLayout.h"
 
-#include "Constants.h"
+#include "processor/Constants.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "PlugD_Host.h"
+#include "processor/PlugD_Host.h"
 
 namespace
 {

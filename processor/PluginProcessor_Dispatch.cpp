@@ -1,15 +1,15 @@
 // Parameter dispatch, the hand-over to the audio thread and the full application of every parameter.
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
-#include "ParameterLayout.h"
-#include "dsp/Analog_Flavor.h"
-#include "dsp/Cx_2254_Comp.h"
-#include "dsp/Cx_EQ_Filter.h"
-#include "dsp/Cx_EQ_Mid_PEQ.h"
-#include "dsp/Cx_EQ_Shelf_1_Low.h"
-#include "dsp/Cx_EQ_Shelf_2_Hi.h"
-#include "dsp/Cx_Preamp.h"
-#include "dsp/Cx_Spice.h"
+#include "processor/ParameterLayout.h"
+#include "dsp/flavor/Analog_Flavor.h"
+#include "dsp/dynamics/Cx_2254_Comp.h"
+#include "dsp/filters/Cx_EQ_Filter.h"
+#include "dsp/filters/Cx_EQ_Mid_PEQ.h"
+#include "dsp/filters/Cx_EQ_Shelf_1_Low.h"
+#include "dsp/filters/Cx_EQ_Shelf_2_Hi.h"
+#include "dsp/drive/Cx_Preamp.h"
+#include "dsp/drive/Cx_Spice.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "QM_Meter_Manager.h"
+#include "processor/QM_Meter_Manager.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // Writes the impulse responses and noise loops that the build embeds: generator <output folder>.
-#include "NoiseLoops.h"
-#include "Resource.h"
-#include "Responses.h"
+#include "resources/generator/NoiseLoops.h"
+#include "resources/Resource.h"
+#include "resources/generator/Responses.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,4 +1,4 @@
-#include "NoiseLoops.h"
+#include "resources/generator/NoiseLoops.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "Responses.h"
+#include "resources/generator/Responses.h"
 
-#include "Spectrum.h"
+#include "resources/generator/Spectrum.h"
 
 #include <cmath>
 #include <complex>

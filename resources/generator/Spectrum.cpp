@@ -1,4 +1,4 @@
-#include "Spectrum.h"
+#include "resources/generator/Spectrum.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Blocks the host may send beside the usual ones, and the value the host is sent for the gain reduction.
-#include "ProcessorTestUtils.h"
+#include "tests/processor/ProcessorTestUtils.h"
 
-#include "dsp/Cx_2254_Comp.h"
-#include "dsp/Cx_Imager.h"
+#include "dsp/dynamics/Cx_2254_Comp.h"
+#include "dsp/stereo/Cx_Imager.h"
 
 #include <gtest/gtest.h>
 

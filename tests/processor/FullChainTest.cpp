@@ -1,9 +1,9 @@
 // The whole chain under every setting: finite, bounded output for every choice of every selector and
 // switch, at two rates, with and without oversampling, mono and stereo, for a tone, noise and silence; the
 // same for random settings; and the noise stage measured through the chain.
-#include "ProcessorTestUtils.h"
+#include "tests/processor/ProcessorTestUtils.h"
 
-#include "dsp/AnalogNoise.h"
+#include "dsp/flavor/AnalogNoise.h"
 
 #include <gtest/gtest.h>
 

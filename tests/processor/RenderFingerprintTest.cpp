@@ -4,17 +4,17 @@
 // recorded values came from the code before any speed work. The whole chain includes the flavour
 // convolution, which runs in single precision and whose FFT engine depends on the machine, so it is held to
 // single-precision round-off; the stages on their own must match to double-precision round-off.
-#include "ProcessorTestUtils.h"
+#include "tests/processor/ProcessorTestUtils.h"
 
-#include "dsp/Cx_2254_Comp.h"
-#include "dsp/Cx_EQ_Filter.h"
-#include "dsp/Cx_EQ_Mid_PEQ.h"
-#include "dsp/Cx_EQ_Shelf_1_Low.h"
-#include "dsp/Cx_EQ_Shelf_2_Hi.h"
-#include "dsp/Cx_Imager.h"
-#include "dsp/Cx_Preamp.h"
-#include "dsp/Cx_Spice.h"
-#include "dsp/Def_Comp_Component.h"
+#include "dsp/dynamics/Cx_2254_Comp.h"
+#include "dsp/filters/Cx_EQ_Filter.h"
+#include "dsp/filters/Cx_EQ_Mid_PEQ.h"
+#include "dsp/filters/Cx_EQ_Shelf_1_Low.h"
+#include "dsp/filters/Cx_EQ_Shelf_2_Hi.h"
+#include "dsp/stereo/Cx_Imager.h"
+#include "dsp/drive/Cx_Preamp.h"
+#include "dsp/drive/Cx_Spice.h"
+#include "dsp/dynamics/Def_Comp_Component.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The block road's timing: latency reporting, the Power-Off path, chunking, the oversampling switch, the
 // hand-over of parameter changes and the absence of allocation on the audio path.
-#include "ProcessorTestUtils.h"
+#include "tests/processor/ProcessorTestUtils.h"
 
-#include "dsp/Analog_Flavor.h"
-#include "dsp/Cx_2254_Comp.h"
-#include "dsp/Cx_EQ_Filter.h"
-#include "dsp/Cx_Preamp.h"
+#include "dsp/flavor/Analog_Flavor.h"
+#include "dsp/dynamics/Cx_2254_Comp.h"
+#include "dsp/filters/Cx_EQ_Filter.h"
+#include "dsp/drive/Cx_Preamp.h"
 #include "processor/ParameterLayout.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // One thread plays blocks (holding the callback lock, as every plug-in wrapper does) while another changes
 // every parameter, switches oversampling, restores state and prepares again; the message thread handles
 // what is posted to it. Built with ThreadSanitizer in CI as well.
-#include "ProcessorTestUtils.h"
+#include "tests/processor/ProcessorTestUtils.h"
 
 #include "processor/ParameterLayout.h"
 

@@ -1,19 +1,19 @@
 // Model selection, band control, section switches, "Condition", the master gain and the measurement host:
 // parameters go in through the parameter tree, a block applies them, and the tests read what the setters wrote.
-#include "ProcessorTestUtils.h"
+#include "tests/processor/ProcessorTestUtils.h"
 
-#include "dsp/Analog_Flavor.h"
-#include "dsp/Cx_2254_Comp.h"
-#include "dsp/Cx_EQ_Analog_Flavor.h"
-#include "dsp/Cx_EQ_Filter.h"
-#include "dsp/Cx_EQ_Mid_PEQ.h"
-#include "dsp/Cx_EQ_Shelf_1_Low.h"
-#include "dsp/Cx_EQ_Shelf_2_Hi.h"
-#include "dsp/Cx_Imager.h"
-#include "dsp/Cx_Preamp.h"
-#include "dsp/Cx_Spice.h"
-#include "dsp/Def_Comp_Component.h"
-#include "dsp/Master_SComp.h"
+#include "dsp/flavor/Analog_Flavor.h"
+#include "dsp/dynamics/Cx_2254_Comp.h"
+#include "dsp/filters/Cx_EQ_Analog_Flavor.h"
+#include "dsp/filters/Cx_EQ_Filter.h"
+#include "dsp/filters/Cx_EQ_Mid_PEQ.h"
+#include "dsp/filters/Cx_EQ_Shelf_1_Low.h"
+#include "dsp/filters/Cx_EQ_Shelf_2_Hi.h"
+#include "dsp/stereo/Cx_Imager.h"
+#include "dsp/drive/Cx_Preamp.h"
+#include "dsp/drive/Cx_Spice.h"
+#include "dsp/dynamics/Def_Comp_Component.h"
+#include "dsp/dynamics/Master_SComp.h"
 #include "processor/PlugD_Host.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,413 @@
+#include "dsp/drive/All_Dist_Component.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Sample j of n gets start + j * (end - start) / n, with n in single precision.
+void applyGainRamp (double* samples, int numSamples, double start, double end)
+{
+    const double step = (end - start) / static_cast<double> (static_cast<float> (numSamples));
+    for (int j = 0; j < numSamples; ++j)
+        samples[j] *= start + j * step;
+}
+
+void applyGain (juce::AudioBuffer<double>& buffer, int numSamples, double previous, double current)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        double* samples = buffer.getWritePointer (ch);
+        if (previous == current)
+            juce::FloatVectorOperations::multiply (samples, current, numSamples);
+        else
+            applyGainRamp (samples, numSamples, previous, current);
+    }
+}
+
+bool isFiniteValue (double v)
+{
+    return std::isfinite (v);
+}
+} // namespace
+
+All_Dist_Component::All_Dist_Component()
+    : algorithm1 (std::make_unique<Drive_Algorithm_1>())
+    , algorithm2 (std::make_unique<Drive_Algorithm_2>())
+    , algorithm3 (std::make_unique<Drive_Algorithm_3>())
+    , algorithm4 (std::make_unique<Drive_Algorithm_4>())
+    , algorithm5 (std::make_unique<Drive_Algorithm_5>())
+    , algorithm6 (std::make_unique<Drive_Algorithm_6>())
+    , algorithm7 (std::make_unique<Drive_Algorithm_7>())
+    , algorithm8 (std::make_unique<Drive_Algorithm_8>())
+    , algorithm9 (std::make_unique<Drive_Algorithm_9>())
+    , algorithm10 (std::make_unique<Drive_Algorithm_10>())
+    , algorithm11 (std::make_unique<Drive_Algorithm_11>())
+    , algorithm12 (std::make_unique<Drive_Algorithm_12>())
+    , algorithm13 (std::make_unique<Drive_Algorithm_13>())
+    , algorithm14 (std::make_unique<Drive_Algorithm_14>())
+{
+}
+
+All_Dist_Component::~All_Dist_Component() = default;
+
+void All_Dist_Component::setSineVariant (bool useVariant)
+{
+    algorithm2->sineVariant = useVariant;
+    algorithm3->sineVariant = useVariant;
+    algorithm4->sineVariant = useVariant;
+    algorithm13->sineVariant = useVariant;
+    algorithm14->sineVariant = useVariant;
+}
+
+void All_Dist_Component::setSeedSource (Drive_Seed_Source source)
+{
+    seedSource = std::move (source);
+}
+
+bool All_Dist_Component::prepareToPlay (double sampleRate, int channels, int maxBlockSize)
+{
+    if (!isFiniteValue (sampleRate) || sampleRate <= 0.0 || (channels != 1 && channels != 2) || maxBlockSize < 0)
+        return false;
+
+    numChannels = channels;
+    maxBlock = maxBlockSize;
+    dryCopy.setSize (channels, maxBlockSize);
+    dryCopy.clear();
+
+    algorithm1->prepare (sampleRate);
+    algorithm2->prepare (sampleRate);
+    algorithm3->prepare (sampleRate);
+    algorithm4->prepare (sampleRate);
+    algorithm5->prepare (sampleRate);
+    algorithm6->prepare (sampleRate);
+    algorithm7->prepare (sampleRate);
+    algorithm8->prepare (sampleRate);
+    algorithm9->prepare (sampleRate);
+    algorithm10->prepare (sampleRate);
+    algorithm11->prepare (sampleRate, seedSource);
+    algorithm12->prepare (sampleRate, seedSource);
+    algorithm13->prepare (sampleRate, seedSource);
+    algorithm14->prepare (sampleRate, seedSource);
+    return true;
+}
+
+bool All_Dist_Component::set_Param (const int& newModel, const double& amount, const double& newInputGain,
+                                    const double& newMix, const double& newPostGain, const bool& newPostGainOn)
+{
+    const float narrowedMix = static_cast<float> (newMix);
+    if (!isFiniteValue (amount) || !isFiniteValue (newInputGain) || !isFiniteValue (newMix)
+        || !std::isfinite (narrowedMix) || !isFiniteValue (newPostGain))
+        return false;
+
+    model = newModel;
+    inputGain = newInputGain;
+    mix = narrowedMix;
+    postGainOn = newPostGainOn;
+    postGain = newPostGainOn ? newPostGain : 1.0;
+
+    switch (newModel)
+    {
+    case -1:
+        algorithm1->setAmount (amount);
+        break;
+    case -5:
+        algorithm5->setAmount (amount);
+        break;
+    case -6:
+        algorithm6->setAmount (amount);
+        break;
+    case -7:
+        algorithm7->setAmount (amount);
+        break;
+    case -8:
+        algorithm8->setAmount (amount);
+        break;
+    case -9:
+        algorithm9->setAmount (amount);
+        break;
+    case -10:
+        algorithm10->setAmount (amount);
+        break;
+    case -13:
+        algorithm13->setAmount (amount);
+        break;
+    case -14:
+        algorithm14->setAmount (amount);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool All_Dist_Component::set_StereoBalance (const double& amount, const double& skew)
+{
+    if (!isFiniteValue (amount) || !isFiniteValue (skew))
+        return false;
+
+    balanceWidth = 0.2 * amount;
+    waveshaperLeft.inputBalance = 1.0 - 0.52 * amount;
+    waveshaperLeft.outputBalance = 1.0 + 0.52 * amount;
+    waveshaperRight.inputBalance = 1.0 + 0.52 * amount;
+    waveshaperRight.outputBalance = 1.0 - 0.52 * amount;
+
+    const double w = balanceWidth;
+    switch (model)
+    {
+    case -5:
+        algorithm5->setBalance (w);
+        break;
+    case -6:
+        algorithm6->setBalance (w);
+        break;
+    case -8:
+        algorithm8->setBalance (w);
+        break;
+    case -11:
+        algorithm11->setBalance (w);
+        break;
+    case -12:
+        algorithm12->setBalance (w);
+        break;
+    case -13:
+        algorithm13->setBalance (w);
+        break;
+    case -14:
+        algorithm14->setBalance (w);
+        break;
+    default:
+        break;
+    }
+
+    balanceSkew = skew;
+    return true;
+}
+
+void All_Dist_Component::processAudio (juce::AudioBuffer<double>& buffer, const bool& callerMixes)
+{
+    const int total = buffer.getNumSamples();
+    if (total <= 0)
+        return;
+
+    if (callerMixes || total <= maxBlock)
+    {
+        processBlock (buffer, callerMixes);
+        return;
+    }
+
+    // Longer than prepared: the dry copy only holds maxBlock samples, so work in chunks.
+    if (maxBlock <= 0)
+        return;
+    for (int start = 0; start < total; start += maxBlock)
+    {
+        const int length = std::min (maxBlock, total - start);
+        juce::AudioBuffer<double> chunk (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+        processBlock (chunk, false);
+    }
+}
+
+void All_Dist_Component::processBlock (juce::AudioBuffer<double>& buffer, bool callerMixes)
+{
+    const int n = buffer.getNumSamples();
+    const int bufferChannels = buffer.getNumChannels();
+    const int channels = std::min (bufferChannels, numChannels);
+    const bool silent = buffer.hasBeenCleared();
+
+    if (std::abs (dcBias) > 0.001)
+        for (int ch = 0; ch < channels; ++ch)
+            juce::FloatVectorOperations::add (buffer.getWritePointer (ch), dcBias, n);
+
+    const int dryChannels = std::min (bufferChannels, dryCopy.getNumChannels());
+    if (!callerMixes)
+        for (int ch = 0; ch < dryChannels; ++ch)
+            juce::FloatVectorOperations::copy (dryCopy.getWritePointer (ch), buffer.getReadPointer (ch), n);
+
+    if (!buffer.hasBeenCleared())
+        applyGain (buffer, n, previousInputGain, inputGain);
+    previousInputGain = inputGain;
+
+    if (peakOn)
+    {
+        double peak = 0.0;
+        if (!silent && bufferChannels > 0)
+        {
+            const int measured = numChannels != 1 ? std::min (bufferChannels, 2) : 1;
+            for (int ch = 0; ch < measured; ++ch)
+                peak = std::max (peak, buffer.getMagnitude (ch, 0, n));
+        }
+        peakLevel = peak;
+    }
+
+    if (rmsOn && bufferChannels > 0)
+    {
+        auto rms = [&buffer, n] (int ch)
+        {
+            const double* x = buffer.getReadPointer (ch);
+            double sum = 0.0;
+            for (int j = 0; j < n; ++j)
+                sum += x[j] * x[j];
+            return std::sqrt (sum / n);
+        };
+        double level = rms (0);
+        if (numChannels != 1 && bufferChannels > 1)
+            level = std::max (level, rms (1));
+        rmsLevel = level;
+    }
+
+    const double q = balanceSkew;
+    const double w = balanceWidth;
+    if (model > 0 && channels > 0)
+    {
+        waveshaperLeft.curve = model;
+        waveshaperRight.curve = model;
+        if (channels == 1)
+        {
+            double* x = buffer.getWritePointer (0);
+            for (int j = 0; j < n; ++j)
+                x[j] = waveshaperLeft.processSample (x[j]);
+        }
+        else
+        {
+            double* l = buffer.getWritePointer (0);
+            double* r = buffer.getWritePointer (1);
+            for (int j = 0; j < n; ++j)
+            {
+                l[j] = waveshaperLeft.processSample (l[j]) * (1.0 - q) * (1.0 - 0.2 * w);
+                r[j] = waveshaperRight.processSample (r[j]) * (1.0 + q) * (1.0 + 0.2 * w);
+            }
+        }
+        if (postGainOn)
+            for (int ch = 0; ch < bufferChannels; ++ch)
+                juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), postGain, n);
+    }
+    else if (model < 0 && model >= -14)
+    {
+        runModel (buffer, channels, n);
+        if (numChannels == 2 && channels == 2 && q != 0.0)
+        {
+            juce::FloatVectorOperations::multiply (buffer.getWritePointer (0), 1.0 - q, n);
+            juce::FloatVectorOperations::multiply (buffer.getWritePointer (1), 1.0 + q, n);
+        }
+    }
+
+    if (!callerMixes)
+    {
+        juce::AudioBuffer<double> dry (dryCopy.getArrayOfWritePointers(), dryChannels, n);
+        processAudio_Post (buffer, dry);
+    }
+}
+
+void All_Dist_Component::runModel (juce::AudioBuffer<double>& buffer, int channels, int n)
+{
+    if (channels != 1 && channels != 2)
+        return;
+
+    double* l = buffer.getWritePointer (0);
+    double* r = channels == 2 ? buffer.getWritePointer (1) : nullptr;
+
+    auto run = [l, r, n] (auto& algorithm)
+    {
+        if (r == nullptr)
+            algorithm.processMono (l, n);
+        else
+            algorithm.processStereo (l, r, n);
+    };
+
+    switch (model)
+    {
+    case -1:
+        run (*algorithm1);
+        break;
+    case -2:
+        algorithm2->startBlock();
+        run (*algorithm2);
+        break;
+    case -3:
+        run (*algorithm3);
+        break;
+    case -4:
+        algorithm4->startBlock();
+        run (*algorithm4);
+        break;
+    case -5:
+        run (*algorithm5);
+        break;
+    case -6:
+        run (*algorithm6);
+        break;
+    case -7:
+        run (*algorithm7);
+        break;
+    case -8:
+        run (*algorithm8);
+        break;
+    case -9:
+        run (*algorithm9);
+        break;
+    case -10:
+        run (*algorithm10);
+        break;
+    case -11:
+        run (*algorithm11);
+        break;
+    case -12:
+        run (*algorithm12);
+        break;
+    case -13:
+        run (*algorithm13);
+        break;
+    case -14:
+        run (*algorithm14);
+        break;
+    default:
+        break;
+    }
+}
+
+void All_Dist_Component::processAudio_Post (juce::AudioBuffer<double>& wet, juce::AudioBuffer<double>& dry)
+{
+    const int n = std::min (wet.getNumSamples(), dry.getNumSamples());
+    if (n <= 0)
+        return;
+
+    const bool wetSilent = wet.hasBeenCleared();
+    const bool drySilent = dry.hasBeenCleared();
+
+    const double g = wetLevel * mix;
+    if (!wetSilent)
+        applyGain (wet, n, previousWetGain, g);
+    previousWetGain = g;
+
+    const double d = dryLevel * mix;
+    if (!drySilent)
+    {
+        for (int ch = 0; ch < dry.getNumChannels(); ++ch)
+        {
+            double* samples = dry.getWritePointer (ch);
+            if (d == previousDryGain)
+                juce::FloatVectorOperations::multiply (samples, 1.0 - d, n);
+            else
+            {
+                const double step = (previousDryGain - d) / static_cast<double> (static_cast<float> (n));
+                const double start = 1.0 - previousDryGain;
+                for (int j = 0; j < n; ++j)
+                    samples[j] *= start + j * step;
+            }
+        }
+    }
+    previousDryGain = d;
+
+    const int channels = std::min ({ numChannels, wet.getNumChannels(), dry.getNumChannels() });
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        if (wetSilent)
+            wet.copyFrom (ch, 0, dry, ch, 0, n);
+        else
+            wet.addFrom (ch, 0, dry, ch, 0, n);
+    }
+
+    if (model < 0 && postGainOn)
+        for (int ch = 0; ch < wet.getNumChannels(); ++ch)
+            juce::FloatVectorOperations::multiply (wet.getWritePointer (ch), postGain, n);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "dsp/drive/Drive_Math.h"
+
+// Odd-harmonic generator: six Chebyshev-like terms whose weights fall on fast changes.
+class Drive_Algorithm_10
+{
+public:
+    static constexpr int numHarmonics = 6;
+
+    bool setAmount (double amount);
+    void prepare (double sampleRate);
+    void processMono (double* samples, int numSamples);
+    void processStereo (double* left, double* right, int numSamples);
+
+    // The six limited terms h3..h13 for a limited input x'.
+    static void harmonics (double x, double* terms);
+
+    double sampleRate = 44100.0;
+    double amount = 0.5;
+    double rateRatio = 1.0;
+    Drive_Dither dither[2];
+    double changeThreshold = 1.0;
+    double weightDecrement = 1.0;
+    double weightIncrement = 1.0;
+    double previousTerm[2][numHarmonics] = {};
+    double weight[2][numHarmonics] = {};
+    double lastOutput[2] = {};
+};

@@ -1,0 +1,18 @@
+#include "dsp/drive/Drive_Math.h"
+
+#include <juce_core/juce_core.h>
+
+std::uint32_t Drive_Math::randomSeed()
+{
+    thread_local juce::Random generator;
+    return static_cast<std::uint32_t> (generator.nextInt (0x7fffffff));
+}
+
+void Drive_Dither::seed (const Drive_Seed_Source& source)
+{
+    state = 1u;
+    for (int attempt = 0; attempt < 64 && state < 16386u; ++attempt)
+        state = 0u - (source ? source() : Drive_Math::randomSeed());
+    if (state < 16386u)
+        state = 0x9e3779b9u;
+}

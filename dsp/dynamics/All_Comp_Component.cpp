@@ -1,0 +1,727 @@
+#include "dsp/dynamics/All_Comp_Component.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double pi = juce::MathConstants<double>::pi;
+
+// Bilinear frequency terms are kept below Nyquist.
+constexpr double maxNormalisedFrequency = 0.49;
+
+double frequencyTerm (double normalisedFrequency)
+{
+    return std::tan (pi * juce::jlimit (0.0, maxNormalisedFrequency, normalisedFrequency));
+}
+
+double dbToGain (double db)
+{
+    return db > -100.0 ? std::pow (10.0, 0.05 * db) : 0.0;
+}
+
+constexpr double glueMakeupTables[4] = { 14.5, 12.5, 15.5, 5.5 };
+constexpr double glueFrequencies[4] = { 2756.0, 868.0, 566.0, 101.0 };
+constexpr int glueFilterTypes[4] = { 5, 6, 4, 4 };
+constexpr double glueReciprocalQ[4] = { 0.13986013986013984, 0.2785515320334262, 5.0, 0.6711409395973155 };
+constexpr double glueShelfSlopes[4] = { 1.267454350161117, 2.0521739130434784, 5.0, 3.2328767123287676 };
+constexpr double glueGainScale[4] = { 0.14, 0.17, 0.17, 0.11 };
+} // namespace
+
+All_Comp_Component::All_Comp_Component (int kind)
+    : hostKind (kind)
+{
+    imager.fastApproximation = true;
+    imager.prepareToPlay (48000.0, 2);
+    forEveryPair (
+        [] (auto& first, auto& second)
+        {
+            first.prepareToPlay (48000.0);
+            second.prepareToPlay (48000.0);
+        });
+    prepareParallelPaths();
+}
+
+All_Comp_Component::~All_Comp_Component() = default;
+
+template <typename Fn> void All_Comp_Component::forActivePair (Fn&& fn)
+{
+    switch ((int) algorithm)
+    {
+    case 0:
+        fn (modern[0], modern[1]);
+        break;
+    case 1:
+        fn (fet[0], fet[1]);
+        break;
+    case 2:
+        fn (vca[0], vca[1]);
+        break;
+    case 3:
+        fn (master[0], master[1]);
+        break;
+    case 4:
+        fn (opto[0], opto[1]);
+        break;
+    case 5:
+        fn (tube[0], tube[1]);
+        break;
+    default:
+        break;
+    }
+}
+
+template <typename Fn> void All_Comp_Component::forEveryPair (Fn&& fn)
+{
+    fn (modern[0], modern[1]);
+    fn (fet[0], fet[1]);
+    fn (vca[0], vca[1]);
+    fn (master[0], master[1]);
+    fn (opto[0], opto[1]);
+    fn (tube[0], tube[1]);
+}
+
+void All_Comp_Component::setDbTableLookup (bool on)
+{
+    for (auto* w : { &fet[0], &fet[1] })
+        w->setUseDbTable (on);
+    for (auto* w : { &master[0], &master[1], &parallelMaster })
+        w->setUseDbTable (on);
+    for (auto* w : { &opto[0], &opto[1] })
+        w->setUseDbTable (on);
+}
+
+void All_Comp_Component::prepareToPlay (double newSampleRate, int blockSize, int channels)
+{
+    if (!(newSampleRate > 0.0) || !std::isfinite (newSampleRate) || blockSize <= 0 || channels < 0)
+        return;
+
+    channelCount = channels;
+    sampleRate = newSampleRate;
+    sampleRateInv = 1.0 / newSampleRate;
+    maxBlockSize = blockSize;
+    dryBuffer.setSize (juce::jmax (1, juce::jmin (channels, 2)), blockSize, false, true, false);
+    dryBuffer.clear();
+
+    for (int c = 0; c < 2; ++c)
+    {
+        previousOutput[c] = feedbackSidechain[c] = vcaOutput[c] = masterOutput[c] = 0.0;
+        sidechainHighPass[c].reset();
+        glueFilter[c].reset();
+    }
+    gainLeft = gainRight = finalGainLeft = finalGainRight = 1.0;
+
+    forEveryPair (
+        [this] (auto& first, auto& second)
+        {
+            first.prepareToPlay (sampleRate);
+            second.prepareToPlay (sampleRate);
+        });
+    prepareParallelPaths();
+
+    imager.prepareToPlay (sampleRate, channels);
+
+    if (glueType >= 0 && glueType <= 3)
+        glueFrequency = sampleRateInv * glueFrequencies[glueType];
+    set_Glue_Filter (glueAmount);
+    updateSidechainHighPass();
+
+    forEveryPair (
+        [this] (auto& first, auto& second)
+        {
+            for (auto* w : { &first, &second })
+                w->Parameter (threshold, ratio, attack, release, knee, rmsTime);
+        });
+    set_Comp_Param();
+    // Blend amounts depend on the coefficients, which moved with the rate.
+    applyVariableAmounts();
+}
+
+void All_Comp_Component::prepareParallelPaths()
+{
+    parallelVca.prepareToPlay (sampleRate);
+    auto& v = *parallelVca.left;
+    v.threshold = dbToNepers (threshold + parallelVcaOffset);
+    v.slope = 0.95;
+    v.attackTime = 120.0;
+    v.attackCoefficient = 1.0 - std::exp (-8.333333333333334 / sampleRate);
+    v.releaseTime = 1.0;
+    v.releaseCoefficient = 1.0 - std::exp (-1000.0 / sampleRate);
+    v.rmsTime = v.rmsCoefficient = v.rmsState = 0.0;
+
+    parallelMaster.prepareToPlay (sampleRate);
+    auto& m = *parallelMaster.left;
+    m.threshold = threshold - 25.0 + parallelMasterOffset;
+    m.ratio = 10.0;
+    m.invRatio = 0.1;
+    m.attackTime = 0.0;
+    m.attackCoefficient = 1.0;
+    m.releaseTime = 0.05;
+    m.releaseCoefficient = 1.0 - std::exp (-20.0 / sampleRate);
+    m.kneeWidth = 1e-6;
+    m.kneeScale = 0.5 / 1e-6;
+    m.rmsTime = m.rmsCoefficient = m.rmsState = 0.0;
+}
+
+bool All_Comp_Component::Parameter (const float& newThreshold, const float& newRatio, const float& newAttack,
+                                    const float& newRelease, const float& newKnee, const float& newRmsTime,
+                                    const float& newFloorDb, const int& newAlgorithm, const float& newVcaParallel,
+                                    const float& newMasterParallel, const bool& newAnalysisOnly,
+                                    const int& newSidechainHighPassHz, const bool& newAutoMakeup, const int& newRouting,
+                                    const bool& newMidSide, const bool& newStereoLink, const int& newGlueType,
+                                    const float& newGlueAmount, const float& newImagerAmount,
+                                    const float& newMixPercent, const bool& newBypass, const bool& newAutoAttack,
+                                    const bool& newAutoRelease, const bool& newExternalSidechain)
+{
+    for (float v : { newThreshold, newRatio, newAttack, newRelease, newKnee, newRmsTime, newFloorDb, newVcaParallel,
+                     newMasterParallel, newGlueAmount, newImagerAmount, newMixPercent })
+        if (!std::isfinite (v))
+            return false;
+    if (newAlgorithm < 0 || newAlgorithm > 5 || newRouting < 0 || newRouting > 2 || !(newRatio > 0.0f) || newKnee < 0.0f
+        || std::abs (newImagerAmount * 0.01) > Stereo_Imager::maxAmount)
+        return false;
+
+    threshold = newThreshold;
+    ratio = newRatio;
+    attack = newAttack;
+    release = newRelease;
+    knee = newKnee;
+    rmsTime = newRmsTime;
+    floorDb = newFloorDb;
+    algorithm = (double) newAlgorithm;
+    vcaParallel = newVcaParallel * 0.01;
+    masterParallel = newMasterParallel * 0.01;
+    analysisOnly = newAnalysisOnly;
+    sidechainHighPassHz = newSidechainHighPassHz;
+    autoMakeup = newAutoMakeup;
+    routing = newRouting;
+    midSide = newMidSide;
+    stereoLink = newStereoLink;
+    glueType = newGlueType;
+    glueAmount = newGlueAmount;
+    imagerAmount = newImagerAmount;
+    mix = newMixPercent * 0.01;
+    bypass = newBypass;
+    autoAttack = newAutoAttack;
+    autoRelease = newAutoRelease;
+    externalSidechain = newExternalSidechain;
+
+    set_Imager_Param (newImagerAmount);
+
+    floorGain = dbToGain (floorDb);
+
+    // Threshold mapped from -60..2 dB onto 0..1.
+    thresholdNorm = newThreshold * 0.016129032f + 0.9677419f;
+    const float tn = juce::jlimit (-60.0f, 2.0f, newThreshold) * 0.016129032f + 0.9677419f;
+    thresholdCube = tn * tn * tn;
+
+    // ((ratio - 1) / 19)^0.35; ratios below 1 have no shape.
+    ratioShape = std::pow (std::max (0.0f, newRatio * 0.05263158f - 0.05263158f), 0.35f);
+
+    if (glueMakeupEnable)
+    {
+        if ((glueAmount > 0.0 || glueForced) && glueType >= 0 && glueType <= 3)
+            glueMakeupTable = glueMakeupTables[glueType];
+        if (glueAmount == 0.0)
+            glueMakeupTable = 0.0;
+        const double w = (double) ratioShape * 0.01 * glueAmount * (1.0 - (double) thresholdCube) * glueMakeupTable;
+        glueMakeupTarget = dbToGain (w);
+    }
+    else
+    {
+        glueMakeupTarget = 1.0;
+    }
+
+    if (glueType >= 0 && glueType <= 3)
+        glueFrequency = sampleRateInv * glueFrequencies[glueType];
+    set_Glue_Filter (glueAmount);
+
+    updateSidechainHighPass();
+
+    set_Comp_Param();
+    applyVariableAmounts();
+    return true;
+}
+
+void All_Comp_Component::applyVariableAmounts()
+{
+    if (variableAttack != 0.0)
+        set_Variable_Attack_Amount (variableAttack);
+    if (variableRelease != 0.0)
+        set_Variable_Release_Amount (variableRelease);
+    if (variableRatio != 0.0)
+        forActivePair ([this] (auto& first, auto&) { first.setRatioModAmount (variableRatio); });
+}
+
+void All_Comp_Component::updateSidechainHighPass()
+{
+    for (auto& f : sidechainHighPass)
+    {
+        f.filterType = 1;
+        f.reciprocalQ = 1.0;
+        f.shelfSlope = 3.7341772151898733;
+        f.K = frequencyTerm (sidechainHighPassHz * sampleRateInv);
+        f.gainDb = 0.0;
+        f.calcBiquad();
+    }
+}
+
+void All_Comp_Component::set_Comp_Param()
+{
+    forActivePair (
+        [this] (auto& first, auto& second)
+        {
+            first.Parameter (threshold, ratio, attack, release, knee, rmsTime);
+            second.Parameter (threshold, ratio, attack, release, knee, rmsTime);
+        });
+    parallelVca.left->threshold = dbToNepers (threshold + parallelVcaOffset);
+    parallelMaster.left->threshold = threshold - 25.0 + parallelMasterOffset;
+}
+
+void All_Comp_Component::set_Glue_Filter (const double& amount)
+{
+    if (glueType < 0 || glueType > 3 || !std::isfinite (amount))
+        return;
+    const int t = glueType;
+    for (auto& f : glueFilter)
+    {
+        f.filterType = glueFilterTypes[t];
+        f.reciprocalQ = glueReciprocalQ[t];
+        f.shelfSlope = glueShelfSlopes[t];
+        f.K = frequencyTerm (glueFrequency);
+        f.gainDb = amount * glueGainScale[t];
+        f.calcBiquad();
+    }
+}
+
+void All_Comp_Component::set_Variable_Attack_Amount (const double& v)
+{
+    if (!std::isfinite (v))
+        return;
+    variableAttack = v;
+    forActivePair ([&v] (auto& first, auto&) { first.Add_Variable_Attack (v); });
+}
+
+void All_Comp_Component::set_Variable_Release_Amount (const double& v)
+{
+    if (!std::isfinite (v))
+        return;
+    variableRelease = v;
+    forActivePair (
+        [&v] (auto& first, auto& second)
+        {
+            first.Add_Variable_Release (v);
+            second.Add_Variable_Release (v);
+        });
+}
+
+void All_Comp_Component::Add_Threshold_For_FeedBack (const double& offset)
+{
+    thresholdOffset = offset;
+    forActivePair (
+        [&offset] (auto& first, auto& second)
+        {
+            first.Add_Threshold_For_FeedBack (offset);
+            second.Add_Threshold_For_FeedBack (offset);
+        });
+}
+
+void All_Comp_Component::Add_At_Re_GR (const double& m)
+{
+    forActivePair (
+        [&m] (auto& first, auto& second)
+        {
+            first.setModulation (m);
+            second.setModulation (m);
+        });
+}
+
+void All_Comp_Component::set_Imager_Param (const float& amount)
+{
+    imager.setAmount (amount * 0.01, 0.2);
+}
+
+void All_Comp_Component::processAudio (juce::AudioBuffer<double>& audio, juce::AudioBuffer<double>& sidechain)
+{
+    const int channels = juce::jmin (audio.getNumChannels(), channelCount);
+    if (channels < 1 || channels > 2 || maxBlockSize <= 0)
+        return;
+
+    if (bypass)
+    {
+        gainLeft = gainRight = finalGainLeft = finalGainRight = 1.0;
+        return;
+    }
+
+    const int total = audio.getNumSamples();
+    const bool sideUsable = externalSidechain && sidechain.getNumChannels() > 0 && sidechain.getNumSamples() >= total;
+
+    for (int start = 0; start < total; start += maxBlockSize)
+    {
+        const int n = juce::jmin (maxBlockSize, total - start);
+        double* io[2] = { audio.getWritePointer (0, start), channels > 1 ? audio.getWritePointer (1, start) : nullptr };
+        const double* side[2] = { nullptr, nullptr };
+        if (sideUsable)
+        {
+            side[0] = sidechain.getReadPointer (0, start);
+            // A host of kind 1 delivers the external key on the first side-chain channel only.
+            const bool secondKey = hostKind != 1 && sidechain.getNumChannels() > 1;
+            side[1] = secondKey ? sidechain.getReadPointer (1, start) : side[0];
+        }
+        processChunk (io, side, channels, n);
+    }
+}
+
+namespace
+{
+// A side-chain biquad's target coefficients and state held in locals for one chunk.
+struct Side_Filter
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0, z1 = 0.0, z2 = 0.0;
+
+    void load (const Biquad& f)
+    {
+        const auto& c = f.getTargets();
+        b0 = c.b0;
+        b1 = c.b1;
+        b2 = c.b2;
+        a1 = c.a1;
+        a2 = c.a2;
+        z1 = f.getZ1();
+        z2 = f.getZ2();
+    }
+
+    // The same arithmetic as the biquad's own sample step on its targets.
+    double tick (double x)
+    {
+        const double y = b0 * x + z1;
+        const double n1 = z2 + b1 * x - a1 * y;
+        const double n2 = b2 * x - a2 * y;
+        z1 = n1;
+        z2 = n2;
+        return y;
+    }
+};
+
+enum Chunk_Layout
+{
+    layoutLinked, // two channels, one detector on both
+    layoutDual, // two channels, a detector each
+    layoutMono
+};
+
+template <int Algorithm> auto& activeFirst (All_Comp_Component& e)
+{
+    if constexpr (Algorithm == 0)
+        return e.modern[0];
+    else if constexpr (Algorithm == 1)
+        return e.fet[0];
+    else if constexpr (Algorithm == 2)
+        return e.vca[0];
+    else if constexpr (Algorithm == 3)
+        return e.master[0];
+    else if constexpr (Algorithm == 4)
+        return e.opto[0];
+    else
+        return e.tube[0];
+}
+
+template <int Algorithm, typename Detector> double detectPair (Detector& d, double l, double r)
+{
+    if constexpr (Algorithm == 0)
+        return d.Process_Stereo (l, r);
+    else if constexpr (Algorithm == 1)
+        return d.processLRLink (l, r);
+    else if constexpr (Algorithm == 2)
+        return d.processStereo (l, r);
+    else if constexpr (Algorithm == 3)
+        return d.ProcessStereo (l, r);
+    else if constexpr (Algorithm == 4)
+        return d.process_LR (l, r);
+    else
+        return d.processStereo (l, r);
+}
+
+template <int Algorithm, typename Detector> double detectOne (Detector& d, double x)
+{
+    if constexpr (Algorithm == 0)
+        return d.Process_Mono (x);
+    else if constexpr (Algorithm == 1)
+        return d.processNoLRLink (x);
+    else if constexpr (Algorithm == 2)
+        return d.processMono (x);
+    else if constexpr (Algorithm == 3)
+        return d.ProcessMono (x);
+    else if constexpr (Algorithm == 4)
+        return d.process_M (x);
+    else
+        return d.processMono (x);
+}
+} // namespace
+
+// The per-sample loop with the algorithm, routing and channel layout fixed for the chunk, filters and
+// carried values in locals. The arithmetic and its order are those of one sample at a time through the
+// engine's members; only the last sample's values are written back.
+template <int Algorithm, int Routing, int Layout>
+void All_Comp_Component::runSamples (double* const* io, const double* const* side, int n)
+{
+    constexpr int channels = Layout == layoutMono ? 1 : 2;
+
+    const bool highPassOn = sidechainHighPassHz >= 20;
+    const bool lowShelfOn = sidechainLowShelfOn;
+    const bool highShelfOn = sidechainHighShelfOn;
+    const bool glueOn = glueAmount > 0.0 || glueForced;
+    const bool modulated = variableAttack != 0.0 || variableRelease != 0.0 || variableRatio != 0.0;
+    const bool vcaOn = vcaParallel > 0.0;
+    const bool masterOn = masterParallel > 0.0;
+    const double vcaShare = vcaParallel, masterShare = masterParallel;
+    const double fbWeight = feedbackWeight, ffWeight = feedforwardWeight, fbAmount = feedbackAmount;
+    const double floorLimit = floorGain;
+
+    Side_Filter highPass[2], lowShelf[2], highShelf[2], glue[2];
+    for (int c = 0; c < channels; ++c)
+    {
+        highPass[c].load (sidechainHighPass[c]);
+        lowShelf[c].load (sidechainLowShelf[c]);
+        highShelf[c].load (sidechainHighShelf[c]);
+        glue[c].load (glueFilter[c]);
+    }
+
+    double previous[2] = { previousOutput[0], previousOutput[1] };
+    double fbSide[2] = { feedbackSidechain[0], feedbackSidechain[1] };
+    double vcaOut[2] = { vcaOutput[0], vcaOutput[1] };
+    double masterOut[2] = { masterOutput[0], masterOutput[1] };
+    double g[2] = { 1.0, 1.0 };
+    double lastOffset = 0.0, lastModulation = 0.0;
+
+    auto& first = activeFirst<Algorithm> (*this);
+    auto& leftDetector = *first.left;
+    auto& rightDetector = *first.right;
+    auto& vcaPath = *parallelVca.left;
+    auto& masterPath = *parallelMaster.left;
+
+    for (int i = 0; i < n; ++i)
+    {
+        double in[2] = { 0.0, 0.0 }, sc[2] = { 0.0, 0.0 }, det[2] = { 0.0, 0.0 };
+
+        for (int c = 0; c < channels; ++c)
+        {
+            in[c] = io[c][i];
+            double s = side[0] != nullptr ? side[c][i] : in[c];
+            if (highPassOn)
+                s = highPass[c].tick (s);
+            if (lowShelfOn)
+                s = lowShelf[c].tick (s);
+            if (highShelfOn)
+                s = highShelf[c].tick (s);
+            if (glueOn)
+                s = glue[c].tick (s);
+            sc[c] = s;
+
+            if constexpr (Routing == 1)
+                det[c] = fbWeight * previous[c] + ffWeight * s;
+            else if constexpr (Routing == 2)
+                det[c] = fbSide[c] + vcaOut[c] + masterOut[c];
+            else
+                det[c] = s;
+        }
+
+        if constexpr (Layout == layoutLinked)
+        {
+            g[0] = g[1] = std::max (detectPair<Algorithm> (leftDetector, det[0], det[1]), floorLimit);
+        }
+        else
+        {
+            g[0] = std::max (detectOne<Algorithm> (leftDetector, det[0]), floorLimit);
+            if constexpr (Layout == layoutDual)
+                g[1] = std::max (detectOne<Algorithm> (rightDetector, det[1]), floorLimit);
+            else
+                g[1] = g[0];
+        }
+
+        const double out[2] = { in[0] * g[0], in[1] * g[1] };
+
+        if constexpr (Routing == 2)
+        {
+            for (int c = 0; c < channels; ++c)
+                fbSide[c] = sc[c] * g[c];
+            lastOffset = fbAmount * std::sqrt (std::min (g[0], g[1]));
+            first.Add_Threshold_For_FeedBack (lastOffset);
+        }
+
+        if (modulated)
+        {
+            lastModulation = 1.0 - std::min (g[0], g[1]);
+            first.setModulation (lastModulation);
+        }
+
+        if (vcaOn)
+        {
+            const double level = channels == 2 ? std::max (std::abs (in[0]), std::abs (in[1])) : std::abs (in[0]);
+            const double gv = vcaPath.processSidechain (50.0 * level);
+            for (int c = 0; c < channels; ++c)
+                vcaOut[c] = vcaShare * gv * in[c];
+        }
+        else
+        {
+            vcaOut[0] = vcaOut[1] = 0.0;
+        }
+
+        if (masterOn)
+        {
+            const double p = masterPath.ProcessStereo (in[0], channels == 2 ? in[1] : in[0]);
+            for (int c = 0; c < channels; ++c)
+                masterOut[c] = masterShare * p * in[c];
+        }
+        else
+        {
+            masterOut[0] = masterOut[1] = 0.0;
+        }
+
+        for (int c = 0; c < channels; ++c)
+        {
+            double o = out[c] + vcaOut[c] + masterOut[c];
+            previous[c] = o;
+            if constexpr (Algorithm == 5)
+            {
+                double y = juce::jlimit (-1.2, 1.2, 0.5 * o);
+                const double q = 0.15 * y * y;
+                y = y - q * y - q;
+                o = 2.0 * y;
+            }
+            io[c][i] = o;
+        }
+    }
+
+    if (n <= 0)
+        return;
+
+    for (int c = 0; c < channels; ++c)
+    {
+        if (highPassOn)
+            sidechainHighPass[c].setState (highPass[c].z1, highPass[c].z2);
+        if (lowShelfOn)
+            sidechainLowShelf[c].setState (lowShelf[c].z1, lowShelf[c].z2);
+        if (highShelfOn)
+            sidechainHighShelf[c].setState (highShelf[c].z1, highShelf[c].z2);
+        if (glueOn)
+            glueFilter[c].setState (glue[c].z1, glue[c].z2);
+    }
+    for (int c = 0; c < 2; ++c)
+    {
+        previousOutput[c] = previous[c];
+        feedbackSidechain[c] = fbSide[c];
+        vcaOutput[c] = vcaOut[c];
+        masterOutput[c] = masterOut[c];
+    }
+
+    gainLeft = finalGainLeft = g[0];
+    gainRight = finalGainRight = g[1];
+    for (double* fg : { &finalGainLeft, &finalGainRight })
+    {
+        if (*fg > 0.99)
+            *fg = 1.0;
+        else if (*fg <= 0.0)
+            *fg = 0.01;
+    }
+
+    // The pair's second detectors and the engine follow the last values given to the first.
+    if constexpr (Routing == 2)
+        Add_Threshold_For_FeedBack (lastOffset);
+    if (modulated)
+        Add_At_Re_GR (lastModulation);
+}
+
+template <int Algorithm, int Routing>
+void All_Comp_Component::runSamplesForLayout (int layout, double* const* io, const double* const* side, int n)
+{
+    switch (layout)
+    {
+    case layoutLinked:
+        runSamples<Algorithm, Routing, layoutLinked> (io, side, n);
+        break;
+    case layoutDual:
+        runSamples<Algorithm, Routing, layoutDual> (io, side, n);
+        break;
+    default:
+        runSamples<Algorithm, Routing, layoutMono> (io, side, n);
+        break;
+    }
+}
+
+template <int Algorithm>
+void All_Comp_Component::runSamplesForRouting (int layout, double* const* io, const double* const* side, int n)
+{
+    switch (routing)
+    {
+    case 1:
+        runSamplesForLayout<Algorithm, 1> (layout, io, side, n);
+        break;
+    case 2:
+        runSamplesForLayout<Algorithm, 2> (layout, io, side, n);
+        break;
+    default:
+        runSamplesForLayout<Algorithm, 0> (layout, io, side, n);
+        break;
+    }
+}
+
+void All_Comp_Component::processChunk (double* const* io, const double* const* side, int channels, int n)
+{
+    const bool keepDry = mix < 1.0;
+    if (keepDry)
+        for (int c = 0; c < channels; ++c)
+            dryBuffer.copyFrom (c, 0, io[c], n);
+
+    const int layout = channels == 2 ? (stereoLink ? layoutLinked : layoutDual) : layoutMono;
+    switch ((int) algorithm)
+    {
+    case 0:
+        runSamplesForRouting<0> (layout, io, side, n);
+        break;
+    case 1:
+        runSamplesForRouting<1> (layout, io, side, n);
+        break;
+    case 2:
+        runSamplesForRouting<2> (layout, io, side, n);
+        break;
+    case 3:
+        runSamplesForRouting<3> (layout, io, side, n);
+        break;
+    case 4:
+        runSamplesForRouting<4> (layout, io, side, n);
+        break;
+    default:
+        runSamplesForRouting<5> (layout, io, side, n);
+        break;
+    }
+
+    if (glueMakeupTarget != glueMakeupCurrent)
+    {
+        const double step = (glueMakeupTarget - glueMakeupCurrent) / (double) (float) n;
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < n; ++i)
+                io[c][i] *= glueMakeupCurrent + i * step;
+        glueMakeupCurrent = glueMakeupTarget;
+    }
+    else
+    {
+        for (int c = 0; c < channels; ++c)
+            juce::FloatVectorOperations::multiply (io[c], glueMakeupCurrent, n);
+    }
+
+    if (keepDry)
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            juce::FloatVectorOperations::multiply (io[c], mix, n);
+            juce::FloatVectorOperations::addWithMultiply (io[c], dryBuffer.getReadPointer (c), 1.0 - mix, n);
+        }
+    }
+
+    if (channels == 2 && imagerAmount > 0.0)
+    {
+        juce::AudioBuffer<double> view (io, 2, n);
+        imager.ImagerProcess (view);
+    }
+}

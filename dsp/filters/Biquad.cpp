@@ -1,0 +1,304 @@
+#include "dsp/filters/Biquad.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double sqrt2 = 1.4142135623730951;
+constexpr double glideStep = 0.0009765625; // 1 / 1024
+// Single-precision 1e-8: smaller states are flushed so decays never go denormal.
+constexpr double flushThreshold = 9.99999993922529e-9;
+} // namespace
+
+void Biquad::calcBiquad()
+{
+    const double V = std::pow (10.0, std::abs (gainDb) * 0.05);
+    const double K2 = K * K;
+    const double iq = reciprocalQ;
+    const bool boost = gainDb >= 0.0;
+    Biquad_Coefficients c;
+
+    switch (filterType)
+    {
+    case 0:
+    {
+        const double n = 1.0 / (1.0 + K * iq + K2);
+        c.b0 = K2 * n;
+        c.b1 = 2.0 * c.b0;
+        c.b2 = c.b0;
+        c.a1 = 2.0 * (K2 - 1.0) * n;
+        c.a2 = (1.0 - K * iq + K2) * n;
+        break;
+    }
+    case 1:
+    {
+        const double n = 1.0 / (1.0 + K * iq + K2);
+        c.b0 = n;
+        c.b1 = -2.0 * n;
+        c.b2 = n;
+        c.a1 = 2.0 * (K2 - 1.0) * n;
+        c.a2 = (1.0 - K * iq + K2) * n;
+        break;
+    }
+    case 2:
+    {
+        const double n = 1.0 / (1.0 + K * iq + K2);
+        c.b0 = K * iq * n;
+        c.b1 = 0.0;
+        c.b2 = -c.b0;
+        c.a1 = 2.0 * (K2 - 1.0) * n;
+        c.a2 = (1.0 - K * iq + K2) * n;
+        break;
+    }
+    case 3:
+    {
+        const double n = 1.0 / (1.0 + K * iq + K2);
+        c.b0 = (1.0 + K2) * n;
+        c.b1 = 2.0 * (K2 - 1.0) * n;
+        c.b2 = c.b0;
+        c.a1 = c.b1;
+        c.a2 = (1.0 - K * iq + K2) * n;
+        break;
+    }
+    case 4:
+    {
+        if (boost)
+        {
+            const double n = 1.0 / (1.0 + K * iq + K2);
+            c.b0 = (1.0 + V * K * iq + K2) * n;
+            c.b1 = 2.0 * (K2 - 1.0) * n;
+            c.b2 = (1.0 - V * K * iq + K2) * n;
+            c.a1 = c.b1;
+            c.a2 = (1.0 - K * iq + K2) * n;
+        }
+        else
+        {
+            const double n = 1.0 / (1.0 + V * K * iq + K2);
+            c.b0 = (1.0 + K * iq + K2) * n;
+            c.b1 = 2.0 * (K2 - 1.0) * n;
+            c.b2 = (1.0 - K * iq + K2) * n;
+            c.a1 = c.b1;
+            c.a2 = (1.0 - V * K * iq + K2) * n;
+        }
+        break;
+    }
+    case 5:
+    case 7:
+    {
+        const double d = K * (filterType == 5 ? shelfSlope : iq);
+        const double s2V = std::sqrt (2.0 * V);
+        if (boost)
+        {
+            const double n = 1.0 / (1.0 + sqrt2 * d + K2);
+            c.b0 = (1.0 + s2V * d + V * K2) * n;
+            c.b1 = 2.0 * (V * K2 - 1.0) * n;
+            c.b2 = (1.0 - s2V * d + V * K2) * n;
+            c.a1 = 2.0 * (K2 - 1.0) * n;
+            c.a2 = (1.0 - sqrt2 * d + K2) * n;
+        }
+        else
+        {
+            const double n = 1.0 / (1.0 + s2V * d + V * K2);
+            c.b0 = (1.0 + sqrt2 * d + K2) * n;
+            c.b1 = 2.0 * (K2 - 1.0) * n;
+            c.b2 = (1.0 - sqrt2 * d + K2) * n;
+            c.a1 = 2.0 * (V * K2 - 1.0) * n;
+            c.a2 = (1.0 - s2V * d + V * K2) * n;
+        }
+        break;
+    }
+    case 6:
+    case 8:
+    {
+        const double d = K * (filterType == 6 ? shelfSlope : iq);
+        const double s2V = std::sqrt (2.0 * V);
+        if (boost)
+        {
+            const double n = 1.0 / (1.0 + sqrt2 * d + K2);
+            c.b0 = (V + s2V * d + K2) * n;
+            c.b1 = 2.0 * (K2 - V) * n;
+            c.b2 = (V - s2V * d + K2) * n;
+            c.a1 = 2.0 * (K2 - 1.0) * n;
+            c.a2 = (1.0 - sqrt2 * d + K2) * n;
+        }
+        else
+        {
+            const double n = 1.0 / (V + s2V * d + K2);
+            c.b0 = (1.0 + sqrt2 * d + K2) * n;
+            c.b1 = 2.0 * (K2 - 1.0) * n;
+            c.b2 = (1.0 - sqrt2 * d + K2) * n;
+            c.a1 = 2.0 * (K2 - V) * n;
+            c.a2 = (V - s2V * d + K2) * n;
+        }
+        break;
+    }
+    default:
+        return;
+    }
+
+    target = c;
+}
+
+void Biquad::startGlide()
+{
+    glidePosition = 0;
+    increment.b0 = (target.b0 - current.b0) * glideStep;
+    increment.b1 = (target.b1 - current.b1) * glideStep;
+    increment.b2 = (target.b2 - current.b2) * glideStep;
+    increment.a1 = (target.a1 - current.a1) * glideStep;
+    increment.a2 = (target.a2 - current.a2) * glideStep;
+    gliding = true;
+}
+
+void Biquad::processSamples (double* samples, int count) noexcept
+{
+    if (samples == nullptr || count < 0)
+        return;
+
+    double s1 = z1, s2 = z2;
+    int i = 0;
+
+    if (gliding)
+    {
+        // The glide covers at least one sample and ends with the one that reaches its length. The
+        // coefficients glide in locals so that stores to the output cannot force them through memory.
+        const int startPosition = glidePosition;
+        const int glideSamples = std::max (1, glideLength - startPosition);
+        const int glideEnd = std::min (count, glideSamples);
+        double c0 = current.b0, c1 = current.b1, c2 = current.b2, c3 = current.a1, c4 = current.a2;
+        const double d0 = increment.b0, d1 = increment.b1, d2 = increment.b2, d3 = increment.a1, d4 = increment.a2;
+        for (; i < glideEnd; ++i)
+        {
+            c0 += d0;
+            c1 += d1;
+            c2 += d2;
+            c3 += d3;
+            c4 += d4;
+
+            const double x = samples[i];
+            const double y = c0 * x + s1;
+            s1 = s2 + c1 * x - c3 * y;
+            s2 = c2 * x - c4 * y;
+            samples[i] = y;
+        }
+        current = { c0, c1, c2, c3, c4 };
+        if (glideEnd == glideSamples)
+        {
+            current = target;
+            gliding = false;
+        }
+        glidePosition = startPosition + count;
+    }
+
+    const double b0 = target.b0, b1 = target.b1, b2 = target.b2, a1 = target.a1, a2 = target.a2;
+    for (; i < count; ++i)
+    {
+        const double x = samples[i];
+        const double y = b0 * x + s1;
+        s1 = s2 + b1 * x - a1 * y;
+        s2 = b2 * x - a2 * y;
+        samples[i] = y;
+    }
+
+    z1 = std::abs (s1) > flushThreshold ? s1 : 0.0;
+    z2 = std::abs (s2) > flushThreshold ? s2 : 0.0;
+}
+
+void Biquad::processPair (Biquad& a, double* samplesA, Biquad& b, double* samplesB, int count) noexcept
+{
+    // Two independent recursions in one loop overlap their latencies. Only when both glides stand at the
+    // same place, so every sample takes the same branch in both; otherwise one after the other.
+    if (samplesA == nullptr || samplesB == nullptr || samplesA == samplesB || count < 0 || a.gliding != b.gliding
+        || (a.gliding && a.glidePosition != b.glidePosition))
+    {
+        a.processSamples (samplesA, count);
+        b.processSamples (samplesB, count);
+        return;
+    }
+
+    double as1 = a.z1, as2 = a.z2, bs1 = b.z1, bs2 = b.z2;
+    int i = 0;
+
+    if (a.gliding)
+    {
+        const int startPosition = a.glidePosition;
+        const int glideSamples = std::max (1, glideLength - startPosition);
+        const int glideEnd = std::min (count, glideSamples);
+        double p0 = a.current.b0, p1 = a.current.b1, p2 = a.current.b2, p3 = a.current.a1, p4 = a.current.a2;
+        const double e0 = a.increment.b0, e1 = a.increment.b1, e2 = a.increment.b2, e3 = a.increment.a1,
+                     e4 = a.increment.a2;
+        double q0 = b.current.b0, q1 = b.current.b1, q2 = b.current.b2, q3 = b.current.a1, q4 = b.current.a2;
+        const double f0 = b.increment.b0, f1 = b.increment.b1, f2 = b.increment.b2, f3 = b.increment.a1,
+                     f4 = b.increment.a2;
+        for (; i < glideEnd; ++i)
+        {
+            p0 += e0;
+            p1 += e1;
+            p2 += e2;
+            p3 += e3;
+            p4 += e4;
+            q0 += f0;
+            q1 += f1;
+            q2 += f2;
+            q3 += f3;
+            q4 += f4;
+
+            const double xa = samplesA[i];
+            const double xb = samplesB[i];
+            const double ya = p0 * xa + as1;
+            const double yb = q0 * xb + bs1;
+            as1 = as2 + p1 * xa - p3 * ya;
+            bs1 = bs2 + q1 * xb - q3 * yb;
+            as2 = p2 * xa - p4 * ya;
+            bs2 = q2 * xb - q4 * yb;
+            samplesA[i] = ya;
+            samplesB[i] = yb;
+        }
+        a.current = { p0, p1, p2, p3, p4 };
+        b.current = { q0, q1, q2, q3, q4 };
+        if (glideEnd == glideSamples)
+        {
+            a.current = a.target;
+            a.gliding = false;
+            b.current = b.target;
+            b.gliding = false;
+        }
+        a.glidePosition = startPosition + count;
+        b.glidePosition = startPosition + count;
+    }
+
+    const double a0 = a.target.b0, a1 = a.target.b1, a2 = a.target.b2, a3 = a.target.a1, a4 = a.target.a2;
+    const double b0 = b.target.b0, b1 = b.target.b1, b2 = b.target.b2, b3 = b.target.a1, b4 = b.target.a2;
+    for (; i < count; ++i)
+    {
+        const double xa = samplesA[i];
+        const double xb = samplesB[i];
+        const double ya = a0 * xa + as1;
+        const double yb = b0 * xb + bs1;
+        as1 = as2 + a1 * xa - a3 * ya;
+        bs1 = bs2 + b1 * xb - b3 * yb;
+        as2 = a2 * xa - a4 * ya;
+        bs2 = b2 * xb - b4 * yb;
+        samplesA[i] = ya;
+        samplesB[i] = yb;
+    }
+
+    a.z1 = std::abs (as1) > flushThreshold ? as1 : 0.0;
+    a.z2 = std::abs (as2) > flushThreshold ? as2 : 0.0;
+    b.z1 = std::abs (bs1) > flushThreshold ? bs1 : 0.0;
+    b.z2 = std::abs (bs2) > flushThreshold ? bs2 : 0.0;
+}
+
+void Master_Biquad::prepare (double sampleRate)
+{
+    reciprocalSampleRate = 1.0 / sampleRate;
+    biquad.startGlide();
+}
+
+void Master_Biquad::process (juce::AudioBuffer<double>& buffer, const int& channel) noexcept
+{
+    if (channel < 0 || channel >= buffer.getNumChannels())
+        return;
+    biquad.processSamples (buffer.getWritePointer (channel), buffer.getNumSamples());
+}

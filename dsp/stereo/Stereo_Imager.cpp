@@ -1,0 +1,107 @@
+#include "dsp/stereo/Stereo_Imager.h"
+
+#include <algorithm>
+#include <cmath>
+
+Stereo_Imager::Stereo_Imager() = default;
+
+void Stereo_Imager::prepareToPlay (double newSampleRate, int numChannels)
+{
+    if (newSampleRate > 0.0 && std::isfinite (newSampleRate))
+        sampleRate = newSampleRate;
+    channelCount = juce::jmax (0, numChannels);
+    tracker = 0.0;
+    updateDerived();
+}
+
+void Stereo_Imager::setAmount (double newAmount, double newTrackerAmount)
+{
+    // Amounts far outside any caller's range would make the per-sample folding
+    // loop run long; refuse them.
+    if (!std::isfinite (newAmount) || !std::isfinite (newTrackerAmount) || std::abs (newAmount) > maxAmount
+        || std::abs (newTrackerAmount) > maxAmount)
+        return;
+    amount = newAmount;
+    trackerAmount = newTrackerAmount;
+    updateDerived();
+}
+
+void Stereo_Imager::updateDerived()
+{
+    const double d = (double) (float) (amount * 0.9);
+    drive = 2.4 * d;
+    // The shaper mix diverges at d = -1/0.24; amounts that far out are not
+    // meaningful, so keep the mix finite there.
+    const double den = 0.24 * d + 1.0;
+    mix = std::abs (den) > 1.0e-9 ? 1.0 - 1.0 / den : 0.0;
+    rateRatio = fastApproximation ? 2.08333e-05 * sampleRate : sampleRate / 48000.0;
+    const double t = (double) (float) trackerAmount;
+    trackerCoefficient = t * t * t / rateRatio;
+}
+
+double Stereo_Imager::sine (double x) const
+{
+    if (!fastApproximation)
+        return std::sin (x);
+    const double x2 = x * x;
+    return x * (1.0 + x2 * (-0.1660500019788742 + 0.00761000020429492 * x2));
+}
+
+double Stereo_Imager::oneMinusCosine (double o) const
+{
+    if (!fastApproximation)
+        return 1.0 - std::cos (o);
+    const double o2 = o * o;
+    return o2
+           * (0.5
+              + o2
+                    * (-0.04166664183139801
+                       + o2 * (0.001388839678838849 + o2 * (-2.476090048730839e-05 + 2.605000020139414e-07 * o2))));
+}
+
+void Stereo_Imager::ImagerProcess (juce::AudioBuffer<double>& buffer)
+{
+    const int channels = juce::jmin (buffer.getNumChannels(), channelCount);
+    if (channels <= 0)
+        return;
+
+    double* left = buffer.getWritePointer (0);
+    double* right = channels >= 2 ? buffer.getWritePointer (1) : left;
+    const int n = buffer.getNumSamples();
+    const double e = angleLimit;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double inL = left[i];
+        const double inR = right[i];
+
+        double h = inL - inR;
+        double f = drive;
+        while (f > 1.0)
+        {
+            const double s = sine (std::min (std::abs (h) * e, e));
+            h = h > 0.0 ? s : -s;
+            f -= 1.0;
+        }
+
+        const double l = sine (std::min (std::abs (h) * e, e));
+        const double m = h > 0.0 ? h + f * (l - h) : (1.0 - f) * h - f * l;
+
+        const double o = std::min (std::abs (m) * e, e);
+        const double r = shaperScale * oneMinusCosine (o);
+
+        const double t = mix;
+        double u = m > 0.0 ? m + t * (r - m) : (1.0 - t) * m - t * r;
+
+        const double v = trackerCoefficient;
+        if (v > 0.0)
+        {
+            const double w = juce::jlimit (0.0, 1.0, std::abs (u) * 0.33333333333333 + 0.333333333333336);
+            tracker = tracker + v * (u - tracker) * w;
+            u = u - tracker;
+        }
+
+        left[i] = (u + inL + inR) * 0.5;
+        right[i] = (inL + inR - u) * 0.5;
+    }
+}

@@ -1,0 +1,350 @@
+#include "dsp/drive/All_Dist_Component.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+juce::AudioBuffer<double> makeBuffer (int channels, const std::vector<double>& samples)
+{
+    juce::AudioBuffer<double> b (channels, static_cast<int> (samples.size()));
+    for (int ch = 0; ch < channels; ++ch)
+        for (int j = 0; j < b.getNumSamples(); ++j)
+            b.setSample (ch, j, samples[static_cast<size_t> (j)] * (ch == 0 ? 1.0 : -0.5));
+    return b;
+}
+
+std::vector<double> testSignal (int n)
+{
+    std::vector<double> s;
+    for (int j = 0; j < n; ++j)
+        s.push_back (0.8 * std::sin (0.37 * j) + 0.1);
+    return s;
+}
+
+// Prepared engine whose ramps start at their targets, as the owner arranges after preparation.
+struct Engine_Fixture
+{
+    explicit Engine_Fixture (int channels = 2, int maxBlock = 64)
+    {
+        engine.setSeedSource ([] { return 12345u; });
+        engine.setSineVariant (true);
+        engine.prepareToPlay (48000.0, channels, maxBlock);
+    }
+
+    void set (int model, double amount, double gain, double mix, double postGain = 1.0, bool postOn = false)
+    {
+        engine.set_Param (model, amount, gain, mix, postGain, postOn);
+        engine.previousInputGain = engine.inputGain;
+        engine.previousWetGain = engine.mix;
+        engine.previousDryGain = engine.mix;
+    }
+
+    All_Dist_Component engine;
+};
+} // namespace
+
+TEST (All_Dist_Component, FreshEngineSilencesBeforeTheMix)
+{
+    All_Dist_Component engine;
+    engine.prepareToPlay (44100.0, 2, 16);
+    auto b = makeBuffer (2, testSignal (16));
+    engine.processAudio (b, true);
+    EXPECT_EQ (b.getMagnitude (0, 16), 0.0);
+}
+
+TEST (All_Dist_Component, UnityModelZeroPassesUnchanged)
+{
+    Engine_Fixture f;
+    f.set (0, 0.0, 1.0, 1.0);
+    auto b = makeBuffer (2, testSignal (32));
+    const auto original = makeBuffer (2, testSignal (32));
+    f.engine.processAudio (b, false);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int j = 0; j < 32; ++j)
+            EXPECT_EQ (b.getSample (ch, j), original.getSample (ch, j));
+}
+
+TEST (All_Dist_Component, InputGainRampsAcrossOneBlock)
+{
+    Engine_Fixture f;
+    f.set (0, 0.0, 1.0, 1.0);
+    f.engine.set_Param (0, 0.0, 0.5, 1.0, 1.0, false);
+
+    auto b = makeBuffer (1, { 1.0, 1.0, 1.0, 1.0 });
+    f.engine.processAudio (b, true);
+    const double expected[4] = { 1.0, 0.875, 0.75, 0.625 };
+    for (int j = 0; j < 4; ++j)
+        EXPECT_DOUBLE_EQ (b.getSample (0, j), expected[j]);
+
+    auto next = makeBuffer (1, { 1.0, 1.0, 1.0, 1.0 });
+    f.engine.processAudio (next, true);
+    for (int j = 0; j < 4; ++j)
+        EXPECT_DOUBLE_EQ (next.getSample (0, j), 0.5);
+}
+
+TEST (All_Dist_Component, MixZeroReturnsTheExactInputForEveryModel)
+{
+    for (int model : { 16, 1, 6, -1, -2, -3, -4, -5, -6, -7, -8, -9, -10, -11, -12, -13, -14 })
+    {
+        Engine_Fixture f;
+        f.set (model, 1.0, 3.0, 0.0);
+        auto b = makeBuffer (2, testSignal (48));
+        const auto original = makeBuffer (2, testSignal (48));
+        f.engine.processAudio (b, false);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int j = 0; j < 48; ++j)
+                ASSERT_EQ (b.getSample (ch, j), original.getSample (ch, j)) << "model " << model;
+    }
+}
+
+TEST (All_Dist_Component, MixRampGlidesWetAndDryFactors)
+{
+    Engine_Fixture f;
+    f.set (0, 0.0, 1.0, 0.0);
+    f.engine.set_Param (0, 0.0, 1.0, 1.0, 1.0, false);
+
+    const int n = 8;
+    juce::AudioBuffer<double> wet (2, n), dry (2, n);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int j = 0; j < n; ++j)
+        {
+            wet.setSample (ch, j, 2.0);
+            dry.setSample (ch, j, 3.0);
+        }
+    f.engine.processAudio_Post (wet, dry);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int j = 0; j < n; ++j)
+        {
+            const double t = static_cast<double> (j) / n;
+            EXPECT_NEAR (wet.getSample (ch, j), 2.0 * t + 3.0 * (1.0 - t), 1e-15);
+        }
+    EXPECT_EQ (f.engine.previousWetGain, 1.0);
+    EXPECT_EQ (f.engine.previousDryGain, 1.0);
+}
+
+TEST (All_Dist_Component, MixAboveOneKeepsANegativeDryFactor)
+{
+    Engine_Fixture f;
+    f.set (0, 0.0, 1.0, 1.5);
+    juce::AudioBuffer<double> wet (1, 4), dry (1, 4);
+    for (int j = 0; j < 4; ++j)
+    {
+        wet.setSample (0, j, 1.0);
+        dry.setSample (0, j, 1.0);
+    }
+    f.engine.processAudio_Post (wet, dry);
+    EXPECT_DOUBLE_EQ (wet.getSample (0, 3), 1.5 - 0.5);
+}
+
+TEST (All_Dist_Component, PostWorksOverTheShorterBufferAndSharedChannels)
+{
+    Engine_Fixture f (2);
+    f.set (0, 0.0, 1.0, 0.5);
+    juce::AudioBuffer<double> wet (2, 8), dry (1, 4);
+    wet.clear();
+    wet.setNotClear();
+    for (int j = 0; j < 8; ++j)
+        wet.setSample (0, j, 1.0);
+    for (int j = 0; j < 4; ++j)
+        dry.setSample (0, j, 1.0);
+    f.engine.processAudio_Post (wet, dry);
+    EXPECT_DOUBLE_EQ (wet.getSample (0, 3), 1.0);
+    EXPECT_DOUBLE_EQ (wet.getSample (0, 4), 1.0); // untouched beyond the shorter length
+    EXPECT_EQ (wet.getSample (1, 0), 0.0);
+}
+
+TEST (All_Dist_Component, SilentBufferRule)
+{
+    Engine_Fixture f (2);
+    f.set (0, 0.0, 1.0, 0.25);
+    f.engine.peakOn = true;
+    f.engine.peakLevel = 7.0;
+
+    juce::AudioBuffer<double> silent (2, 16);
+    silent.clear();
+    f.engine.processAudio (silent, true);
+    EXPECT_EQ (f.engine.peakLevel, 0.0);
+
+    // A silent wet buffer takes the scaled dry signal and loses its flag.
+    juce::AudioBuffer<double> wet (2, 4), dry (2, 4);
+    wet.clear();
+    for (int ch = 0; ch < 2; ++ch)
+        for (int j = 0; j < 4; ++j)
+            dry.setSample (ch, j, 2.0);
+    f.engine.processAudio_Post (wet, dry);
+    EXPECT_FALSE (wet.hasBeenCleared());
+    for (int ch = 0; ch < 2; ++ch)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_DOUBLE_EQ (wet.getSample (ch, j), 1.5);
+}
+
+TEST (All_Dist_Component, PostGainOnlyAfterTheMixForNegativeModels)
+{
+    auto run = [] (int model, bool postOn, bool withPost)
+    {
+        Engine_Fixture f (1);
+        f.set (model, 1.0, 1.0, 1.0, 2.0, postOn);
+        auto b = makeBuffer (1, { 0.3, -0.2, 0.1, 0.05 });
+        auto dry = makeBuffer (1, { 0.3, -0.2, 0.1, 0.05 });
+        f.engine.processAudio (b, true);
+        if (withPost)
+            f.engine.processAudio_Post (b, dry);
+        return b.getSample (0, 2);
+    };
+    // Negative model: untouched by processAudio, doubled by the mix.
+    EXPECT_EQ (run (-12, true, false), run (-12, false, false));
+    EXPECT_DOUBLE_EQ (run (-12, true, true), 2.0 * run (-12, false, true));
+    // Positive model: doubled in processAudio, the mix adds nothing more.
+    EXPECT_DOUBLE_EQ (run (16, true, false), 2.0 * run (16, false, false));
+    EXPECT_DOUBLE_EQ (run (16, true, true), run (16, true, false));
+}
+
+TEST (All_Dist_Component, SkewAndWidthOnStereoOutputs)
+{
+    auto run = [] (int model, double amount, double skew)
+    {
+        Engine_Fixture f (2);
+        f.set (model, 1.0, 1.0, 1.0);
+        f.engine.set_StereoBalance (amount, skew);
+        auto b = makeBuffer (2, testSignal (16));
+        f.engine.processAudio (b, true);
+        return b;
+    };
+    const auto plain = run (-12, 0.0, 0.0);
+    const auto skewed = run (-12, 0.0, 0.1);
+    for (int j = 0; j < 16; ++j)
+    {
+        EXPECT_DOUBLE_EQ (skewed.getSample (0, j), plain.getSample (0, j) * 0.9);
+        EXPECT_DOUBLE_EQ (skewed.getSample (1, j), plain.getSample (1, j) * 1.1);
+    }
+
+    // Curve 16: skew and width per sample; the balance also moves the curve, so compare
+    // against the waveshaper itself.
+    const double amount = 0.5, w = 0.2 * amount;
+    const auto curve = run (16, amount, 0.1);
+    Distortion left, right;
+    left.curve = right.curve = 16;
+    left.inputBalance = 1.0 - 0.52 * amount;
+    left.outputBalance = 1.0 + 0.52 * amount;
+    right.inputBalance = 1.0 + 0.52 * amount;
+    right.outputBalance = 1.0 - 0.52 * amount;
+    const auto input = makeBuffer (2, testSignal (16));
+    for (int j = 0; j < 16; ++j)
+    {
+        EXPECT_DOUBLE_EQ (curve.getSample (0, j), left.processSample (input.getSample (0, j)) * 0.9 * (1.0 - 0.2 * w));
+        EXPECT_DOUBLE_EQ (curve.getSample (1, j), right.processSample (input.getSample (1, j)) * 1.1 * (1.0 + 0.2 * w));
+    }
+}
+
+TEST (All_Dist_Component, BalanceReachesOnlyTheSelectedModel)
+{
+    Engine_Fixture f;
+    f.set (-12, 1.0, 1.0, 1.0);
+    f.engine.set_StereoBalance (1.0, 0.0);
+    EXPECT_DOUBLE_EQ (f.engine.algorithm12->balanceGain[0], 1.2);
+
+    f.set (-9, 1.0, 1.0, 1.0);
+    f.engine.set_StereoBalance (0.5, 0.05);
+    EXPECT_DOUBLE_EQ (f.engine.algorithm12->balanceGain[0], 1.2);
+    EXPECT_DOUBLE_EQ (f.engine.algorithm12->balanceGain[1], 0.8);
+    EXPECT_DOUBLE_EQ (f.engine.balanceWidth, 0.1);
+    EXPECT_DOUBLE_EQ (f.engine.balanceSkew, 0.05);
+    EXPECT_DOUBLE_EQ (f.engine.waveshaperLeft.inputBalance, 0.74);
+    EXPECT_DOUBLE_EQ (f.engine.waveshaperRight.outputBalance, 0.74);
+}
+
+TEST (All_Dist_Component, MeasuresPeakAndRmsAfterTheInputGain)
+{
+    Engine_Fixture f (2);
+    f.set (0, 0.0, 2.0, 1.0);
+    f.engine.peakOn = f.engine.rmsOn = true;
+    juce::AudioBuffer<double> b (2, 4);
+    const double left[4] = { 0.1, -0.3, 0.2, 0.0 };
+    const double right[4] = { 0.5, 0.5, -0.5, -0.5 };
+    for (int j = 0; j < 4; ++j)
+    {
+        b.setSample (0, j, left[j]);
+        b.setSample (1, j, right[j]);
+    }
+    f.engine.processAudio (b, true);
+    EXPECT_DOUBLE_EQ (f.engine.peakLevel, 1.0);
+    EXPECT_DOUBLE_EQ (f.engine.rmsLevel, 1.0);
+
+    Engine_Fixture mono (1);
+    mono.set (0, 0.0, 2.0, 1.0);
+    mono.engine.peakOn = mono.engine.rmsOn = true;
+    juce::AudioBuffer<double> m (1, 4);
+    for (int j = 0; j < 4; ++j)
+        m.setSample (0, j, left[j]);
+    mono.engine.processAudio (m, true);
+    EXPECT_DOUBLE_EQ (mono.engine.peakLevel, 0.6);
+    EXPECT_NEAR (mono.engine.rmsLevel, std::sqrt ((0.04 + 0.36 + 0.16) / 4.0), 1e-15);
+}
+
+TEST (All_Dist_Component, MonoBufferOnStereoEngineAndLongBlocks)
+{
+    // A stereo-prepared engine given a mono buffer runs the mono path and never reads channel 1.
+    Engine_Fixture f (2, 16);
+    f.set (-12, 1.0, 1.0, 1.0);
+    auto mono = makeBuffer (1, testSignal (16));
+    f.engine.processAudio (mono, false);
+    EXPECT_DOUBLE_EQ (mono.getSample (0, 1), Drive_Algorithm_12::curve (testSignal (16)[1] * 0.52));
+
+    // Blocks longer than prepared are worked in chunks; mix 0 must still return the input exactly.
+    f.set (-5, 1.0, 2.0, 0.0);
+    auto longBlock = makeBuffer (2, testSignal (100));
+    const auto original = makeBuffer (2, testSignal (100));
+    f.engine.processAudio (longBlock, false);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int j = 0; j < 100; ++j)
+            ASSERT_EQ (longBlock.getSample (ch, j), original.getSample (ch, j));
+}
+
+TEST (All_Dist_Component, RefusesBadInputAndChangesNothing)
+{
+    Engine_Fixture f (2, 32);
+    f.set (-12, 1.0, 1.0, 0.5);
+    EXPECT_FALSE (f.engine.prepareToPlay (0.0, 2, 32));
+    EXPECT_FALSE (f.engine.prepareToPlay (48000.0, 3, 32));
+    EXPECT_FALSE (f.engine.prepareToPlay (std::nan (""), 1, 32));
+    EXPECT_EQ (f.engine.numChannels, 2);
+    EXPECT_EQ (f.engine.getMaxBlockSize(), 32);
+
+    EXPECT_FALSE (f.engine.set_Param (-5, 1.0, std::nan (""), 0.5, 1.0, false));
+    EXPECT_FALSE (f.engine.set_Param (-5, 1.0, 1.0, 1e300, 1.0, false));
+    EXPECT_FALSE (f.engine.set_StereoBalance (std::numeric_limits<double>::infinity(), 0.0));
+    EXPECT_EQ (f.engine.model, -12);
+    EXPECT_EQ (f.engine.mix, 0.5f);
+    EXPECT_EQ (f.engine.balanceWidth, 0.0);
+}
+
+TEST (All_Dist_Component, DitherSeedIsInjectable)
+{
+    auto render = [] (std::uint32_t seed)
+    {
+        All_Dist_Component engine;
+        engine.setSeedSource ([seed] { return seed; });
+        engine.prepareToPlay (48000.0, 1, 8);
+        engine.set_Param (-12, 1.0, 1.0, 1.0, 1.0, false);
+        engine.previousWetGain = engine.previousDryGain = 1.0;
+        engine.previousInputGain = 1.0;
+        juce::AudioBuffer<double> b (1, 8);
+        b.clear();
+        b.setNotClear();
+        engine.processAudio (b, true);
+        return b.getSample (0, 3);
+    };
+    EXPECT_EQ (render (777u), render (777u));
+    EXPECT_NE (render (777u), render (999u));
+    EXPECT_NE (render (777u), 0.0); // silence becomes a tiny dither, never a denormal
+    EXPECT_LT (std::abs (render (777u)), 1e-7);
+
+    // A source that keeps returning 0 cannot hang preparation.
+    All_Dist_Component engine;
+    engine.setSeedSource ([] { return 0u; });
+    EXPECT_TRUE (engine.prepareToPlay (48000.0, 2, 8));
+    EXPECT_GE (engine.algorithm12->dither[0].state, 16386u);
+}

@@ -1,0 +1,453 @@
+#include "dsp/drive/All_Dist_Component.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace
+{
+std::vector<double> run (std::vector<double> x, const std::function<void (double*, int)>& process)
+{
+    process (x.data(), static_cast<int> (x.size()));
+    return x;
+}
+
+Drive_Seed_Source fixedSeed()
+{
+    return [] { return 4242u; };
+}
+} // namespace
+
+TEST (Drive_Models, GainRidingClipper)
+{
+    // Quiet input: the gain climbs to the upper limit of the amount (2.0 for 0, 1.0 for 1).
+    for (auto [amount, limit] : { std::pair { 0.0, 2.0 }, std::pair { 1.0, 1.0 } })
+    {
+        Drive_Algorithm_1 m;
+        m.setAmount (amount);
+        const auto y = run (std::vector<double> (20000, 0.1), [&m] (double* x, int n) { m.processMono (x, n); });
+        EXPECT_DOUBLE_EQ (y.front(), 0.2 * 0.67);
+        EXPECT_NEAR (y.back(), 0.1 * limit * 2.0 * 0.67, 1e-12);
+    }
+    // Loud input settles where 4 |x g| crosses 1.
+    Drive_Algorithm_1 m;
+    std::vector<double> half (5000, 0.5);
+    m.processMono (half.data(), 5000);
+    EXPECT_NEAR (std::min (std::max (m.gainState, m.lowerLimit), m.upperLimit), 0.5, 0.01);
+    // Never beyond 0.9999 * 0.67.
+    std::vector<double> big (64, 50.0);
+    m.processMono (big.data(), 64);
+    for (double v : big)
+        EXPECT_LE (std::abs (v), 0.9999 * 0.67 + 1e-15);
+    // Amounts other than 0 and 1 change nothing; preparation resets nothing.
+    const double g = m.gainState;
+    m.setAmount (1.0);
+    m.setAmount (5.0);
+    EXPECT_EQ (m.upperLimit, 1.0);
+    m.prepare (96000.0);
+    EXPECT_EQ (m.gainState, g);
+}
+
+TEST (Drive_Models, SlewLimitedSineShaper)
+{
+    Drive_Algorithm_2 m;
+    m.sineVariant = true;
+    m.prepare (44100.0);
+    m.startBlock();
+    std::vector<double> step (200, 1.0);
+    step[0] = 0.0;
+    m.processMono (step.data(), 200);
+    EXPECT_DOUBLE_EQ (step[1], 0.33362176 * 0.54);
+    for (size_t j = 1; j < step.size(); ++j)
+        EXPECT_LE (std::abs (step[j] - step[j - 1]), 0.33362176 * 0.54 + 1e-12);
+    // Preparation only changes the rate ratio; filter and slew states carry on.
+    const double lp = m.lowPass[0][0];
+    m.prepare (88200.0);
+    EXPECT_EQ (m.rateRatio, 0.5);
+    EXPECT_EQ (m.lowPass[0][0], lp);
+}
+
+TEST (Drive_Models, TappedFeedbackShaper)
+{
+    Drive_Algorithm_3 m;
+    EXPECT_NEAR (m.lowPassCoefficient, 0.02953709, 1e-8);
+    EXPECT_NEAR (m.feedforwardCoefficient, 0.5414975, 1e-7);
+    EXPECT_NEAR (m.feedbackCoefficient, 0.9877537, 1e-7);
+    EXPECT_NEAR (m.outputScale, 2.540191, 1e-6);
+
+    // The tap table: one non-zero value k places ahead of the write position.
+    const std::vector<std::pair<int, double>> taps = {
+        { 4, 1.0 },    { 5, 1.0 },    { 6, 0.5 },     { 8, 0.5 },      { 10, 0.5 }, { 14, 0.25 }, { 26, 0.25 },
+        { 32, 0.125 }, { 82, 0.125 }, { 86, 0.0625 }, { 130, 0.0625 }, { 7, 0.0 },  { 12, 0.0 },  { 131, 0.0 },
+    };
+    for (auto [k, weight] : taps)
+    {
+        Drive_Algorithm_3 t;
+        t.writePosition = 50;
+        t.delayLine[0][50 + k] = 1.0;
+        EXPECT_DOUBLE_EQ (t.tapSum (0), weight) << "tap " << k;
+    }
+
+    // Impulse response from the definition (short sine, 44100 Hz).
+    m.sineVariant = true;
+    std::vector<double> impulse (6, 0.0);
+    impulse[0] = 1.0;
+    m.processMono (impulse.data(), 6);
+    const double expected[6] = { 0.30637565885994672, 0.0, 0.1761949863578092, 0.0, 0.087108925944250626, 0.0 };
+    for (size_t j = 0; j < 6; ++j)
+        EXPECT_NEAR (impulse[j], expected[j], 1e-14) << j;
+    EXPECT_EQ (m.writePosition, 126);
+
+    // Preparation recomputes coefficients and keeps the delay line.
+    const double held = m.delayLine[0][0];
+    m.prepare (88200.0);
+    EXPECT_NEAR (m.lowPassCoefficient, 0.02953709 / 2.0, 1e-8);
+    EXPECT_EQ (m.delayLine[0][0], held);
+}
+
+TEST (Drive_Models, MultiPassShaper)
+{
+    Drive_Algorithm_4 m;
+    m.sineVariant = true;
+    m.startBlock();
+    std::vector<double> x (3, 0.5);
+    m.processMono (x.data(), 3);
+    EXPECT_NEAR (x[0], 0.93717613446464032, 1e-14);
+    EXPECT_NEAR (x[1], 0.75034203190511395, 1e-14);
+    EXPECT_NEAR (x[2], 0.75034203190511395, 1e-14);
+    m.passCount = 5.0;
+    m.startBlock();
+    EXPECT_EQ (m.passCount, 1.4884);
+    m.prepare (48000.0);
+    EXPECT_EQ (m.previousInput[0], 0.5);
+}
+
+TEST (Drive_Models, PowerLawSoftClipper)
+{
+    Drive_Algorithm_5 m;
+    ASSERT_TRUE (m.setAmount (1.0));
+    EXPECT_EQ (m.order, 1);
+    std::vector<double> x = { 1.0, 0.5, -0.3, 5.0, -5.0 };
+    m.processMono (x.data(), 5);
+    EXPECT_NEAR (x[0], 0.78045434378886591, 1e-14);
+    EXPECT_NEAR (x[1], 0.43309547620203576, 1e-14);
+    EXPECT_NEAR (x[2], -0.26638053861866812, 1e-14);
+    for (double v : x)
+        EXPECT_LE (std::abs (v), 1.5);
+
+    EXPECT_TRUE (m.setAmount (0.5));
+    EXPECT_EQ (m.order, 5);
+    // An amount above 10/9 would make the order 0 and divide by it: refused.
+    EXPECT_FALSE (m.setAmount (1.2));
+    EXPECT_FALSE (m.setAmount (std::nan ("")));
+    EXPECT_EQ (m.order, 5);
+
+    m.setBalance (0.5);
+    EXPECT_DOUBLE_EQ (m.gain1[0], 1.025);
+    EXPECT_DOUBLE_EQ (m.gain1[1], 0.975);
+    EXPECT_DOUBLE_EQ (m.gain2[0], 1.05);
+    EXPECT_DOUBLE_EQ (m.gain3[0], 0.925);
+    EXPECT_DOUBLE_EQ (m.gain3[1], 1.075);
+    m.prepare (48000.0);
+    EXPECT_EQ (m.lastOutput[0], 0.0);
+    EXPECT_EQ (m.order, 5);
+}
+
+TEST (Drive_Models, BandSplitSineShaper)
+{
+    Drive_Algorithm_6 m;
+    m.prepare (44100.0);
+    m.setAmount (1.0);
+    EXPECT_NEAR (m.coefficient, 0.5299, 1e-4);
+    for (double level : { 0.4, -0.9, 2.5 })
+    {
+        std::vector<double> x (400, level);
+        m.processMono (x.data(), 400);
+        const double settled = Drive_Math::P (Drive_Math::P (std::min (std::abs (level), 1.57079633)));
+        EXPECT_NEAR (x.back(), level > 0 ? settled : -settled, 1e-12);
+    }
+    m.setBalance (0.5);
+    EXPECT_DOUBLE_EQ (m.inputGain[0], 1.15);
+    EXPECT_DOUBLE_EQ (m.outputGain[1], 1.12);
+    EXPECT_DOUBLE_EQ (m.finalInputGain[1], 0.985);
+    m.prepare (48000.0);
+    EXPECT_EQ (m.lowPass[0][0], 0.0);
+    EXPECT_FALSE (m.alternate);
+}
+
+TEST (Drive_Models, EasedAsymmetricClipper)
+{
+    Drive_Algorithm_7 m;
+    m.prepare (44100.0);
+    m.setAmount (0.0);
+    std::vector<double> x = { 2.0, -2.0, 0.5, 2.0 };
+    m.processMono (x.data(), 4);
+    EXPECT_DOUBLE_EQ (x[0], 0.766);
+    EXPECT_DOUBLE_EQ (x[1], -0.966);
+    EXPECT_DOUBLE_EQ (x[2], 0.4);
+    EXPECT_DOUBLE_EQ (x[3], 0.766);
+
+    m.setAmount (1.0); // m = 0.5 at 44100 Hz
+    EXPECT_DOUBLE_EQ (m.easing, 0.5);
+    std::vector<double> y = { 0.5, 2.0 };
+    m.processMono (y.data(), 2);
+    EXPECT_DOUBLE_EQ (y[1], 0.5 * 0.4 + 0.5 * 0.766);
+    m.prepare (44100.0);
+    EXPECT_EQ (m.previousOutput[0], 0.0);
+    EXPECT_EQ (m.upperFollower[0], 0.766);
+}
+
+TEST (Drive_Models, ThreeCurveSineClipper)
+{
+    Drive_Algorithm_8 m;
+    m.setAmount (0.5);
+    EXPECT_EQ (m.curveType, 1);
+    std::vector<double> x = { 1.0, 3.0, -1.0 };
+    m.processMono (x.data(), 3);
+    EXPECT_DOUBLE_EQ (x[0], 0.96);
+    EXPECT_DOUBLE_EQ (x[1], 0.96);
+    EXPECT_DOUBLE_EQ (x[2], -0.96);
+    m.setAmount (1.0);
+    EXPECT_EQ (m.curveType, 2);
+    std::vector<double> z = { 0.0, 0.3 };
+    m.processMono (z.data(), 2);
+    EXPECT_EQ (z[0], 0.0);
+    EXPECT_DOUBLE_EQ (z[1], Drive_Math::P (0.09) / 0.3);
+    m.setAmount (0.0);
+    std::vector<double> c0 = { 2.0 };
+    m.processMono (c0.data(), 1);
+    EXPECT_DOUBLE_EQ (c0[0], Drive_Math::P (1.570796326794897));
+    m.setBalance (0.5);
+    EXPECT_DOUBLE_EQ (m.gain1[0], 1.15);
+    EXPECT_DOUBLE_EQ (m.gain2[1], 1.02);
+    EXPECT_DOUBLE_EQ (m.gain3[0], 0.885);
+}
+
+TEST (Drive_Models, DynamicHighPassShaper)
+{
+    Drive_Algorithm_9 m;
+    m.prepare (44100.0);
+    m.setAmount (1.0);
+    EXPECT_EQ (m.wet, 1.0);
+    EXPECT_EQ (m.sineBlend, 1.0);
+    EXPECT_EQ (m.S, 4.0);
+    EXPECT_NEAR (m.smoothing, 0.005832, 1e-15);
+    std::vector<double> x (20000, 0.6);
+    m.processMono (x.data(), 20000);
+    // First sample: h = 0.67 x minus one step of the filter.
+    const double xs = 0.402;
+    const double d = std::abs (2.0 - (4.0 + xs) * 0.25);
+    const double h0 = xs - 0.005832 * xs * d;
+    EXPECT_NEAR (x[0], Drive_Math::P (1.57079633 * h0), 1e-14);
+    EXPECT_NEAR (x.back(), 0.0, 1e-9); // a constant settles: only changes pass
+    m.coefficientSelector = 0.5f;
+    m.prepare (48000.0);
+    EXPECT_EQ (m.coefficientSelector, 0.0f);
+    EXPECT_EQ (m.filterState[0][0], 0.0);
+
+    // A huge input no longer leaves the filter stuck at NaN.
+    std::vector<double> spike = { 1.0e6, 0.1, 0.1 };
+    m.processMono (spike.data(), 3);
+    for (double v : spike)
+        EXPECT_TRUE (std::isfinite (v));
+}
+
+TEST (Drive_Models, OddHarmonicGenerator)
+{
+    Drive_Algorithm_10 m;
+    m.prepare (44100.0);
+    m.setAmount (1.0);
+    EXPECT_DOUBLE_EQ (m.changeThreshold, 0.1);
+    EXPECT_DOUBLE_EQ (m.weightIncrement, 0.8);
+
+    std::vector<double> zero (4, 0.0);
+    m.processMono (zero.data(), 4);
+    for (double v : zero)
+        EXPECT_EQ (v, 0.0);
+
+    std::vector<double> constant (4, 2.0);
+    m.processMono (constant.data(), 4);
+    for (double w : m.weight[0])
+        EXPECT_EQ (w, 1.0);
+    double h[6];
+    Drive_Algorithm_10::harmonics (0.27, h);
+    double sum = 0.0;
+    for (double t : h)
+        sum += t;
+    EXPECT_DOUBLE_EQ (constant.back(), sum);
+    EXPECT_NEAR (h[0], (4.0 * 0.27 * 0.27 * 0.27 - 3.0 * 0.27) * -0.36, 1e-15);
+
+    // A large jump lowers the weights of the terms that moved by more than the threshold.
+    std::vector<double> jump = { -13.0 };
+    m.processMono (jump.data(), 1);
+    int lowered = 0;
+    for (double w : m.weight[0])
+        lowered += w < 1.0 ? 1 : 0;
+    EXPECT_GT (lowered, 0);
+    // Preparation clears nothing.
+    const double w0 = m.weight[0][0];
+    m.prepare (96000.0);
+    EXPECT_EQ (m.weight[0][0], w0);
+}
+
+TEST (Drive_Models, LevelDependentSlewShaper)
+{
+    Drive_Algorithm_11 m;
+    m.prepare (44100.0, fixedSeed());
+    EXPECT_EQ (m.windowLength, 549);
+    m.levelSum[0] = 0.5;
+    std::vector<double> silence (600000, 0.0);
+    m.processMono (silence.data(), 600000);
+    EXPECT_EQ (m.levelSum[0], 0.0);
+    EXPECT_LT (std::abs (silence.back()), 1e-6);
+
+    m.setBalance (0.25);
+    EXPECT_EQ (m.balanceGain[0], 1.25);
+    EXPECT_EQ (m.balanceGain[1], 0.75);
+    m.prepare (384000.0, fixedSeed());
+    EXPECT_EQ (m.windowLength, Drive_Algorithm_11::maxWindow);
+    EXPECT_EQ (m.writePosition, 0);
+    EXPECT_EQ (m.ring[0][100], 0.0);
+}
+
+TEST (Drive_Models, ParabolicAndSineClippers)
+{
+    Drive_Algorithm_12 p;
+    p.prepare (48000.0, fixedSeed());
+    std::vector<double> x = { 1.0, -1.0, 3.0, -3.0 };
+    p.processMono (x.data(), 4);
+    EXPECT_DOUBLE_EQ (x[0], 1.0 - 0.48 * 0.48);
+    EXPECT_DOUBLE_EQ (x[1], -(1.0 - 0.48 * 0.48));
+    EXPECT_EQ (x[2], 1.0);
+    EXPECT_EQ (x[3], -1.0);
+
+    Drive_Algorithm_13 twice;
+    Drive_Algorithm_14 once;
+    std::vector<double> silent (2, 3.0);
+    once.processMono (silent.data(), 2);
+    EXPECT_EQ (silent[0], 0.0); // no amount yet: k = 0
+    twice.sineVariant = once.sineVariant = true;
+    twice.setAmount (1.0);
+    once.setAmount (1.0);
+    EXPECT_DOUBLE_EQ (once.limit, 2.16);
+    std::vector<double> a = { 3.0, 1.57 }, b = { 3.0 };
+    once.processMono (a.data(), 2);
+    twice.processMono (b.data(), 1);
+    EXPECT_DOUBLE_EQ (a[0], std::sin (2.16));
+    EXPECT_NEAR (a[1], 1.0, 1e-6);
+    EXPECT_NEAR (b[0], 0.7389, 1e-4);
+    EXPECT_DOUBLE_EQ (b[0], std::sin (std::sin (2.16)));
+    once.sineVariant = false;
+    std::vector<double> c = { 0.5 };
+    once.processMono (c.data(), 1);
+    EXPECT_DOUBLE_EQ (c[0], Drive_Math::P (0.5));
+    EXPECT_FALSE (once.setAmount (-10.0));
+    EXPECT_DOUBLE_EQ (once.limit, 2.16);
+}
+
+TEST (Drive_Models, StereoBalanceGainsThroughTheEngine)
+{
+    All_Dist_Component e;
+    const double amount = 0.5, w = 0.1;
+    struct Check
+    {
+        int model;
+        std::function<std::pair<double, double> (All_Dist_Component&)> gains;
+        double left, right;
+    };
+    const std::vector<Check> checks = {
+        { -5,
+          [] (auto& x) {
+              return std::pair { x.algorithm5->gain2[0], x.algorithm5->gain2[1] };
+          },
+          1 + 0.1 * w, 1 - 0.1 * w },
+        { -6,
+          [] (auto& x) {
+              return std::pair { x.algorithm6->outputGain[0], x.algorithm6->outputGain[1] };
+          },
+          1 - 0.24 * w, 1 + 0.24 * w },
+        { -8,
+          [] (auto& x) {
+              return std::pair { x.algorithm8->gain3[0], x.algorithm8->gain3[1] };
+          },
+          1 - 0.23 * w, 1 + 0.23 * w },
+        { -11,
+          [] (auto& x) {
+              return std::pair { x.algorithm11->balanceGain[0], x.algorithm11->balanceGain[1] };
+          },
+          1 + w, 1 - w },
+        { -12,
+          [] (auto& x) {
+              return std::pair { x.algorithm12->balanceGain[0], x.algorithm12->balanceGain[1] };
+          },
+          1 + w, 1 - w },
+        { -13,
+          [] (auto& x) {
+              return std::pair { x.algorithm13->balanceGain[0], x.algorithm13->balanceGain[1] };
+          },
+          1 + w, 1 - w },
+        { -14,
+          [] (auto& x) {
+              return std::pair { x.algorithm14->balanceGain[0], x.algorithm14->balanceGain[1] };
+          },
+          1 + w, 1 - w },
+    };
+    for (const auto& c : checks)
+    {
+        e.set_Param (c.model, 1.0, 1.0, 1.0, 1.0, false);
+        e.set_StereoBalance (amount, 0.0);
+        const auto [l, r] = c.gains (e);
+        EXPECT_DOUBLE_EQ (l, c.left) << "model " << c.model;
+        EXPECT_DOUBLE_EQ (r, c.right) << "model " << c.model;
+    }
+}
+
+TEST (Drive_Models, EveryModelStaysFiniteAndBoundedAtEveryRate)
+{
+    const int n = 4096;
+    std::mt19937 random (7);
+    std::uniform_real_distribution<double> uniform (-1.0, 1.0);
+    std::vector<std::vector<double>> signals (4, std::vector<double> (n));
+    for (size_t j = 0; j < static_cast<size_t> (n); ++j)
+    {
+        signals[0][j] = std::sin (2.0 * 3.141592653589793 * 997.0 * static_cast<double> (j) / 44100.0);
+        signals[1][j] = uniform (random);
+        signals[2][j] = 0.0;
+        signals[3][j] = (j / 37) % 2 == 0 ? 1.0 : -1.0;
+    }
+
+    std::vector<int> models;
+    for (int m = -14; m <= 0; ++m)
+        models.push_back (m);
+    for (int curve : { 1, 6, 16, 26, 31 })
+        models.push_back (curve);
+
+    for (double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 384000.0 })
+        for (int channels : { 1, 2 })
+            for (int model : models)
+                for (double gain : { 1.0, 3.0 })
+                {
+                    All_Dist_Component e;
+                    e.setSeedSource (fixedSeed());
+                    e.setSineVariant (true);
+                    e.prepareToPlay (rate, channels, 512);
+                    e.set_Param (model, 1.0, gain, 0.7, 1.0, false);
+                    e.set_StereoBalance (0.5, 0.05);
+                    for (const auto& s : signals)
+                    {
+                        juce::AudioBuffer<double> b (channels, n);
+                        for (int ch = 0; ch < channels; ++ch)
+                            b.copyFrom (ch, 0, s.data(), n);
+                        e.processAudio (b, false);
+                        for (int ch = 0; ch < channels; ++ch)
+                            for (int j = 0; j < n; ++j)
+                            {
+                                const double y = b.getSample (ch, j);
+                                ASSERT_TRUE (std::isfinite (y) && std::abs (y) < 12.0)
+                                    << "model " << model << " rate " << rate << " gain " << gain << " value " << y;
+                            }
+                    }
+                }
+}

@@ -1,0 +1,179 @@
+#include "dsp/stereo/Cx_Imager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+// Small-signal side gain of one imager with width amount s.
+double expectedSideGain (double s)
+{
+    const double d = (double) (float) (s * 0.9);
+    const double f = 2.4 * d;
+    const double t = 1.0 - 1.0 / (0.24 * d + 1.0);
+    return (1.0 + f * (juce::MathConstants<double>::halfPi - 1.0)) * (1.0 - t);
+}
+
+juce::AudioBuffer<double> constantPair (double l, double r, int n = 64)
+{
+    juce::AudioBuffer<double> b (2, n);
+    for (int i = 0; i < n; ++i)
+    {
+        b.setSample (0, i, l);
+        b.setSample (1, i, r);
+    }
+    return b;
+}
+
+struct PassCase
+{
+    int mode;
+    bool secondPass;
+    double sideGain; // expected, from the mode's formula with amount 1, a = 0.5, b = 1.5
+};
+} // namespace
+
+TEST (Cx_Imager, EachModeKeepsMidAndScalesSideByItsFormula)
+{
+    const double t = 1.0 + 0.125, a = 0.5, b = 1.5;
+    const PassCase cases[] = {
+        { 0, false, expectedSideGain (-0.017 * t * a) },  { 0, true, expectedSideGain (0.016 * t * b) },
+        { 1, false, expectedSideGain (-0.03 * t * a) },   { 1, true, 1.0 + 2.0 * 0.016200000000000003 * t * b },
+        { 2, false, expectedSideGain (-0.002 * t * a) },  { 2, true, expectedSideGain (0.0027 * t * b) },
+        { 3, false, expectedSideGain (-0.0085 * t * a) }, { 3, true, 1.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "mode " << c.mode << (c.secondPass ? " pass two" : " pass one"));
+        Cx_Imager imager;
+        imager.prepareToPlay (96000.0, 2);
+        imager.mode = c.mode;
+        imager.Set_Imager_Amount (1.0, a, b);
+
+        const double inL = 0.1, inR = -0.05;
+        auto buffer = constantPair (inL, inR);
+        if (c.secondPass)
+            imager.processPassTwo (buffer);
+        else
+            imager.processPassOne (buffer);
+
+        for (int i = 0; i < buffer.getNumSamples(); i += 13)
+        {
+            const double l = buffer.getSample (0, i), r = buffer.getSample (1, i);
+            EXPECT_NEAR (l + r, inL + inR, 1e-12);
+            EXPECT_NEAR ((l - r) / (inL - inR), c.sideGain, 1e-5);
+        }
+        if (c.mode != 3 || !c.secondPass)
+        {
+            EXPECT_GT (std::abs (c.sideGain - 1.0), 1e-3); // the case really changes the width
+        }
+    }
+}
+
+TEST (Cx_Imager, NarrowingAndWideningDirections)
+{
+    Cx_Imager imager;
+    imager.prepareToPlay (48000.0, 2);
+    imager.Set_Imager_Amount (0.8, 1.0, 1.0);
+    EXPECT_LT (imager.imagerA.getDrive(), 0.0);
+    EXPECT_GT (imager.imagerB.getDrive(), 0.0);
+
+    auto narrowed = constantPair (0.3, -0.3);
+    imager.processPassOne (narrowed);
+    EXPECT_LT (narrowed.getSample (0, 10) - narrowed.getSample (1, 10), 0.6);
+
+    auto widened = constantPair (0.3, -0.3);
+    imager.processPassTwo (widened);
+    EXPECT_GT (widened.getSample (0, 10) - widened.getSample (1, 10), 0.6);
+}
+
+TEST (Cx_Imager, MonoPreparedSkipsBothPassesAndZeroAmountSkipsOnlyPassOne)
+{
+    Cx_Imager mono;
+    mono.prepareToPlay (48000.0, 1);
+    mono.Set_Imager_Amount (1.0, 1.0, 1.0);
+    auto buffer = constantPair (0.4, -0.2);
+    mono.processPassOne (buffer);
+    mono.processPassTwo (buffer);
+    EXPECT_EQ (buffer.getSample (0, 5), 0.4);
+    EXPECT_EQ (buffer.getSample (1, 5), -0.2);
+
+    // A one-channel buffer on a stereo-prepared imager never touches channel 1.
+    Cx_Imager stereo;
+    stereo.prepareToPlay (48000.0, 2);
+    juce::AudioBuffer<double> single (1, 16);
+    single.clear();
+    stereo.processPassOne (single);
+    stereo.processPassTwo (single);
+    EXPECT_EQ (single.getSample (0, 3), 0.0);
+
+    stereo.Set_Imager_Amount (0.0, 1.0, 1.0);
+    auto first = constantPair (0.4, -0.2);
+    stereo.processPassOne (first);
+    EXPECT_EQ (first.getSample (0, 5), 0.4);
+    auto second = constantPair (0.4, -0.2);
+    stereo.processPassTwo (second);
+    EXPECT_NE (second.getSample (0, 5) - second.getSample (1, 5), 0.6);
+}
+
+TEST (Cx_Imager, IdenticalChannelsPassUnchanged)
+{
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        Cx_Imager imager;
+        imager.prepareToPlay (44100.0, 2);
+        imager.mode = mode;
+        imager.Set_Imager_Amount (1.0, 0.2, 1.0);
+        auto buffer = constantPair (0.25, 0.25);
+        imager.processPassOne (buffer);
+        imager.processPassTwo (buffer);
+        EXPECT_NEAR (buffer.getSample (0, 7), 0.25, 1e-15);
+        EXPECT_NEAR (buffer.getSample (1, 7), 0.25, 1e-15);
+    }
+}
+
+TEST (Cx_Imager, ModeOneLeavesImagerBAndUnknownModeChangesOnlyTheAmount)
+{
+    Cx_Imager imager;
+    const double bBefore = imager.imagerB.getAmount();
+    imager.mode = 1;
+    imager.Set_Imager_Amount (0.9, 1.0, 2.0);
+    EXPECT_EQ (imager.imagerB.getAmount(), bBefore);
+    EXPECT_DOUBLE_EQ (imager.getSimpleSideGain(), 0.016200000000000003 * 1.025 * 2.0);
+
+    imager.mode = 4;
+    const double aBefore = imager.imagerA.getAmount();
+    imager.Set_Imager_Amount (0.3, 1.0, 1.0);
+    EXPECT_EQ (imager.getAmount(), 0.3);
+    EXPECT_EQ (imager.imagerA.getAmount(), aBefore);
+}
+
+TEST (Stereo_Imager, TrackerRemovesSideOffsetAndPreparationRecomputes)
+{
+    Stereo_Imager imager;
+    imager.setAmount (0.0, 0.2);
+    imager.prepareToPlay (48000.0, 2);
+    EXPECT_NEAR (imager.getRateRatio(), 2.08333e-05 * 48000.0, 1e-15);
+    EXPECT_NEAR (imager.getTrackerCoefficient(), std::pow ((double) 0.2f, 3.0) / imager.getRateRatio(), 1e-15);
+
+    auto buffer = constantPair (0.6, 0.4, 20000);
+    imager.ImagerProcess (buffer);
+    // A constant side signal is followed by the tracker and removed over time.
+    const double endSide = buffer.getSample (0, 19999) - buffer.getSample (1, 19999);
+    EXPECT_LT (std::abs (endSide), 1e-6);
+    EXPECT_NEAR (buffer.getSample (0, 19999) + buffer.getSample (1, 19999), 1.0, 1e-12);
+
+    imager.prepareToPlay (96000.0, 2);
+    EXPECT_EQ (imager.getTrackerState(), 0.0);
+}
+
+TEST (Stereo_Imager, RefusesNonFiniteAmounts)
+{
+    Stereo_Imager imager;
+    imager.setAmount (0.5, 0.0);
+    imager.setAmount (std::nan (""), 0.0);
+    imager.setAmount (1.0e9, 0.0);
+    EXPECT_EQ (imager.getAmount(), 0.5);
+}
