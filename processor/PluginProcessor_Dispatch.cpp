@@ -1,5 +1,6 @@
 // Parameter dispatch, the hand-over to the audio thread and the full application of every parameter.
 #include "processor/PluginProcessor.h"
+#include "dsp/util/Decibels.h"
 
 #include "processor/ParameterLayout.h"
 #include "dsp/flavor/Analog_Flavor.h"
@@ -46,11 +47,6 @@ bool toBool (float v)
 int toInt (float v)
 {
     return static_cast<int> (v);
-}
-
-double dbToGain (double db)
-{
-    return db > -100.0 ? std::pow (10.0, db / 20.0) : 0.0;
 }
 
 // Choice values index tables: keep them inside their table whatever arrives.
@@ -172,7 +168,7 @@ void QM_Plugin_Template::applyParameter (int index, float v, bool fullApplicatio
         channelComp->updateParams_Comp();
         break;
     case PI::gainMakeup:
-        channelComp->makeupGain = dbToGain (v);
+        channelComp->makeupGain = Decibels::toGain (v);
         break;
     case PI::compMix:
     {

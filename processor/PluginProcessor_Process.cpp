@@ -1,5 +1,6 @@
 // The road one audio block takes through the channel strip.
 #include "processor/PluginProcessor.h"
+#include "dsp/util/Block_Ramp.h"
 
 #include "dsp/flavor/AnalogNoise.h"
 #include "dsp/flavor/Analog_Flavor.h"
@@ -317,19 +318,8 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
         // 20: master gain, ramped at the working rate when it changed
         const auto g = masterGainFactor.load();
         const auto p = previousMasterGain.load();
-        if (g == p)
-            scale (processingBuffer, stageChannels, g);
-        else
-        {
-            const auto m = static_cast<double> (static_cast<float> (workingLength));
-            for (int c = 0; c < stageChannels; ++c)
-            {
-                auto* x = processingBuffer.getWritePointer (c);
-                for (int j = 0; j < workingLength; ++j)
-                    x[j] *= p + j * (g - p) / m;
-            }
-            previousMasterGain = g;
-        }
+        Block_Ramp::apply (processingBuffer, stageChannels, workingLength, p, g);
+        previousMasterGain = g;
     }
 
     // 21: back to the host rate

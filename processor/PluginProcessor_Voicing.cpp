@@ -1,5 +1,6 @@
 // Model selection, equaliser band control, section switches, "Condition" and the master gain.
 #include "processor/PluginProcessor.h"
+#include "dsp/util/Decibels.h"
 
 #include "dsp/flavor/Analog_Flavor.h"
 #include "dsp/dynamics/Cx_2254_Comp.h"
@@ -507,6 +508,6 @@ void QM_Plugin_Template::updateMasterGain()
     const auto u = masterGainDb + m + lowCrossGain + hiCrossGain + conditionShapeTerm + (eqBoostCompensation - 2.05) * c
                    + preampModelGainOffset + eqCompensationOffset + oversamplingGainOffset + flavourLevelOffset
                    + static_cast<double> (analogFlavor->irLevelOffset);
-    masterGainFactor = u > -100.0 ? std::pow (10.0, 0.05 * u) : 0.0;
+    masterGainFactor = Decibels::toGain (u);
     noiseLevel = 0.00021 * c - (masterGainDb > 0.0 ? masterGainDb * 4.200000000000001e-06 * c : 0.0);
 }

@@ -1,28 +1,14 @@
 #include "dsp/drive/All_Dist_Component.h"
+#include "dsp/util/Block_Ramp.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-// Sample j of n gets start + j * (end - start) / n, with n in single precision.
-void applyGainRamp (double* samples, int numSamples, double start, double end)
-{
-    const double step = (end - start) / static_cast<double> (static_cast<float> (numSamples));
-    for (int j = 0; j < numSamples; ++j)
-        samples[j] *= start + j * step;
-}
-
 void applyGain (juce::AudioBuffer<double>& buffer, int numSamples, double previous, double current)
 {
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        double* samples = buffer.getWritePointer (ch);
-        if (previous == current)
-            juce::FloatVectorOperations::multiply (samples, current, numSamples);
-        else
-            applyGainRamp (samples, numSamples, previous, current);
-    }
+    Block_Ramp::apply (buffer, buffer.getNumChannels(), numSamples, previous, current);
 }
 
 bool isFiniteValue (double v)
@@ -386,10 +372,11 @@ void All_Dist_Component::processAudio_Post (juce::AudioBuffer<double>& wet, juce
         {
             double* samples = dry.getWritePointer (ch);
             if (d == previousDryGain)
-                juce::FloatVectorOperations::multiply (samples, 1.0 - d, n);
+                Block_Ramp::apply (samples, n, 1.0 - d, 1.0 - d);
             else
             {
-                const double step = (previousDryGain - d) / static_cast<double> (static_cast<float> (n));
+                // The dry share 1 - d, stepped by the change of d itself.
+                const double step = Block_Ramp::step (d, previousDryGain, n);
                 const double start = 1.0 - previousDryGain;
                 for (int j = 0; j < n; ++j)
                     samples[j] *= start + j * step;

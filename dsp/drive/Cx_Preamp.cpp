@@ -1,4 +1,6 @@
 #include "dsp/drive/Cx_Preamp.h"
+#include "dsp/util/Block_Ramp.h"
+#include "dsp/util/Decibels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,16 +79,7 @@ void applyRampedGain (juce::AudioBuffer<double>& buffer, int n, double previous,
 {
     if (buffer.hasBeenCleared())
         return;
-    const double step = (current - previous) / static_cast<double> (static_cast<float> (n));
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        double* x = buffer.getWritePointer (ch);
-        if (previous == current)
-            juce::FloatVectorOperations::multiply (x, current, n);
-        else
-            for (int j = 0; j < n; ++j)
-                x[j] *= previous + j * step;
-    }
+    Block_Ramp::apply (buffer, buffer.getNumChannels(), n, previous, current);
 }
 } // namespace
 
@@ -94,11 +87,6 @@ Cx_Preamp::Cx_Preamp()
 {
     stage1.setSineVariant (true);
     stage2.setSineVariant (true);
-}
-
-double Cx_Preamp::dbToGain (double db)
-{
-    return db > -100.0 ? std::pow (10.0, db * 0.05) : 0.0;
 }
 
 bool Cx_Preamp::prepareToPlay (double rate, int channels, int maxBlockSize)
@@ -126,7 +114,7 @@ void Cx_Preamp::Set_Trim (const double& trimDbValue)
     if (!std::isfinite (trimDbValue))
         return;
     trimDb = trimDbValue;
-    trimGain = dbToGain (trimOffsetDb + trimDb + driveTrimDb);
+    trimGain = Decibels::toGain (trimOffsetDb + trimDb + driveTrimDb);
 }
 
 void Cx_Preamp::Set_Preamp (const double& x)
@@ -204,8 +192,8 @@ void Cx_Preamp::Set_Preamp (const double& x)
         toneHigh.updateParameter();
     }
 
-    trimGain = dbToGain (trimOffsetDb + trimDb + driveTrimDb);
-    outputGain = dbToGain (outDb + measurementOffsetDb);
+    trimGain = Decibels::toGain (trimOffsetDb + trimDb + driveTrimDb);
+    outputGain = Decibels::toGain (outDb + measurementOffsetDb);
 
     Set_Stereo_Balance (balanceAmount);
 }

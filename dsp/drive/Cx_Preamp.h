@@ -31,7 +31,6 @@ public:
     void processAudio (juce::AudioBuffer<double>& buffer);
 
     // 10^(dB/20), exactly 0 at -100 dB or below.
-    static double dbToGain (double db);
 
     bool lineMic = false;
     double trimDb = 0.0;

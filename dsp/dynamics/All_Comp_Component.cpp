@@ -1,4 +1,6 @@
 #include "dsp/dynamics/All_Comp_Component.h"
+#include "dsp/util/Block_Ramp.h"
+#include "dsp/util/Decibels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,10 +17,6 @@ double frequencyTerm (double normalisedFrequency)
     return std::tan (pi * juce::jlimit (0.0, maxNormalisedFrequency, normalisedFrequency));
 }
 
-double dbToGain (double db)
-{
-    return db > -100.0 ? std::pow (10.0, 0.05 * db) : 0.0;
-}
 
 constexpr double glueMakeupTables[4] = { 14.5, 12.5, 15.5, 5.5 };
 constexpr double glueFrequencies[4] = { 2756.0, 868.0, 566.0, 101.0 };
@@ -208,7 +206,7 @@ bool All_Comp_Component::Parameter (const float& newThreshold, const float& newR
 
     set_Imager_Param (newImagerAmount);
 
-    floorGain = dbToGain (floorDb);
+    floorGain = Decibels::toGain (floorDb);
 
     // Threshold mapped from -60..2 dB onto 0..1.
     thresholdNorm = newThreshold * 0.016129032f + 0.9677419f;
@@ -225,7 +223,7 @@ bool All_Comp_Component::Parameter (const float& newThreshold, const float& newR
         if (glueAmount == 0.0)
             glueMakeupTable = 0.0;
         const double w = (double) ratioShape * 0.01 * glueAmount * (1.0 - (double) thresholdCube) * glueMakeupTable;
-        glueMakeupTarget = dbToGain (w);
+        glueMakeupTarget = Decibels::toGain (w);
     }
     else
     {
@@ -698,16 +696,12 @@ void All_Comp_Component::processChunk (double* const* io, const double* const* s
 
     if (glueMakeupTarget != glueMakeupCurrent)
     {
-        const double step = (glueMakeupTarget - glueMakeupCurrent) / (double) (float) n;
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < n; ++i)
-                io[c][i] *= glueMakeupCurrent + i * step;
+        Block_Ramp::apply (io, channels, n, glueMakeupCurrent, glueMakeupTarget);
         glueMakeupCurrent = glueMakeupTarget;
     }
     else
     {
-        for (int c = 0; c < channels; ++c)
-            juce::FloatVectorOperations::multiply (io[c], glueMakeupCurrent, n);
+        Block_Ramp::apply (io, channels, n, glueMakeupCurrent, glueMakeupCurrent);
     }
 
     if (keepDry)

@@ -1,4 +1,5 @@
 #include "dsp/dynamics/Cx_2254_Comp.h"
+#include "dsp/util/Block_Ramp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -295,24 +296,6 @@ void Cx_2254_Comp::Add_Dist_Texture (juce::AudioBuffer<double>& block, const dou
     }
 }
 
-void Cx_2254_Comp::applyRamp (juce::AudioBuffer<double>& block, int channels, double from, double to) const
-{
-    const int n = block.getNumSamples();
-    if (from == to)
-    {
-        for (int c = 0; c < channels; ++c)
-            juce::FloatVectorOperations::multiply (block.getWritePointer (c), to, n);
-        return;
-    }
-    const double step = (to - from) / (double) (float) n;
-    for (int c = 0; c < channels; ++c)
-    {
-        double* x = block.getWritePointer (c);
-        for (int i = 0; i < n; ++i)
-            x[i] *= from + i * step;
-    }
-}
-
 void Cx_2254_Comp::processAudio (juce::AudioBuffer<double>& block)
 {
     const int channels = juce::jmin (block.getNumChannels(), channelCount);
@@ -414,11 +397,11 @@ void Cx_2254_Comp::processAudio (juce::AudioBuffer<double>& block)
         else
             Add_Dist_Texture (chunk, 0.1, 0.01, ra3 * 0.0456 * condition);
 
-        applyRamp (chunk, channels, previousMakeupGain, makeupGain);
+        Block_Ramp::apply (chunk, channels, chunk.getNumSamples(), previousMakeupGain, makeupGain);
         previousMakeupGain = makeupGain;
 
         // Wet and dry shares move together so the sum stays consistent while ramping.
-        const double step = (wet - previousWet) / (double) (float) n;
+        const double step = Block_Ramp::step (previousWet, wet, n);
         for (int c = 0; c < channels; ++c)
         {
             double* y = chunk.getWritePointer (c);

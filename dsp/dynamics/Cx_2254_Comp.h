@@ -94,9 +94,9 @@ public:
     std::unique_ptr<All_EQ_Component> eqHigh;
 
 private:
-    void applyRamp (juce::AudioBuffer<double>& block, int channels, double from, double to) const;
 
     int channelCount = 2;
     double sampleRate = 48000.0;
     juce::AudioBuffer<double> sidechainCopy;
 };
+

@@ -1,4 +1,5 @@
 #include "dsp/filters/Master_OrfanidisCalc.h"
+#include "dsp/util/Decibels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,8 +24,8 @@ void Master_OrfanidisCalc::setParameter (const int& mode, const float& frequency
         Q = Q * 0.3 * std::abs (g);
 
     const double divisor = design.bandwidthGainDivisor;
-    const double G = g > -100.0 ? std::pow (10.0, 0.05 * g) : 0.0;
-    const double GB = g / divisor > -100.0 ? std::pow (10.0, 0.05 * g / divisor) : 0.0;
+    const double G = Decibels::toGain (g);
+    const double GB = Decibels::toGain (g / divisor);
 
     Biquad_Coefficients c;
     if (G != GB)

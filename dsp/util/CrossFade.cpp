@@ -1,4 +1,5 @@
 #include "dsp/util/CrossFade.h"
+#include "dsp/util/Block_Ramp.h"
 
 #include <cmath>
 
@@ -57,14 +58,7 @@ void CrossFade::Process (juce::AudioBuffer<double>& buffer) noexcept
     }
     else
     {
-        const double start = previousFadeInLevel;
-        const double step = (fadeInLevel - previousFadeInLevel) / (double) (float) numSamples;
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            double* data = buffer.getWritePointer (ch);
-            for (int j = 0; j < numSamples; ++j)
-                data[j] *= start + (double) j * step;
-        }
+        Block_Ramp::apply (buffer, numChannels, numSamples, previousFadeInLevel, fadeInLevel);
     }
 
     previousFadeInLevel = fadeInLevel;
