@@ -2,19 +2,20 @@
 // in), and of each stage on its own with the same settings. The counter "realtime" is audio seconds
 // processed per CPU second: 100 means the stage could run a hundred such streams on one core.
 #include "processor/PluginProcessor.h"
+#include "tests/common/Processor_Test_Access.h"
 
-#include "dsp/flavor/AnalogNoise.h"
-#include "dsp/flavor/Analog_Flavor.h"
+#include "dsp/drive/Cx_Preamp.h"
+#include "dsp/drive/Cx_Spice.h"
 #include "dsp/dynamics/Cx_2254_Comp.h"
+#include "dsp/dynamics/Def_Comp_Component.h"
 #include "dsp/filters/Cx_EQ_Analog_Flavor.h"
 #include "dsp/filters/Cx_EQ_Filter.h"
 #include "dsp/filters/Cx_EQ_Mid_PEQ.h"
 #include "dsp/filters/Cx_EQ_Shelf_1_Low.h"
 #include "dsp/filters/Cx_EQ_Shelf_2_Hi.h"
+#include "dsp/flavor/AnalogNoise.h"
+#include "dsp/flavor/Analog_Flavor.h"
 #include "dsp/stereo/Cx_Imager.h"
-#include "dsp/drive/Cx_Preamp.h"
-#include "dsp/drive/Cx_Spice.h"
-#include "dsp/dynamics/Def_Comp_Component.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -139,13 +140,13 @@ void runStage (benchmark::State& state, bool workingRate, const std::function<vo
 
 void BM_Preamp (benchmark::State& state)
 {
-    runStage (state, true, [] (auto& b) { chain().processor->preamp->processAudio (b); });
+    runStage (state, true, [] (auto& b) { Processor_Test_Access (*chain().processor).preamp->processAudio (b); });
 }
 BENCHMARK (BM_Preamp);
 
 void BM_ConsoleColouration (benchmark::State& state)
 {
-    runStage (state, true, [] (auto& b) { chain().processor->spice->processAudio (b); });
+    runStage (state, true, [] (auto& b) { Processor_Test_Access (*chain().processor).spice->processAudio (b); });
 }
 BENCHMARK (BM_ConsoleColouration);
 
@@ -154,33 +155,33 @@ void BM_EqualiserFilters (benchmark::State& state)
     runStage (state, true,
               [] (auto& b)
               {
-                  chain().processor->eqFilter->processHighPass (b);
-                  chain().processor->eqFilter->processLowPass (b);
+                  Processor_Test_Access (*chain().processor).eqFilter->processHighPass (b);
+                  Processor_Test_Access (*chain().processor).eqFilter->processLowPass (b);
               });
 }
 BENCHMARK (BM_EqualiserFilters);
 
 void BM_EqualiserLowShelf (benchmark::State& state)
 {
-    runStage (state, true, [] (auto& b) { chain().processor->eqLowShelf->processAudio (b); });
+    runStage (state, true, [] (auto& b) { Processor_Test_Access (*chain().processor).eqLowShelf->processAudio (b); });
 }
 BENCHMARK (BM_EqualiserLowShelf);
 
 void BM_EqualiserHighShelf (benchmark::State& state)
 {
-    runStage (state, true, [] (auto& b) { chain().processor->eqHighShelf->processAudio (b); });
+    runStage (state, true, [] (auto& b) { Processor_Test_Access (*chain().processor).eqHighShelf->processAudio (b); });
 }
 BENCHMARK (BM_EqualiserHighShelf);
 
 void BM_EqualiserMidPeak (benchmark::State& state)
 {
-    runStage (state, true, [] (auto& b) { chain().processor->eqMidPeak->processAudio (b); });
+    runStage (state, true, [] (auto& b) { Processor_Test_Access (*chain().processor).eqMidPeak->processAudio (b); });
 }
 BENCHMARK (BM_EqualiserMidPeak);
 
 void BM_ChannelCompressor (benchmark::State& state)
 {
-    runStage (state, true, [] (auto& b) { chain().processor->channelComp->processAudio (b); });
+    runStage (state, true, [] (auto& b) { Processor_Test_Access (*chain().processor).channelComp->processAudio (b); });
 }
 BENCHMARK (BM_ChannelCompressor);
 
@@ -189,27 +190,29 @@ void BM_Imager (benchmark::State& state)
     runStage (state, true,
               [] (auto& b)
               {
-                  chain().processor->imager->processPassOne (b);
-                  chain().processor->imager->processPassTwo (b);
+                  Processor_Test_Access (*chain().processor).imager->processPassOne (b);
+                  Processor_Test_Access (*chain().processor).imager->processPassTwo (b);
               });
 }
 BENCHMARK (BM_Imager);
 
 void BM_FlavourConvolution (benchmark::State& state)
 {
-    runStage (state, false, [] (auto& b) { chain().processor->analogFlavor->processAudio (b); });
+    runStage (state, false,
+              [] (auto& b) { Processor_Test_Access (*chain().processor).analogFlavor->processAudio (b); });
 }
 BENCHMARK (BM_FlavourConvolution);
 
 void BM_FlavourShelf (benchmark::State& state)
 {
-    runStage (state, false, [] (auto& b) { chain().processor->flavourShelf->processAudio (b); });
+    runStage (state, false,
+              [] (auto& b) { Processor_Test_Access (*chain().processor).flavourShelf->processAudio (b); });
 }
 BENCHMARK (BM_FlavourShelf);
 
 void BM_FlavourCompressor (benchmark::State& state)
 {
-    runStage (state, false, [] (auto& b) { chain().processor->flavourComp->processAudio (b); });
+    runStage (state, false, [] (auto& b) { Processor_Test_Access (*chain().processor).flavourComp->processAudio (b); });
 }
 BENCHMARK (BM_FlavourCompressor);
 
@@ -218,7 +221,7 @@ void BM_OversamplerUpAndDown (benchmark::State& state)
     runStage (state, false,
               [] (auto& b)
               {
-                  auto& oversampler = *chain().processor->oversampler;
+                  auto& oversampler = *Processor_Test_Access (*chain().processor).oversampler;
                   juce::dsp::AudioBlock<double> hostBlock (b);
                   auto up = oversampler.processSamplesUp (hostBlock);
                   benchmark::DoNotOptimize (up.getChannelPointer (0));
@@ -230,7 +233,11 @@ BENCHMARK (BM_OversamplerUpAndDown);
 void BM_Noise (benchmark::State& state)
 {
     runStage (state, false,
-              [] (auto& b) { chain().processor->analogNoise->processAudio (b, chain().processor->noiseLevel.load()); });
+              [] (auto& b)
+              {
+                  Processor_Test_Access (*chain().processor)
+                      .analogNoise->processAudio (b, Processor_Test_Access (*chain().processor).noiseLevel.load());
+              });
 }
 BENCHMARK (BM_Noise);
 } // namespace

@@ -4,45 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-// Indices of the thirty-one layout parameters, in layout order.
-namespace ParameterIndex
-{
-enum : int
-{
-    preampSelect = 0,
-    trim,
-    preampGain,
-    lineMic,
-    preampEnable,
-    compSelect,
-    threshold,
-    ratio,
-    recovery,
-    gainMakeup,
-    compMix,
-    nuanceSlam,
-    compEnable,
-    eqSelect,
-    hiFreq,
-    hiGain,
-    midFreq,
-    midGain,
-    midHiQ,
-    lowFreq,
-    lowGain,
-    highPass,
-    lowPass,
-    eqEnable,
-    overSampling,
-    routing,
-    analogFlavor,
-    condition,
-    masterGain,
-    power,
-    analogNoise,
-    count
-};
-} // namespace ParameterIndex
+#include "processor/Parameter_Table.h"
 
 // Lock-free hand-over of parameter changes to the audio thread: any thread posts the newest value of a
 // parameter and marks it pending; the audio thread takes the pending set at the start of a block and

@@ -1,24 +1,24 @@
 #include "processor/PluginProcessor.h"
 
-#include "processor/Constants.h"
-#include "processor/Host_Detection.h"
-#include "processor/ParameterLayout.h"
-#include "processor/PlugD_Host.h"
-#include "dsp/flavor/AnalogNoise.h"
-#include "dsp/flavor/Analog_Flavor.h"
-#include "dsp/util/CrossFade.h"
+#include "dsp/drive/Cx_Preamp.h"
+#include "dsp/drive/Cx_Spice.h"
 #include "dsp/dynamics/Cx_2254_Comp.h"
+#include "dsp/dynamics/Def_Comp_Component.h"
 #include "dsp/filters/Cx_EQ_Analog_Flavor.h"
 #include "dsp/filters/Cx_EQ_Filter.h"
 #include "dsp/filters/Cx_EQ_Mid_PEQ.h"
 #include "dsp/filters/Cx_EQ_Shelf_1_Low.h"
 #include "dsp/filters/Cx_EQ_Shelf_2_Hi.h"
+#include "dsp/flavor/AnalogNoise.h"
+#include "dsp/flavor/Analog_Flavor.h"
 #include "dsp/stereo/Cx_Imager.h"
-#include "dsp/drive/Cx_Preamp.h"
-#include "dsp/drive/Cx_Spice.h"
-#include "dsp/dynamics/Def_Comp_Component.h"
+#include "dsp/util/CrossFade.h"
 #include "dsp/util/SimpleDelay.h"
 #include "editor/PluginEditor.h"
+#include "processor/Constants.h"
+#include "processor/Host_Detection.h"
+#include "processor/ParameterLayout.h"
+#include "processor/PlugD_Host.h"
 
 #include <cstring>
 
@@ -35,12 +35,6 @@ std::atomic<bool> QM_Plugin_Template::Updater_Init2 { false };
 
 namespace
 {
-const char* const listenedParameters[]
-    = { "Trim",        "LINE MIC",  "Preamp",      "Routing",   "Threshold", "Ratio",         "Recovery",
-        "Gain Makeup", "Comp Mix",  "Nuance Slam", "Hi Freq",   "Hi Gain",   "Mid HiQ",       "Mid Freq",
-        "Mid Gain",    "Low Freq",  "Low Gain",    "High Pass", "Low Pass",  "Preamp Enable", "Comp Enable",
-        "EQ Enable",   "Condition", "MasterGain",  "Power" };
-
 // Slot properties in construction order, with their starting values.
 struct SlotDefault
 {
@@ -276,8 +270,8 @@ QM_Plugin_Template::QM_Plugin_Template()
     reductionParameter = reduction.get();
     addParameter (reduction.release());
 
-    for (const auto* id : listenedParameters)
-        parameterState.addParameterListener (id, this);
+    for (const auto index : Parameter_Table::listenedParameters)
+        parameterState.addParameterListener (ParamID::all[static_cast<size_t> (index)], this);
 
     toggleAB();
     constructed = true;
@@ -286,8 +280,8 @@ QM_Plugin_Template::QM_Plugin_Template()
 QM_Plugin_Template::~QM_Plugin_Template()
 {
     cancelPendingUpdate();
-    for (const auto* id : listenedParameters)
-        parameterState.removeParameterListener (id, this);
+    for (const auto index : Parameter_Table::listenedParameters)
+        parameterState.removeParameterListener (ParamID::all[static_cast<size_t> (index)], this);
 }
 
 void QM_Plugin_Template::applyHostDetection (const PlugD_Host& host)

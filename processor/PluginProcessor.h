@@ -31,9 +31,9 @@ class PlugD_Host;
 //
 // Threads: the audio thread owns the signal-processing modules. Parameter callbacks (any thread) only
 // post the new value into the hand-over; the audio thread applies what is pending at the start of its
-// next block, in the documented order. The module setters below (Set_*, Params_Init, updateParams_EQ...)
-// therefore run only on the audio thread, or on the preparing thread while no block runs.
-// Switching oversampling re-prepares under the callback lock on the message thread.
+// next block, in the fixed order of a full application. The module setters below (Set_*, Params_Init,
+// updateParams_EQ...) therefore run only on the audio thread, or on the preparing thread while no block runs. Switching
+// oversampling re-prepares under the callback lock on the message thread.
 class QM_Plugin_Template : public juce::AudioProcessor,
                            public juce::AudioProcessorValueTreeState::Listener,
                            private juce::AsyncUpdater
@@ -66,13 +66,104 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
-    // Saved state and A/B snapshot
+    // Parameters, saved state and the A/B snapshot (message thread; the parameter tree is also read by
+    // the audio thread through its raw values).
     static void saveStateToXml (const juce::AudioProcessor& processor, juce::XmlElement& element);
     static void loadStateFromXml (const juce::XmlElement& element, juce::AudioProcessor& processor);
     void toggleAB();
+    static constexpr int maxStateBytes = 1 << 20; // largest saved state accepted from a host
+    juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState parameterState;
+    juce::XmlElement abSnapshot { "AB" };
 
-    // Largest saved state accepted from a host.
-    static constexpr int maxStateBytes = 1 << 20;
+    // Oversampling: the one switch the editor side makes directly, and the latency the host is told.
+    // From the message thread: switches at once under the callback lock (nothing when unchanged). From
+    // any other thread: the message thread is asked to follow the "OverSampling" parameter. During
+    // preparation: switches directly.
+    void Set_But_OverSampling (const bool& on);
+    int getReportedLatency() const noexcept { return reportedLatency.load(); }
+    int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
+    double getPreparedSampleRate() const noexcept { return preparedSampleRate; }
+
+    // Written by the processor, read by the editor side: the applied state of a parameter. Faces follow
+    // the parameters themselves; these mirror what the audio thread has applied.
+    std::atomic<int> preampModel { 0 };
+    std::atomic<bool> lineMic { false };
+    std::atomic<int> compFamily { 0 };
+    std::atomic<int> eqModel { 0 };
+    std::atomic<int> highPassIndex { 1 };
+    std::atomic<int> lowPassIndex { 1 };
+    std::atomic<int> hiFreqIndex { 2 };
+    std::atomic<int> midFreqIndex { 2 };
+    std::atomic<int> lowFreqIndex { 4 };
+    std::atomic<int> analogNoiseMode { 1 };
+    std::atomic<bool> powerOn { false };
+    std::atomic<double> conditionFade { 1.0 };
+
+    // Requests the processor raises and the editor serves (cleared by the editor's paint or timers).
+    std::atomic<bool> stateRestored { false };
+    std::atomic<bool> restoredUserListA { false };
+    std::atomic<bool> restoredUserListB { false };
+    std::atomic<bool> redMeterRequest { false };
+    std::array<std::atomic<bool>, 4> compMeterRequests {};
+    std::atomic<bool> backgroundImageReload { true };
+    std::atomic<bool> lineMicPanelRequest { true };
+    // Set by the editor side, read by the processor: meters are measured only while an editor shows,
+    // and a full re-application of every parameter can be asked for.
+    std::atomic<int> metersActive { 0 };
+    std::atomic<bool> applyAllPending { true };
+    // Facts about the host and the machine, found by the processor and the editor.
+    std::atomic<int> wrapperKind { 0 };
+    std::atomic<int> hostClass { 0 };
+    std::atomic<int> cpuKind { 0 };
+    // Editor-side state kept here so that it outlives the editor window (written and read only by the
+    // editor, the panels and the browser).
+    std::atomic<bool> debugOverlay { false };
+    std::atomic<float> uiScaleDefault { 1.0f };
+    std::atomic<float> uiScaleCurrent { 1.0f };
+    std::atomic<float> uiScaleSaved { 1.1f };
+    std::atomic<float> widgetScale { 1.0f };
+    std::atomic<bool> backgroundRefresh { false };
+    std::atomic<bool> optionsLoaded { false };
+    std::atomic<bool> presetEditedMark { false };
+    std::atomic<bool> lockCheck { false };
+    std::atomic<bool> uiReloadAfterRestore { false };
+    std::atomic<bool> flavorAnimationStarted { false };
+    std::atomic<bool> overlayPanelShown { false };
+    std::atomic<bool> undoInProgress { false };
+    std::atomic<bool> changeMeter { false };
+    std::array<std::atomic<bool>, 13> presetLoadLocks {};
+    std::atomic<bool> lineMicRepaint { false };
+    std::array<std::atomic<bool>, 4> conditionUiFlags {};
+
+    // Meters: written by the audio thread while metersActive is 1, read by the editor's meter timer.
+    // Levels are (left, right).
+    std::array<std::atomic<double>, 2> inputPeakLevels {}, inputRmsLevels {}, outputPeakLevels {}, outputRmsLevels {};
+    enum MeterIndex
+    {
+        meterGainReduction = 0,
+        meterInputPeak,
+        meterInputRms,
+        meterOutputPeak,
+        meterOutputRms
+    };
+    std::array<std::unique_ptr<QM_Meter_Manager>, 5> meterManagers;
+    std::unique_ptr<Drive_Level_Meter> driveLevel;
+
+    // Program-wide settings shared by every instance (options menu, persisted by the editor).
+    static std::atomic<double> Knob_Weight;
+    static std::atomic<bool> Update_Check;
+    static std::atomic<float> Meter_Scale_Change;
+    static std::atomic<bool> Material_SingleClick;
+    static std::atomic<bool> Def_Anime_Off;
+    static std::atomic<bool> Step_Preamp;
+    static std::atomic<bool> Step_Comp;
+    static std::atomic<bool> Update_Notification;
+    static std::atomic<bool> Updater_Init;
+    static std::atomic<bool> Updater_Init2;
+
+private:
+    friend class Processor_Test_Access;
 
     // Parameter application (audio thread or preparation)
     void Params_Init();
@@ -101,77 +192,28 @@ public:
     // Preparation and the oversampling switch
     void prepareToPlay_MIX (bool oversampled, int factor, double sampleRate, int blockSize, int numChannels,
                             int numOutputs);
-    // From the message thread: switches at once under the callback lock (nothing when unchanged). From
-    // any other thread: the message thread is asked to follow the "OverSampling" parameter. During
-    // preparation: switches directly.
-    void Set_But_OverSampling (const bool& on);
     void init_Meter();
 
-    // Reported latency and its parts (samples)
-    int getReportedLatency() const noexcept { return reportedLatency.load(); }
-    int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
-    double getPreparedSampleRate() const noexcept { return preparedSampleRate; }
+    // Everything below belongs to the audio thread (or to preparation while no block runs).
 
-    juce::UndoManager undoManager;
-    juce::AudioProcessorValueTreeState parameterState;
-    juce::XmlElement abSnapshot { "AB" };
-
-    // Shared flags and values
-    std::atomic<bool> applyAllPending { true };
-    std::atomic<bool> debugOverlay { false };
-    std::atomic<bool> stateRestored { false };
-    std::atomic<int> metersActive { 0 };
-    std::atomic<float> uiScaleDefault { 1.0f };
-    std::atomic<float> uiScaleCurrent { 1.0f };
-    std::atomic<float> uiScaleSaved { 1.1f };
-    std::atomic<bool> backgroundRefresh { false };
-    std::atomic<bool> optionsLoaded { false };
-    std::atomic<bool> presetEditedMark { false };
-    std::atomic<int> wrapperKind { 0 };
-    std::atomic<int> hostClass { 0 };
-    std::atomic<int> cpuKind { 0 };
-    std::atomic<float> widgetScale { 1.0f };
-    std::atomic<bool> lockCheck { false };
-    std::atomic<bool> uiReloadAfterRestore { false };
-    std::atomic<bool> flavorAnimationStarted { false };
-    std::atomic<bool> overlayPanelShown { false };
-    std::atomic<bool> undoInProgress { false };
-    std::atomic<bool> lineMicPanelRequest { true };
-    std::atomic<bool> restoredUserListA { false };
-    std::atomic<bool> restoredUserListB { false };
-    std::atomic<bool> changeMeter { false };
-    std::array<std::atomic<bool>, 13> presetLoadLocks {};
-    std::atomic<bool> redMeterRequest { false };
-    std::array<std::atomic<bool>, 4> compMeterRequests {};
-    std::atomic<bool> lineMicRepaint { false };
-    std::atomic<bool> backgroundImageReload { true };
-    std::array<std::atomic<bool>, 4> conditionUiFlags {};
-    std::atomic<double> conditionFade { 1.0 };
+    // Measurement mode (set from the host detection)
     std::atomic<bool> measurementMode { false };
     std::atomic<double> measurementValue { 1.0 };
 
-    // Parameter mirrors and signal state
-    std::atomic<int> preampModel { 0 };
+    // Applied parameter state and signal state
     std::atomic<double> softClipModelAmount { 0.01 };
     std::atomic<double> softClipConditionAmount { 0.0 };
     std::atomic<int> preampPosition { 0 };
-    std::atomic<bool> lineMic { false };
     std::atomic<bool> preampEnabled { true };
     std::atomic<double> preampOffGain { 0.954992586021436 };
-    std::atomic<int> compFamily { 0 };
     std::atomic<double> compMix { 0.0 };
     std::atomic<bool> compEnabled { true };
-    std::atomic<int> eqModel { 0 };
-    std::atomic<int> highPassIndex { 1 };
-    std::atomic<int> lowPassIndex { 1 };
     std::atomic<bool> eqEnabled { true };
     std::atomic<int> analogFlavorIndex { 0 };
     std::atomic<int> routing { 1 };
     std::atomic<double> conditionAmount { 0.5 };
     std::atomic<double> masterGainFactor { 1.0 };
-    std::atomic<int> analogNoiseMode { 1 };
     std::atomic<bool> oversamplingOn { false };
-    std::atomic<bool> powerOn { false };
     std::atomic<double> noiseLevel { 0.0 };
     std::atomic<double> previousMasterGain { 0.0 };
 
@@ -202,12 +244,9 @@ public:
     std::atomic<double> masterGainDb { 0.0 };
     std::atomic<double> oversamplingGainOffset { 0.0 };
     std::atomic<double> eqBoostCompensation { 0.0 };
-    std::atomic<int> hiFreqIndex { 2 };
     std::atomic<double> hiGainDb { 0.0 };
     std::atomic<int> midHiQ { 1 };
-    std::atomic<int> midFreqIndex { 2 };
     std::atomic<double> midGainDb { 0.0 };
-    std::atomic<int> lowFreqIndex { 4 };
     std::atomic<double> lowGainDb { 0.0 };
     std::atomic<double> hiCrossGain { 0.0 };
     std::atomic<double> hiShapedGain { 0.0 };
@@ -216,25 +255,14 @@ public:
     std::atomic<double> lowShapedGain { 0.0 };
     std::atomic<int> secondChannelIndex { 1 };
     double latencyDelaySeconds = 0.002;
+    // Latency in samples: the part the processing adds, and the total the host is told.
     std::atomic<int> extraLatency { 0 };
     std::atomic<int> reportedLatency { 0 };
 
-    // Levels measured for the meters (left, right)
-    std::array<std::atomic<double>, 2> inputPeakLevels {}, inputRmsLevels {}, outputPeakLevels {}, outputRmsLevels {};
     double driftValues[2] = { 0.0, 0.0 };
 
     // Owned objects, created once by the constructor
-    enum MeterIndex
-    {
-        meterGainReduction = 0,
-        meterInputPeak,
-        meterInputRms,
-        meterOutputPeak,
-        meterOutputRms
-    };
     std::unique_ptr<PlugD_Host> hostDetector;
-    std::array<std::unique_ptr<QM_Meter_Manager>, 5> meterManagers;
-    std::unique_ptr<Drive_Level_Meter> driveLevel;
     juce::AudioBuffer<double> workBuffer, doubleBuffer;
     std::unique_ptr<Cx_Preamp> preamp;
     std::unique_ptr<Cx_Spice> spice;
@@ -254,19 +282,6 @@ public:
 
     juce::AudioParameterFloat* reductionParameter = nullptr;
 
-    // Program-wide settings shared by every instance (options menu, persisted by the editor).
-    static std::atomic<double> Knob_Weight;
-    static std::atomic<bool> Update_Check;
-    static std::atomic<float> Meter_Scale_Change;
-    static std::atomic<bool> Material_SingleClick;
-    static std::atomic<bool> Def_Anime_Off;
-    static std::atomic<bool> Step_Preamp;
-    static std::atomic<bool> Step_Comp;
-    static std::atomic<bool> Update_Notification;
-    static std::atomic<bool> Updater_Init;
-    static std::atomic<bool> Updater_Init2;
-
-private:
     template <typename Sample> void processChunked (juce::AudioBuffer<Sample>& buffer);
     template <typename Sample> void bypassChunked (juce::AudioBuffer<Sample>& buffer);
     void process (juce::AudioBuffer<double>& buffer);

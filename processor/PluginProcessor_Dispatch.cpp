@@ -1,43 +1,24 @@
 // Parameter dispatch, the hand-over to the audio thread and the full application of every parameter.
-#include "processor/PluginProcessor.h"
 #include "dsp/util/Decibels.h"
+#include "processor/PluginProcessor.h"
 
-#include "processor/ParameterLayout.h"
-#include "dsp/flavor/Analog_Flavor.h"
+#include "dsp/drive/Cx_Preamp.h"
+#include "dsp/drive/Cx_Spice.h"
 #include "dsp/dynamics/Cx_2254_Comp.h"
 #include "dsp/filters/Cx_EQ_Filter.h"
 #include "dsp/filters/Cx_EQ_Mid_PEQ.h"
 #include "dsp/filters/Cx_EQ_Shelf_1_Low.h"
 #include "dsp/filters/Cx_EQ_Shelf_2_Hi.h"
-#include "dsp/drive/Cx_Preamp.h"
-#include "dsp/drive/Cx_Spice.h"
+#include "dsp/flavor/Analog_Flavor.h"
+#include "processor/ParameterLayout.h"
 
 namespace
 {
-// The order of the full application; pending single changes are applied in the same order.
-constexpr int applicationOrder[] = {
-    ParameterIndex::trim,       ParameterIndex::lineMic,    ParameterIndex::preampGain,   ParameterIndex::preampSelect,
-    ParameterIndex::compSelect, ParameterIndex::eqSelect,   ParameterIndex::routing,      ParameterIndex::analogFlavor,
-    ParameterIndex::threshold,  ParameterIndex::ratio,      ParameterIndex::recovery,     ParameterIndex::gainMakeup,
-    ParameterIndex::compMix,    ParameterIndex::nuanceSlam, ParameterIndex::hiFreq,       ParameterIndex::hiGain,
-    ParameterIndex::midHiQ,     ParameterIndex::midFreq,    ParameterIndex::midGain,      ParameterIndex::lowFreq,
-    ParameterIndex::lowGain,    ParameterIndex::highPass,   ParameterIndex::lowPass,      ParameterIndex::preampEnable,
-    ParameterIndex::compEnable, ParameterIndex::eqEnable,   ParameterIndex::overSampling, ParameterIndex::condition,
-    ParameterIndex::masterGain, ParameterIndex::power,      ParameterIndex::analogNoise,
-};
-static_assert (std::size (applicationOrder) == ParameterIndex::count);
-
-// The selectors the parameter tree does not notify the processor about; the audio thread watches them.
-constexpr int watchedSelectors[]
-    = { ParameterIndex::preampSelect, ParameterIndex::compSelect,   ParameterIndex::eqSelect,
-        ParameterIndex::analogFlavor, ParameterIndex::overSampling, ParameterIndex::analogNoise };
+using Parameter_Table::applicationOrder;
 
 int indexOf (const juce::String& id)
 {
-    for (int i = 0; i < ParamID::count; ++i)
-        if (id == ParamID::all[i])
-            return i;
-    return -1;
+    return Parameter_Table::indexOf (id.toRawUTF8());
 }
 
 bool toBool (float v)
@@ -70,7 +51,7 @@ void QM_Plugin_Template::parameterChanged (const juce::String& parameterID, floa
 
 void QM_Plugin_Template::pollSelectors()
 {
-    for (const auto index : watchedSelectors)
+    for (const auto index : Parameter_Table::watchedParameters)
     {
         const auto value = parameterState.getRawParameterValue (ParamID::all[index])->load();
         if (value != lastSelectorValues[static_cast<size_t> (index)])
@@ -115,7 +96,7 @@ void QM_Plugin_Template::applyPendingChanges()
 
 void QM_Plugin_Template::Params_Init()
 {
-    for (const auto index : watchedSelectors)
+    for (const auto index : Parameter_Table::watchedParameters)
         lastSelectorValues[static_cast<size_t> (index)]
             = parameterState.getRawParameterValue (ParamID::all[index])->load();
 

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds everything and runs every test; then builds the threading
-# stress tests with ThreadSanitizer and runs them.
+# Installs what the build needs, builds the plug-in, every test and the benchmarks in build-test/, runs
+# every test, then the sanitizer builds (scripts/test-sanitizers.sh). Fails when anything fails or when a
+# step selects no test at all.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/install-deps.sh"
 jobs="$(nproc)"
 
-build="$here/build"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release
+# A folder of its own, with the options forced, so a build folder configured for something else
+# (the install command builds no tests) can never make this pass without running anything.
+build="$here/build-test"
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DCORVEX_BUILD_TESTS=ON -DCORVEX_BUILD_BENCH=ON -DCORVEX_BUILD_PLUGIN=ON -DCORVEX_TSAN=OFF
 cmake --build "$build" -j"$jobs"
-(cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 900)
+(cd "$build" && ctest --output-on-failure --no-tests=error -j"$jobs" --timeout 900)
 
-if [ -x "$here/scripts/test-tsan.sh" ]; then
-  "$here/scripts/test-tsan.sh"
-fi
+bash "$here/scripts/test-tsan.sh"

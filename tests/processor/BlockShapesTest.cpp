@@ -1,4 +1,5 @@
 // Blocks the host may send beside the usual ones, and the value the host is sent for the gain reduction.
+#include "tests/common/Processor_Test_Access.h"
 #include "tests/processor/ProcessorTestUtils.h"
 
 #include "dsp/dynamics/Cx_2254_Comp.h"
@@ -29,7 +30,7 @@ TEST (BlockShapes, OddBlocksLeaveTheRoadWhole)
     p->processBlock (empty, midi);
     p->processBlock (emptyDouble, midi);
     p->processBlockBypassed (empty, midi);
-    EXPECT_DOUBLE_EQ (p->channelComp->thresholdDb, -47.0);
+    EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).channelComp->thresholdDb, -47.0);
     EXPECT_DOUBLE_EQ (reduction.getDisplayLevel (0), shown);
 
     // Fewer or more channels than the bus, once, change nothing for the blocks after them.
@@ -78,7 +79,7 @@ TEST (BlockShapes, HostGainReductionStaysInsideTheUnitRange)
     auto p = makePrepared (48000.0, 256);
     p->wrapperKind = 1;
     Recorder recorder;
-    p->reductionParameter->addListener (&recorder);
+    Processor_Test_Access (*p).reductionParameter->addListener (&recorder);
     settle (*p, 2);
     EXPECT_EQ (recorder.last, 0.0f); // no reduction
 
@@ -89,7 +90,7 @@ TEST (BlockShapes, HostGainReductionStaysInsideTheUnitRange)
         for (int i = 0; i < loud.getNumSamples(); ++i)
             loud.setSample (c, i, 0.9f * std::sin (0.05f * static_cast<float> (i)));
     render (*p, loud, 256);
-    p->reductionParameter->removeListener (&recorder);
+    Processor_Test_Access (*p).reductionParameter->removeListener (&recorder);
     EXPECT_GE (recorder.lowest, 0.0f);
     EXPECT_LE (recorder.highest, 1.0f);
     EXPECT_GT (recorder.last, 0.0f);
@@ -125,7 +126,7 @@ TEST (BlockShapes, OversamplingFollowsTheLastValueSeenByAnAudioThread)
         }
         runMessages();
         const bool on = values.back() != 0.0f;
-        EXPECT_EQ (p->oversamplingOn.load(), on) << values.size();
+        EXPECT_EQ (Processor_Test_Access (*p).oversamplingOn.load(), on) << values.size();
         EXPECT_EQ (p->getLatencySamples() > bypassLatency, on) << values.size();
     }
 }
@@ -135,14 +136,15 @@ TEST (BlockShapes, PreparingAgainAtAnotherRateAndBlockSize)
     auto p = makePrepared (44100.0, 512);
     setParameter (*p, "OverSampling", 1.0f);
     settle (*p, 3);
-    const auto oversamplingLatency = static_cast<int> (std::lround (p->oversampler->getLatencyInSamples()));
+    const auto oversamplingLatency
+        = static_cast<int> (std::lround (Processor_Test_Access (*p).oversampler->getLatencyInSamples()));
     EXPECT_EQ (p->getLatencySamples(), 88 + 19 + oversamplingLatency);
 
     // The host stops, picks another rate and a smaller block, and plays on with longer blocks than it said.
     p->setRateAndBufferSizeDetails (96000.0, 64);
     p->prepareToPlay (96000.0, 64);
     EXPECT_EQ (p->getLatencySamples(), 192 + 32 + oversamplingLatency);
-    EXPECT_TRUE (p->oversamplingOn.load());
+    EXPECT_TRUE (Processor_Test_Access (*p).oversamplingOn.load());
 
     juce::AudioBuffer<float> signal (2, 4096);
     for (int c = 0; c < 2; ++c)
@@ -171,8 +173,8 @@ TEST (BlockShapes, MonoLayoutRunsEveryStageOnOneChannel)
         setParameter (*p, "Nuance Slam", 1.0f);
         p->metersActive = 1;
         settle (*p, 3);
-        EXPECT_EQ (p->secondChannelIndex.load(), 0);
-        EXPECT_NE (p->imager->getNumChannels(), 2); // both imager passes are skipped
+        EXPECT_EQ (Processor_Test_Access (*p).secondChannelIndex.load(), 0);
+        EXPECT_NE (Processor_Test_Access (*p).imager->getNumChannels(), 2); // both imager passes are skipped
 
         juce::AudioBuffer<float> signal (1, 48000);
         for (int i = 0; i < signal.getNumSamples(); ++i)

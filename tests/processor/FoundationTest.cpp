@@ -3,6 +3,7 @@
 #include "processor/Host_Detection.h"
 #include "processor/ParameterLayout.h"
 #include "processor/PluginProcessor.h"
+#include "tests/common/Processor_Test_Access.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ TEST (Parameters, LayoutOrderKindsAndDefaults)
     EXPECT_EQ (reduction->getName (100), "Gain Reduction");
     EXPECT_EQ (reduction->getCategory(), juce::AudioProcessorParameter::compressorLimiterGainReductionMeter);
     EXPECT_EQ (reduction->getValue(), 0.0f);
-    EXPECT_EQ (p.reductionParameter, reduction);
+    EXPECT_EQ (Processor_Test_Access (p).reductionParameter, reduction);
 
     const std::pair<const char*, float> defaults[] = {
         { "Preamp Select", 0 }, { "Trim", 0 },        { "Preamp", 10 },       { "LINE MIC", 0 },

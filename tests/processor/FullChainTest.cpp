@@ -1,6 +1,7 @@
 // The whole chain under every setting: finite, bounded output for every choice of every selector and
 // switch, at two rates, with and without oversampling, mono and stereo, for a tone, noise and silence; the
 // same for random settings; and the noise stage measured through the chain.
+#include "tests/common/Processor_Test_Access.h"
 #include "tests/processor/ProcessorTestUtils.h"
 
 #include "dsp/flavor/AnalogNoise.h"
@@ -113,7 +114,7 @@ double silenceBound (QM_Plugin_Template& p)
     auto bound = silenceFloor * gain;
     // The noise recording peaks below 1 and enters after the soft clip at noiseLevel.
     if (noiseStageOn (p))
-        bound += p.noiseLevel.load() * gain * juce::Decibels::decibelsToGain (fixedAllowanceDb);
+        bound += Processor_Test_Access (p).noiseLevel.load() * gain * juce::Decibels::decibelsToGain (fixedAllowanceDb);
     return bound;
 }
 
@@ -340,7 +341,7 @@ TEST (FullChain, NoiseStageAddsTheRecordingAtItsLevel)
         settle (*p, 4);
         juce::Thread::sleep (200); // the flavour response is part of the chain's gain
         settle (*p, 20);
-        const auto recording = p->analogNoise->getCurrentRecording();
+        const auto recording = Processor_Test_Access (*p).analogNoise->getCurrentRecording();
         ASSERT_NE (recording, nullptr);
         ASSERT_EQ (recording->buffer.getNumChannels(), 1);
         const auto recordingRms = recording->buffer.getRMSLevel (0, 0, recording->buffer.getNumSamples());
@@ -378,7 +379,7 @@ TEST (FullChain, NoiseStageAddsTheRecordingAtItsLevel)
 
             setParameter (*p, "Analog Noise", 2.0f);
             const auto noisy = renderFor (*p, 1.0, nullptr);
-            const auto expected = p->noiseLevel.load() * recordingRms * chainGain;
+            const auto expected = Processor_Test_Access (*p).noiseLevel.load() * recordingRms * chainGain;
             for (int ch = 0; ch < channels; ++ch)
             {
                 const auto level = rmsOf (noisy, ch, from);

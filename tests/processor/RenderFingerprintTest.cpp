@@ -4,17 +4,18 @@
 // recorded values came from the code before any speed work. The whole chain includes the flavour
 // convolution, which runs in single precision and whose FFT engine depends on the machine, so it is held to
 // single-precision round-off; the stages on their own must match to double-precision round-off.
+#include "tests/common/Processor_Test_Access.h"
 #include "tests/processor/ProcessorTestUtils.h"
 
+#include "dsp/drive/Cx_Preamp.h"
+#include "dsp/drive/Cx_Spice.h"
 #include "dsp/dynamics/Cx_2254_Comp.h"
+#include "dsp/dynamics/Def_Comp_Component.h"
 #include "dsp/filters/Cx_EQ_Filter.h"
 #include "dsp/filters/Cx_EQ_Mid_PEQ.h"
 #include "dsp/filters/Cx_EQ_Shelf_1_Low.h"
 #include "dsp/filters/Cx_EQ_Shelf_2_Hi.h"
 #include "dsp/stereo/Cx_Imager.h"
-#include "dsp/drive/Cx_Preamp.h"
-#include "dsp/drive/Cx_Spice.h"
-#include "dsp/dynamics/Def_Comp_Component.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,8 @@ std::unique_ptr<QM_Plugin_Template> makeSeeded (int channels)
     layout.inputBuses.add (set);
     layout.outputBuses.add (set);
     p->setBusesLayout (layout);
-    for (auto* drive : { &p->preamp->stage1, &p->preamp->stage2, &p->spice->drive })
+    for (auto* drive : { &Processor_Test_Access (*p).preamp->stage1, &Processor_Test_Access (*p).preamp->stage2,
+                         &Processor_Test_Access (*p).spice->drive })
         drive->setSeedSource ([] { return 123456u; });
     p->setRateAndBufferSizeDetails (48000.0, blockSize);
     p->prepareToPlay (48000.0, blockSize);
@@ -155,24 +157,24 @@ Fingerprint renderChain (const Settings& settings, int channels)
 Fingerprint renderStages (const Settings& settings, int channels)
 {
     auto p = makeSettled (settings, channels);
-    const int working = p->oversamplingOn ? 2 * blockSize : blockSize;
+    const int working = Processor_Test_Access (*p).oversamplingOn ? 2 * blockSize : blockSize;
     auto buffer = makeInput();
     for (int start = 0; start + working <= length; start += working)
     {
         juce::AudioBuffer<double> view (buffer.getArrayOfWritePointers(), channels, start, working);
-        p->preamp->processAudio (view);
-        p->spice->processAudio (view);
+        Processor_Test_Access (*p).preamp->processAudio (view);
+        Processor_Test_Access (*p).spice->processAudio (view);
         if (channels == 2)
-            p->imager->processPassOne (view);
-        p->eqFilter->processHighPass (view);
-        p->eqFilter->processLowPass (view);
-        p->eqLowShelf->processAudio (view);
-        p->eqHighShelf->processAudio (view);
-        p->eqMidPeak->processAudio (view);
-        p->channelComp->processAudio (view);
+            Processor_Test_Access (*p).imager->processPassOne (view);
+        Processor_Test_Access (*p).eqFilter->processHighPass (view);
+        Processor_Test_Access (*p).eqFilter->processLowPass (view);
+        Processor_Test_Access (*p).eqLowShelf->processAudio (view);
+        Processor_Test_Access (*p).eqHighShelf->processAudio (view);
+        Processor_Test_Access (*p).eqMidPeak->processAudio (view);
+        Processor_Test_Access (*p).channelComp->processAudio (view);
         if (channels == 2)
-            p->imager->processPassTwo (view);
-        p->flavourComp->processAudio (view);
+            Processor_Test_Access (*p).imager->processPassTwo (view);
+        Processor_Test_Access (*p).flavourComp->processAudio (view);
     }
     return fingerprintOf (buffer);
 }

@@ -1,11 +1,12 @@
 // The block road's timing: latency reporting, the Power-Off path, chunking, the oversampling switch, the
 // hand-over of parameter changes and the absence of allocation on the audio path.
+#include "tests/common/Processor_Test_Access.h"
 #include "tests/processor/ProcessorTestUtils.h"
 
-#include "dsp/flavor/Analog_Flavor.h"
+#include "dsp/drive/Cx_Preamp.h"
 #include "dsp/dynamics/Cx_2254_Comp.h"
 #include "dsp/filters/Cx_EQ_Filter.h"
-#include "dsp/drive/Cx_Preamp.h"
+#include "dsp/flavor/Analog_Flavor.h"
 #include "processor/ParameterLayout.h"
 
 #include <gtest/gtest.h>
@@ -88,10 +89,11 @@ TEST (RuntimeCore, ReportedLatencyPerRateAndOversampling)
 
         setParameter (*p, "OverSampling", 1.0f);
         settle (*p);
-        const auto oversamplingLatency = static_cast<int> (std::lround (p->oversampler->getLatencyInSamples()));
+        const auto oversamplingLatency
+            = static_cast<int> (std::lround (Processor_Test_Access (*p).oversampler->getLatencyInSamples()));
         EXPECT_GT (oversamplingLatency, 0);
         EXPECT_EQ (p->getLatencySamples(), c.bypass + oversamplingLatency) << c.rate;
-        EXPECT_TRUE (p->oversamplingOn.load());
+        EXPECT_TRUE (Processor_Test_Access (*p).oversamplingOn.load());
 
         setParameter (*p, "OverSampling", 0.0f);
         settle (*p);
@@ -137,8 +139,8 @@ TEST (RuntimeCore, PowerOnAndOffCarryTheSameDelay)
     {
         auto& p = *s.processor;
         settle (p, 20); // the convolution cross-fades to the new response
-        ASSERT_TRUE (p.analogFlavor->hasResponsesForRate()) << s.rate;
-        ASSERT_GT (p.analogFlavor->getCurrentResponseLength(), 0) << s.rate;
+        ASSERT_TRUE (Processor_Test_Access (p).analogFlavor->hasResponsesForRate()) << s.rate;
+        ASSERT_GT (Processor_Test_Access (p).analogFlavor->getCurrentResponseLength(), 0) << s.rate;
         const auto latency = p.getLatencySamples();
         const auto on = peakAt (render (p, input, 512));
         EXPECT_NEAR (on, 4096 + latency, 2) << s.rate << " Hz, oversampling " << s.oversampling;
@@ -205,9 +207,10 @@ TEST (RuntimeCore, ParameterChangesReachTheModulesAtTheNextBlock)
     settle (*p);
 
     setParameter (*p, "Threshold", -20.0f);
-    EXPECT_DOUBLE_EQ (p->channelComp->thresholdDb, -14.0); // not yet: the audio thread applies it
+    EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).channelComp->thresholdDb,
+                      -14.0); // not yet: the audio thread applies it
     settle (*p, 1);
-    EXPECT_DOUBLE_EQ (p->channelComp->thresholdDb, -47.0);
+    EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).channelComp->thresholdDb, -47.0);
 
     struct Case
     {
@@ -216,38 +219,55 @@ TEST (RuntimeCore, ParameterChangesReachTheModulesAtTheNextBlock)
         std::function<bool (QM_Plugin_Template&)> reached;
     };
     const Case cases[] = {
-        { "Trim", -4.0f, [] (auto& q) { return q.preamp->trimDb == -4.0; } },
-        { "LINE MIC", 1.0f, [] (auto& q) { return q.preamp->lineMic && q.lineMic; } },
-        { "Preamp", 30.0f, [] (auto& q) { return q.preamp->preampDb == 30.0; } },
-        { "Routing", 0.0f, [] (auto& q) { return q.routing == 0; } },
-        { "Ratio", 4.0f, [] (auto& q) { return q.channelComp->ratioIndex == 4.0f; } },
-        { "Recovery", 3.0f, [] (auto& q) { return q.channelComp->recoveryIndex == 3; } },
+        { "Trim", -4.0f, [] (auto& q) { return Processor_Test_Access (q).preamp->trimDb == -4.0; } },
+        { "LINE MIC", 1.0f, [] (auto& q) { return Processor_Test_Access (q).preamp->lineMic && q.lineMic; } },
+        { "Preamp", 30.0f, [] (auto& q) { return Processor_Test_Access (q).preamp->preampDb == 30.0; } },
+        { "Routing", 0.0f, [] (auto& q) { return Processor_Test_Access (q).routing == 0; } },
+        { "Ratio", 4.0f, [] (auto& q) { return Processor_Test_Access (q).channelComp->ratioIndex == 4.0f; } },
+        { "Recovery", 3.0f, [] (auto& q) { return Processor_Test_Access (q).channelComp->recoveryIndex == 3; } },
         { "Gain Makeup", 6.0f,
-          [] (auto& q) { return std::abs (q.channelComp->makeupGain - std::pow (10.0, 0.3)) < 1e-6; } },
-        { "Comp Mix", 50.0f, [] (auto& q) { return q.compMix == 0.5 && q.channelComp->mix == 0.5; } },
-        { "Nuance Slam", 1.0f, [] (auto& q) { return q.channelComp->nuance && q.nuanceSpiceFactor == 1.25; } },
+          [] (auto& q)
+          { return std::abs (Processor_Test_Access (q).channelComp->makeupGain - std::pow (10.0, 0.3)) < 1e-6; } },
+        { "Comp Mix", 50.0f,
+          [] (auto& q)
+          { return Processor_Test_Access (q).compMix == 0.5 && Processor_Test_Access (q).channelComp->mix == 0.5; } },
+        { "Nuance Slam", 1.0f,
+          [] (auto& q) {
+              return Processor_Test_Access (q).channelComp->nuance
+                     && Processor_Test_Access (q).nuanceSpiceFactor == 1.25;
+          } },
         { "Hi Freq", 1.0f, [] (auto& q) { return q.hiFreqIndex == 1; } },
-        { "Hi Gain", 8.0f, [] (auto& q) { return std::abs (q.hiShapedGain - 7.2100) < 1e-3; } },
-        { "Mid HiQ", 0.0f, [] (auto& q) { return q.midHiQ == 0; } },
+        { "Hi Gain", 8.0f, [] (auto& q) { return std::abs (Processor_Test_Access (q).hiShapedGain - 7.2100) < 1e-3; } },
+        { "Mid HiQ", 0.0f, [] (auto& q) { return Processor_Test_Access (q).midHiQ == 0; } },
         { "Mid Freq", 4.0f, [] (auto& q) { return q.midFreqIndex == 4; } },
-        { "Mid Gain", -3.0f, [] (auto& q) { return q.midGainDb == -3.0; } },
+        { "Mid Gain", -3.0f, [] (auto& q) { return Processor_Test_Access (q).midGainDb == -3.0; } },
         { "Low Freq", 1.0f, [] (auto& q) { return q.lowFreqIndex == 1; } },
-        { "Low Gain", 16.0f, [] (auto& q) { return std::abs (q.lowShapedGain - 16.0) < 1e-9; } },
-        { "High Pass", 3.0f, [] (auto& q) { return q.eqFilter->highPassIndex == 3; } },
-        { "Low Pass", 2.0f, [] (auto& q) { return q.eqFilter->lowPassIndex == 2; } },
-        { "Preamp Enable", 0.0f, [] (auto& q) { return !q.preampEnabled && q.channelComp->preampOffset == 1.0; } },
-        { "Comp Enable", 0.0f, [] (auto& q) { return !q.compEnabled && !q.channelComp->enabled; } },
-        { "EQ Enable", 0.0f, [] (auto& q) { return !q.eqEnabled; } },
-        { "Condition", 100.0f, [] (auto& q) { return q.conditionValue == 100.0; } },
-        { "MasterGain", -6.0f, [] (auto& q) { return q.masterGainDb == -6.0; } },
+        { "Low Gain", 16.0f,
+          [] (auto& q) { return std::abs (Processor_Test_Access (q).lowShapedGain - 16.0) < 1e-9; } },
+        { "High Pass", 3.0f, [] (auto& q) { return Processor_Test_Access (q).eqFilter->highPassIndex == 3; } },
+        { "Low Pass", 2.0f, [] (auto& q) { return Processor_Test_Access (q).eqFilter->lowPassIndex == 2; } },
+        { "Preamp Enable", 0.0f,
+          [] (auto& q) {
+              return !Processor_Test_Access (q).preampEnabled
+                     && Processor_Test_Access (q).channelComp->preampOffset == 1.0;
+          } },
+        { "Comp Enable", 0.0f,
+          [] (auto& q)
+          { return !Processor_Test_Access (q).compEnabled && !Processor_Test_Access (q).channelComp->enabled; } },
+        { "EQ Enable", 0.0f, [] (auto& q) { return !Processor_Test_Access (q).eqEnabled; } },
+        { "Condition", 100.0f, [] (auto& q) { return Processor_Test_Access (q).conditionValue == 100.0; } },
+        { "MasterGain", -6.0f, [] (auto& q) { return Processor_Test_Access (q).masterGainDb == -6.0; } },
         { "Power", 0.0f, [] (auto& q) { return !q.powerOn; } },
         // The selectors have no listener; the audio thread picks them up itself.
-        { "Preamp Select", 2.0f, [] (auto& q) { return q.preamp->model == 2 && q.preampModel == 2; } },
-        { "Comp Select", 1.0f, [] (auto& q) { return q.channelComp->family == 1 && q.compFamily == 1; } },
+        { "Preamp Select", 2.0f,
+          [] (auto& q) { return Processor_Test_Access (q).preamp->model == 2 && q.preampModel == 2; } },
+        { "Comp Select", 1.0f,
+          [] (auto& q) { return Processor_Test_Access (q).channelComp->family == 1 && q.compFamily == 1; } },
         { "EQ Select", 2.0f, [] (auto& q) { return q.eqModel == 2; } },
-        { "Analog Flavor", 5.0f, [] (auto& q) { return q.analogFlavorIndex == 6; } },
-        { "Analog Noise", 0.0f, [] (auto& q) { return q.analogNoiseMode == 0 && !q.channelComp->noiseEnabled; } },
-        { "OverSampling", 1.0f, [] (auto& q) { return q.oversamplingOn.load(); } },
+        { "Analog Flavor", 5.0f, [] (auto& q) { return Processor_Test_Access (q).analogFlavorIndex == 6; } },
+        { "Analog Noise", 0.0f,
+          [] (auto& q) { return q.analogNoiseMode == 0 && !Processor_Test_Access (q).channelComp->noiseEnabled; } },
+        { "OverSampling", 1.0f, [] (auto& q) { return Processor_Test_Access (q).oversamplingOn.load(); } },
     };
     for (const auto& c : cases)
     {
@@ -275,7 +295,7 @@ TEST (RuntimeCore, StateRestoreIsAppliedByTheNextBlock)
     settle (*p, 1);
     EXPECT_FALSE (p->applyAllPending.load());
     EXPECT_EQ (p->eqModel.load(), 1);
-    EXPECT_EQ (p->analogFlavor->requestedIr, 9);
+    EXPECT_EQ (Processor_Test_Access (*p).analogFlavor->requestedIr, 9);
 }
 
 TEST (RuntimeCore, NoAllocationOnTheAudioPathAfterTheFirstBlock)

@@ -1,19 +1,20 @@
 // Model selection, band control, section switches, "Condition", the master gain and the measurement host:
 // parameters go in through the parameter tree, a block applies them, and the tests read what the setters wrote.
+#include "tests/common/Processor_Test_Access.h"
 #include "tests/processor/ProcessorTestUtils.h"
 
-#include "dsp/flavor/Analog_Flavor.h"
+#include "dsp/drive/Cx_Preamp.h"
+#include "dsp/drive/Cx_Spice.h"
 #include "dsp/dynamics/Cx_2254_Comp.h"
+#include "dsp/dynamics/Def_Comp_Component.h"
+#include "dsp/dynamics/Master_SComp.h"
 #include "dsp/filters/Cx_EQ_Analog_Flavor.h"
 #include "dsp/filters/Cx_EQ_Filter.h"
 #include "dsp/filters/Cx_EQ_Mid_PEQ.h"
 #include "dsp/filters/Cx_EQ_Shelf_1_Low.h"
 #include "dsp/filters/Cx_EQ_Shelf_2_Hi.h"
+#include "dsp/flavor/Analog_Flavor.h"
 #include "dsp/stereo/Cx_Imager.h"
-#include "dsp/drive/Cx_Preamp.h"
-#include "dsp/drive/Cx_Spice.h"
-#include "dsp/dynamics/Def_Comp_Component.h"
-#include "dsp/dynamics/Master_SComp.h"
 #include "processor/PlugD_Host.h"
 
 #include <gtest/gtest.h>
@@ -82,11 +83,14 @@ void expectMultipliers (const All_EQ_Component& band, const Offsets& left, const
     EXPECT_NEAR (band.rightGainMultiplier, 1.0 + right.gain * amount, tol) << where;
 }
 
-std::vector<const All_EQ_Component*> stereoBands (const QM_Plugin_Template& p)
+std::vector<const All_EQ_Component*> stereoBands (QM_Plugin_Template& p)
 {
-    return { &p.eqHighShelf->band1, &p.eqHighShelf->band2, &p.eqMidPeak->band,   &p.eqLowShelf->band1,
-             &p.eqLowShelf->band2,  &p.eqLowShelf->band3,  &p.eqFilter->hpPeak,  &p.eqFilter->hpFilter,
-             &p.eqFilter->lpShelf,  &p.eqFilter->lpPeak,   &p.flavourShelf->band };
+    return { &Processor_Test_Access (p).eqHighShelf->band1, &Processor_Test_Access (p).eqHighShelf->band2,
+             &Processor_Test_Access (p).eqMidPeak->band,    &Processor_Test_Access (p).eqLowShelf->band1,
+             &Processor_Test_Access (p).eqLowShelf->band2,  &Processor_Test_Access (p).eqLowShelf->band3,
+             &Processor_Test_Access (p).eqFilter->hpPeak,   &Processor_Test_Access (p).eqFilter->hpFilter,
+             &Processor_Test_Access (p).eqFilter->lpShelf,  &Processor_Test_Access (p).eqFilter->lpPeak,
+             &Processor_Test_Access (p).flavourShelf->band };
 }
 } // namespace
 
@@ -116,16 +120,18 @@ TEST (Voicing, PreampModelTableWithPreampEnableAndCompressorFamily)
                 const auto where
                     = "family " + std::to_string (family) + (enabled ? " on" : " off") + " model " + std::to_string (m);
                 const auto& r = rows[m];
-                const auto& comp = *p->channelComp;
+                const auto& comp = *Processor_Test_Access (*p).channelComp;
                 const int mode = enabled ? m : 3;
 
                 EXPECT_EQ (p->preampModel.load(), m) << where;
-                EXPECT_EQ (p->preamp->model, m) << where;
-                EXPECT_EQ (p->preampPosition.load(), r.position) << where;
-                EXPECT_DOUBLE_EQ (p->driveMeterScale, r.meterScale) << where;
-                EXPECT_DOUBLE_EQ (p->softClipModelAmount, enabled ? r.softClip : 0.001) << where;
-                EXPECT_DOUBLE_EQ (p->preampDriveScale, enabled ? r.driveScale : -0.03) << where;
-                EXPECT_DOUBLE_EQ (p->preampModelGainOffset, enabled ? r.gainOffset : 0.0) << where;
+                EXPECT_EQ (Processor_Test_Access (*p).preamp->model, m) << where;
+                EXPECT_EQ (Processor_Test_Access (*p).preampPosition.load(), r.position) << where;
+                EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).driveMeterScale, r.meterScale) << where;
+                EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).softClipModelAmount, enabled ? r.softClip : 0.001)
+                    << where;
+                EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).preampDriveScale, enabled ? r.driveScale : -0.03) << where;
+                EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).preampModelGainOffset, enabled ? r.gainOffset : 0.0)
+                    << where;
 
                 EXPECT_DOUBLE_EQ (comp.midSideGains[0], 1.0) << where;
                 EXPECT_DOUBLE_EQ (comp.midSideGains[1], enabled ? r.w1 : 1.0) << where;
@@ -137,20 +143,20 @@ TEST (Voicing, PreampModelTableWithPreampEnableAndCompressorFamily)
                 EXPECT_EQ (comp.midSide, family == 0) << where;
                 EXPECT_DOUBLE_EQ (comp.preampOffset, enabled ? 0.0 : 1.0) << where;
 
-                EXPECT_EQ (p->flavourComp->preampMode, mode) << where;
-                EXPECT_EQ (p->imager->mode, mode) << where;
-                EXPECT_EQ (p->spice->emphasisMode, mode) << where;
+                EXPECT_EQ (Processor_Test_Access (*p).flavourComp->preampMode, mode) << where;
+                EXPECT_EQ (Processor_Test_Access (*p).imager->mode, mode) << where;
+                EXPECT_EQ (Processor_Test_Access (*p).spice->emphasisMode, mode) << where;
             }
 
     // The family alone re-voices the compressor's threshold offset and mid/side use.
     apply (*p, { { "Preamp Enable", 1.0f }, { "Comp Select", 0.0f }, { "Preamp Select", 1.0f } });
-    EXPECT_DOUBLE_EQ (p->channelComp->modelThresholdOffset, -3.4);
+    EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).channelComp->modelThresholdOffset, -3.4);
     apply (*p, { { "Comp Select", 1.0f } });
-    EXPECT_DOUBLE_EQ (p->channelComp->modelThresholdOffset, 4.2);
-    EXPECT_FALSE (p->channelComp->midSide);
+    EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).channelComp->modelThresholdOffset, 4.2);
+    EXPECT_FALSE (Processor_Test_Access (*p).channelComp->midSide);
     apply (*p, { { "Comp Select", 0.0f } });
-    EXPECT_DOUBLE_EQ (p->channelComp->modelThresholdOffset, -3.4);
-    EXPECT_TRUE (p->channelComp->midSide);
+    EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).channelComp->modelThresholdOffset, -3.4);
+    EXPECT_TRUE (Processor_Test_Access (*p).channelComp->midSide);
 }
 
 TEST (Voicing, ModelChangesRaiseTheEditorRequests)
@@ -205,11 +211,11 @@ TEST (Voicing, EqualiserModelTable)
         const auto where = std::string (r.eqOn ? "on" : "off") + " model " + std::to_string (r.model);
 
         EXPECT_EQ (p->eqModel.load(), r.model) << where;
-        EXPECT_DOUBLE_EQ (p->eqCompensationOffset, r.compensation) << where;
-        EXPECT_DOUBLE_EQ (p->conditionModelOffset, r.conditionOffset) << where;
-        EXPECT_DOUBLE_EQ (p->eqImagerFactor, r.imagerFactor) << where;
+        EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).eqCompensationOffset, r.compensation) << where;
+        EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).conditionModelOffset, r.conditionOffset) << where;
+        EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).eqImagerFactor, r.imagerFactor) << where;
 
-        const auto& fc = *p->flavourComp;
+        const auto& fc = *Processor_Test_Access (*p).flavourComp;
         EXPECT_DOUBLE_EQ (fc.attackOffset, r.attack) << where;
         EXPECT_DOUBLE_EQ (fc.releaseOffset, r.release) << where;
         EXPECT_DOUBLE_EQ (fc.highPassBase, r.highPass) << where;
@@ -217,7 +223,7 @@ TEST (Voicing, EqualiserModelTable)
         EXPECT_DOUBLE_EQ (fc.glueBase, r.glue) << where;
         EXPECT_NEAR (fc.highPassOffset, r.highPassOffset, 1e-9) << where;
 
-        const auto& spice = *p->spice;
+        const auto& spice = *Processor_Test_Access (*p).spice;
         EXPECT_EQ (spice.eqSelect, r.eqSelect) << where;
         EXPECT_EQ (spice.model, r.spiceModel) << where;
         EXPECT_DOUBLE_EQ (spice.mixFloor, r.mixFloor) << where;
@@ -228,7 +234,7 @@ TEST (Voicing, EqualiserModelTable)
         EXPECT_FLOAT_EQ (spice.deEmphasis.gain, (float) -r.emphasisGain) << where;
         EXPECT_FLOAT_EQ (spice.preEmphasis.frequency, (float) r.emphasisFrequency) << where;
 
-        EXPECT_EQ (p->analogFlavor->requestedIr, r.requestedIr) << where;
+        EXPECT_EQ (Processor_Test_Access (*p).analogFlavor->requestedIr, r.requestedIr) << where;
     }
 }
 
@@ -267,20 +273,20 @@ TEST (Voicing, AnalogFlavorTablePerEqualiserModel)
             const auto where = std::string (eq.on ? "on" : "off") + " model " + std::to_string (eq.model) + " flavour "
                                + std::to_string (c);
             const auto& r = rows[c];
-            EXPECT_EQ (p->analogFlavorChoice.load(), c) << where;
-            EXPECT_EQ (p->analogFlavorIndex.load(), c + 1) << where;
-            EXPECT_EQ (p->analogFlavor->requestedIr, 6 * column + c + 1) << where;
-            EXPECT_DOUBLE_EQ (p->flavourLevelOffset, r.level[column]) << where;
-            EXPECT_DOUBLE_EQ (p->hiDriveOffset, r.hiDrive[column]) << where;
-            EXPECT_EQ (p->flavourComp->flavourType, r.type) << where;
-            EXPECT_DOUBLE_EQ (p->conditionFlavourOffset, r.conditionOffset) << where;
-            EXPECT_DOUBLE_EQ (p->flavorImagerFactor, r.imagerFactor) << where;
-            EXPECT_DOUBLE_EQ (p->midGainOffset, r.midOffset) << where;
-            EXPECT_DOUBLE_EQ (p->lowGainOffset, r.lowOffset) << where;
-            EXPECT_EQ (p->flavourStereoRow.load(), r.stereoRow) << where;
-            EXPECT_EQ (p->flavourStereoCase.load(), r.stereoCase) << where;
-            EXPECT_DOUBLE_EQ (p->flavourStereoAmount, r.stereoAmount) << where;
-            EXPECT_DOUBLE_EQ (p->conditionScale, 1.0) << where;
+            EXPECT_EQ (Processor_Test_Access (*p).analogFlavorChoice.load(), c) << where;
+            EXPECT_EQ (Processor_Test_Access (*p).analogFlavorIndex.load(), c + 1) << where;
+            EXPECT_EQ (Processor_Test_Access (*p).analogFlavor->requestedIr, 6 * column + c + 1) << where;
+            EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).flavourLevelOffset, r.level[column]) << where;
+            EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).hiDriveOffset, r.hiDrive[column]) << where;
+            EXPECT_EQ (Processor_Test_Access (*p).flavourComp->flavourType, r.type) << where;
+            EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).conditionFlavourOffset, r.conditionOffset) << where;
+            EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).flavorImagerFactor, r.imagerFactor) << where;
+            EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).midGainOffset, r.midOffset) << where;
+            EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).lowGainOffset, r.lowOffset) << where;
+            EXPECT_EQ (Processor_Test_Access (*p).flavourStereoRow.load(), r.stereoRow) << where;
+            EXPECT_EQ (Processor_Test_Access (*p).flavourStereoCase.load(), r.stereoCase) << where;
+            EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).flavourStereoAmount, r.stereoAmount) << where;
+            EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).conditionScale, 1.0) << where;
         }
     }
 }
@@ -330,11 +336,11 @@ TEST (Voicing, BandGainShapingAndCrossGains)
         auto p = makeQuiet();
         apply (*p, c.settings);
         const auto where = std::string (c.settings.back().first) + " " + std::to_string (c.settings.back().second);
-        EXPECT_NEAR (p->hiShapedGain, c.hiShaped, 1e-4) << where;
-        EXPECT_NEAR (p->midShapedGain, c.midShaped, 1e-4) << where;
-        EXPECT_NEAR (p->lowShapedGain, c.lowShaped, 1e-4) << where;
-        EXPECT_NEAR (p->hiCrossGain, c.hiCross, 1e-6) << where;
-        EXPECT_NEAR (p->lowCrossGain, c.lowCross, 1e-6) << where;
+        EXPECT_NEAR (Processor_Test_Access (*p).hiShapedGain, c.hiShaped, 1e-4) << where;
+        EXPECT_NEAR (Processor_Test_Access (*p).midShapedGain, c.midShaped, 1e-4) << where;
+        EXPECT_NEAR (Processor_Test_Access (*p).lowShapedGain, c.lowShaped, 1e-4) << where;
+        EXPECT_NEAR (Processor_Test_Access (*p).hiCrossGain, c.hiCross, 1e-6) << where;
+        EXPECT_NEAR (Processor_Test_Access (*p).lowCrossGain, c.lowCross, 1e-6) << where;
     }
 }
 
@@ -345,7 +351,7 @@ TEST (Voicing, HighBoostReachesTheMidBandWithTheConditionAndFlavourOffsets)
     apply (*p, { { "Mid Freq", 2.0f }, { "Hi Freq", 1.0f }, { "Hi Gain", 10.0f } });
     const double a = 0.5;
     const double midInput = 0.0 - 0.3 + 0.38125 + 0.45 * a + 0.21;
-    EXPECT_NEAR (p->eqMidPeak->getNormalisedGain(), 0.05555 * (midInput + 0.46), 1e-9);
+    EXPECT_NEAR (Processor_Test_Access (*p).eqMidPeak->getNormalisedGain(), 0.05555 * (midInput + 0.46), 1e-9);
 }
 
 TEST (Voicing, CompressorMidBoostFollowsRoutingAndEqualiser)
@@ -368,7 +374,7 @@ TEST (Voicing, CompressorMidBoostFollowsRoutingAndEqualiser)
     {
         auto p = makeQuiet();
         apply (*p, c.settings);
-        EXPECT_NEAR (p->channelComp->routingOffset, c.midBoost, 1e-5)
+        EXPECT_NEAR (Processor_Test_Access (*p).channelComp->routingOffset, c.midBoost, 1e-5)
             << c.settings.back().first << " " << c.settings.back().second;
     }
 }
@@ -382,10 +388,10 @@ TEST (Voicing, SideChainEqualiserTakesTheBandsOnlyWhileTheEqualiserIsOn)
                  { "Mid Gain", 4.0f },
                  { "Hi Freq", 2.0f },
                  { "Hi Gain", 8.0f } });
-    const auto& engine = *p->channelComp->mainEngine;
-    const double a = p->conditionSidechainOffset;
+    const auto& engine = *Processor_Test_Access (*p).channelComp->mainEngine;
+    const double a = Processor_Test_Access (*p).conditionSidechainOffset;
     EXPECT_DOUBLE_EQ (a, 0.5);
-    EXPECT_DOUBLE_EQ (p->channelComp->sidechainMidFactor, 0.75);
+    EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).channelComp->sidechainMidFactor, 0.75);
     EXPECT_NEAR (engine.sidechainLowShelf[0].gainDb, 0.4 * 10.0 - 9.24, 1e-5);
     EXPECT_NEAR (engine.sidechainHighShelf[0].gainDb, 0.75 * (4.0 - a) + 0.5 * (8.0 - a) + 5.4, 1e-5);
 
@@ -398,8 +404,9 @@ TEST (Voicing, SideChainEqualiserTakesTheBandsOnlyWhileTheEqualiserIsOn)
                                               { "Low Gain", 12.0f } })
     {
         apply (*p, { { id, value } });
-        const bool is32 = p->channelComp->family != 0, nuance = p->channelComp->nuance;
-        EXPECT_DOUBLE_EQ (p->channelComp->sidechainMidFactor, 0.0) << id;
+        const bool is32 = Processor_Test_Access (*p).channelComp->family != 0,
+                   nuance = Processor_Test_Access (*p).channelComp->nuance;
+        EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).channelComp->sidechainMidFactor, 0.0) << id;
         EXPECT_NEAR (engine.sidechainLowShelf[0].gainDb, is32 ? (nuance ? -5.35 : -7.35) : -9.24, 1e-5) << id;
         EXPECT_NEAR (engine.sidechainHighShelf[0].gainDb, is32 ? (nuance ? 5.0 : 6.0) : 5.4, 1e-5) << id;
     }
@@ -426,35 +433,41 @@ TEST (Voicing, SpiceDriveUpdate)
         apply (
             *p,
             { { "EQ Select", (float) model }, { "Hi Gain", -16.0f }, { "Mid Gain", -18.0f }, { "Low Gain", -16.0f } });
-        ASSERT_EQ (p->eqHighShelf->getHighBoost(), 0.0f) << where;
-        ASSERT_EQ (p->eqMidPeak->getMidBoost(), 0.0) << where;
-        ASSERT_EQ (p->eqLowShelf->getLowBoost(), 0.0f) << where;
-        const double drive = 0.01 * p->preamp->drive;
-        EXPECT_DOUBLE_EQ (p->eqBoostCompensation, floor * r.c) << where;
-        EXPECT_NEAR (p->spice->gainBias, (floor + drive) * r.slope1 + r.offset1, 1e-12) << where;
-        EXPECT_NEAR (p->spice->mixBias, (floor + drive) * r.slope2 + r.offset2, 1e-12) << where;
+        ASSERT_EQ (Processor_Test_Access (*p).eqHighShelf->getHighBoost(), 0.0f) << where;
+        ASSERT_EQ (Processor_Test_Access (*p).eqMidPeak->getMidBoost(), 0.0) << where;
+        ASSERT_EQ (Processor_Test_Access (*p).eqLowShelf->getLowBoost(), 0.0f) << where;
+        const double drive = 0.01 * Processor_Test_Access (*p).preamp->drive;
+        EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).eqBoostCompensation, floor * r.c) << where;
+        EXPECT_NEAR (Processor_Test_Access (*p).spice->gainBias, (floor + drive) * r.slope1 + r.offset1, 1e-12)
+            << where;
+        EXPECT_NEAR (Processor_Test_Access (*p).spice->mixBias, (floor + drive) * r.slope2 + r.offset2, 1e-12) << where;
 
         // Large boosts: the compensation keeps growing, the drive part stops at 0.18 in single precision.
         apply (*p, { { "Hi Gain", 16.0f }, { "Mid Gain", 18.0f }, { "Low Gain", 16.0f } });
-        const double high = p->eqHighShelf->getHighBoost(), mid = p->eqMidPeak->getMidBoost(),
-                     low = p->eqLowShelf->getLowBoost();
+        const double high = Processor_Test_Access (*p).eqHighShelf->getHighBoost(),
+                     mid = Processor_Test_Access (*p).eqMidPeak->getMidBoost(),
+                     low = Processor_Test_Access (*p).eqLowShelf->getLowBoost();
         const auto e = (double) (float) (((high + mid) * 0.8 + low * 0.5) * 0.008);
         ASSERT_GT (e, 0.18) << where;
-        EXPECT_DOUBLE_EQ (p->eqBoostCompensation, e * r.c) << where;
-        EXPECT_NEAR (p->spice->gainBias, (0.18000000715255737 + drive) * r.slope1 + r.offset1, 1e-12) << where;
-        EXPECT_NEAR (p->spice->mixBias, (0.18000000715255737 + drive) * r.slope2 + r.offset2, 1e-12) << where;
+        EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).eqBoostCompensation, e * r.c) << where;
+        EXPECT_NEAR (Processor_Test_Access (*p).spice->gainBias, (0.18000000715255737 + drive) * r.slope1 + r.offset1,
+                     1e-12)
+            << where;
+        EXPECT_NEAR (Processor_Test_Access (*p).spice->mixBias, (0.18000000715255737 + drive) * r.slope2 + r.offset2,
+                     1e-12)
+            << where;
     }
 
     // Equaliser off: no compensation and both biases 0.5 d - 0.03, d from the preamp only while it is on.
     auto p = makeQuiet();
     apply (*p, { { "Hi Gain", 12.0f }, { "EQ Enable", 0.0f } });
-    const double d = 0.01 * p->preamp->drive;
-    EXPECT_EQ (p->eqBoostCompensation.load(), 0.0);
-    EXPECT_NEAR (p->spice->gainBias, 0.5 * d - 0.03, 1e-12);
-    EXPECT_NEAR (p->spice->mixBias, 0.5 * d - 0.03, 1e-12);
+    const double d = 0.01 * Processor_Test_Access (*p).preamp->drive;
+    EXPECT_EQ (Processor_Test_Access (*p).eqBoostCompensation.load(), 0.0);
+    EXPECT_NEAR (Processor_Test_Access (*p).spice->gainBias, 0.5 * d - 0.03, 1e-12);
+    EXPECT_NEAR (Processor_Test_Access (*p).spice->mixBias, 0.5 * d - 0.03, 1e-12);
     apply (*p, { { "Preamp Enable", 0.0f } });
-    EXPECT_NEAR (p->spice->gainBias, -0.03, 1e-12);
-    EXPECT_NEAR (p->spice->mixBias, -0.03, 1e-12);
+    EXPECT_NEAR (Processor_Test_Access (*p).spice->gainBias, -0.03, 1e-12);
+    EXPECT_NEAR (Processor_Test_Access (*p).spice->mixBias, -0.03, 1e-12);
 }
 
 //==============================================================================
@@ -489,29 +502,32 @@ TEST (Voicing, ConditionAmountShapeTermAndItsTargets)
         settle (*p, 1);
         const auto percent = (double) p->parameterState.getRawParameterValue ("Condition")->load();
         const double a = c.a;
-        EXPECT_NEAR (p->conditionAmount, a, 1e-9) << c.name;
-        EXPECT_NEAR (p->conditionShapeTerm, c.shape, 1e-9) << c.name;
-        EXPECT_DOUBLE_EQ (p->conditionValue, percent) << c.name;
+        EXPECT_NEAR (Processor_Test_Access (*p).conditionAmount, a, 1e-9) << c.name;
+        EXPECT_NEAR (Processor_Test_Access (*p).conditionShapeTerm, c.shape, 1e-9) << c.name;
+        EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).conditionValue, percent) << c.name;
         EXPECT_NEAR (p->conditionFade, percent * 0.01, 1e-12) << c.name;
-        EXPECT_NEAR (p->softClipConditionAmount, 0.15 * a, 1e-9) << c.name;
-        EXPECT_NEAR (p->stereoConditionAmount, std::min (a, 0.6), 1e-9) << c.name;
-        EXPECT_NEAR (p->conditionSidechainOffset, a, 1e-9) << c.name;
-        EXPECT_NEAR (p->preamp->balanceAmount, a, 1e-9) << c.name;
+        EXPECT_NEAR (Processor_Test_Access (*p).softClipConditionAmount, 0.15 * a, 1e-9) << c.name;
+        EXPECT_NEAR (Processor_Test_Access (*p).stereoConditionAmount, std::min (a, 0.6), 1e-9) << c.name;
+        EXPECT_NEAR (Processor_Test_Access (*p).conditionSidechainOffset, a, 1e-9) << c.name;
+        EXPECT_NEAR (Processor_Test_Access (*p).preamp->balanceAmount, a, 1e-9) << c.name;
 
-        const auto& spice = *p->spice;
+        const auto& spice = *Processor_Test_Access (*p).spice;
         EXPECT_NEAR (spice.driveBase, std::min (0.6 * a + 0.7, 1.25), 1e-9) << c.name;
         EXPECT_NEAR (spice.mixAdd, 0.15 * a, 1e-9) << c.name;
         EXPECT_NEAR (spice.blend, 0.3 * a + 0.2, 1e-9) << c.name;
         EXPECT_NEAR (spice.mixOffset, 0.5 * a, 1e-9) << c.name;
         EXPECT_NEAR (spice.mixFloorAdd, 0.1 * a, 1e-9) << c.name;
 
-        const auto& comp = *p->channelComp;
+        const auto& comp = *Processor_Test_Access (*p).channelComp;
         EXPECT_NEAR (comp.condition, a, 1e-9) << c.name;
         EXPECT_NEAR (comp.mainEngine->modern[0].left->optoMix, 0.1 * a + 0.48, 1e-9) << c.name;
         EXPECT_NEAR (comp.mainEngine->modern[0].right->optoMix, 0.1 * a + 0.48, 1e-9) << c.name;
 
         // The block sets the imager from condition x flavour x equaliser factors (no nuance here).
-        EXPECT_NEAR (p->imager->getAmount(), a * p->flavorImagerFactor * p->eqImagerFactor, 1e-9) << c.name;
+        EXPECT_NEAR (Processor_Test_Access (*p).imager->getAmount(),
+                     a * Processor_Test_Access (*p).flavorImagerFactor * Processor_Test_Access (*p).eqImagerFactor,
+                     1e-9)
+            << c.name;
     }
 }
 
@@ -521,30 +537,30 @@ TEST (Voicing, NuanceSlamScalesTheImagerAndSpice)
     // a = (40 + 16 "Console1" + 2 model "31") / 100.
     apply (*p, { { "EQ Select", 1.0f }, { "Analog Flavor", 3.0f }, { "Condition", 40.0f }, { "Nuance Slam", 1.0f } });
     settle (*p, 1);
-    EXPECT_DOUBLE_EQ (p->nuanceSpiceFactor, 1.25);
-    EXPECT_DOUBLE_EQ (p->nuanceImagerFactor, 1.5);
-    EXPECT_TRUE (p->channelComp->nuance);
-    EXPECT_NEAR (p->imager->getAmount(), 1.5 * 0.58 * 1.7 * 1.1, 1e-9);
+    EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).nuanceSpiceFactor, 1.25);
+    EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).nuanceImagerFactor, 1.5);
+    EXPECT_TRUE (Processor_Test_Access (*p).channelComp->nuance);
+    EXPECT_NEAR (Processor_Test_Access (*p).imager->getAmount(), 1.5 * 0.58 * 1.7 * 1.1, 1e-9);
 
-    p->channelComp->nuanceParallel = 77.0;
+    Processor_Test_Access (*p).channelComp->nuanceParallel = 77.0;
     apply (*p, { { "Nuance Slam", 0.0f } });
     settle (*p, 1);
-    EXPECT_DOUBLE_EQ (p->nuanceSpiceFactor, 1.0);
-    EXPECT_DOUBLE_EQ (p->nuanceImagerFactor, 1.0);
-    EXPECT_FALSE (p->channelComp->nuance);
-    EXPECT_EQ (p->channelComp->nuanceParallel, 0.0);
-    EXPECT_NEAR (p->imager->getAmount(), 0.58 * 1.7 * 1.1, 1e-9);
+    EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).nuanceSpiceFactor, 1.0);
+    EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).nuanceImagerFactor, 1.0);
+    EXPECT_FALSE (Processor_Test_Access (*p).channelComp->nuance);
+    EXPECT_EQ (Processor_Test_Access (*p).channelComp->nuanceParallel, 0.0);
+    EXPECT_NEAR (Processor_Test_Access (*p).imager->getAmount(), 0.58 * 1.7 * 1.1, 1e-9);
 }
 
 TEST (Voicing, CompEnableSwitchesTheConsoleReductionSource)
 {
     auto p = makeQuiet();
     apply (*p, { { "Comp Enable", 0.0f } });
-    EXPECT_FALSE (p->channelComp->enabled);
-    EXPECT_EQ (p->spice->reductionSource, 0);
+    EXPECT_FALSE (Processor_Test_Access (*p).channelComp->enabled);
+    EXPECT_EQ (Processor_Test_Access (*p).spice->reductionSource, 0);
     apply (*p, { { "Comp Enable", 1.0f } });
-    EXPECT_TRUE (p->channelComp->enabled);
-    EXPECT_EQ (p->spice->reductionSource, 1);
+    EXPECT_TRUE (Processor_Test_Access (*p).channelComp->enabled);
+    EXPECT_EQ (Processor_Test_Access (*p).spice->reductionSource, 1);
 }
 
 //==============================================================================
@@ -577,8 +593,8 @@ TEST (Voicing, StereoVariationOfTheHighModuleByCombination)
                            + (c.preampOn ? " on" : " off");
         const double amount = c.k * std::min (conditionAmounts[c.eqModel], 0.6);
         // The shelf takes the row on the left, the peak mirrors it.
-        expectMultipliers (p->eqHighShelf->band1, c.left, fixedRight, amount, where + " shelf");
-        expectMultipliers (p->eqHighShelf->band2, fixedRight, c.left, amount, where + " peak");
+        expectMultipliers (Processor_Test_Access (*p).eqHighShelf->band1, c.left, fixedRight, amount, where + " shelf");
+        expectMultipliers (Processor_Test_Access (*p).eqHighShelf->band2, fixedRight, c.left, amount, where + " peak");
     }
 }
 
@@ -601,7 +617,7 @@ TEST (Voicing, FlavourShelfStereoVariation)
     {
         auto p = makeQuiet();
         apply (*p, { { "Analog Flavor", c.flavour } });
-        expectMultipliers (p->flavourShelf->band, offsetRow (c.row), c.right, c.a * c.amount,
+        expectMultipliers (Processor_Test_Access (*p).flavourShelf->band, offsetRow (c.row), c.right, c.a * c.amount,
                            "flavour " + std::to_string (c.flavour));
     }
 }
@@ -610,8 +626,8 @@ TEST (Voicing, ConditionZeroLeavesEveryMultiplierAtOne)
 {
     auto p = makeQuiet();
     apply (*p, { { "Condition", 80.0f } });
-    EXPECT_NE (p->eqHighShelf->band1.leftFrequencyMultiplier, 1.0f);
-    EXPECT_NE (p->flavourShelf->band.leftFrequencyMultiplier, 1.0f);
+    EXPECT_NE (Processor_Test_Access (*p).eqHighShelf->band1.leftFrequencyMultiplier, 1.0f);
+    EXPECT_NE (Processor_Test_Access (*p).flavourShelf->band.leftFrequencyMultiplier, 1.0f);
 
     // Also where the model ("31": +2) or the flavour ("Console1": +16) keeps the condition amount above 0.
     for (const auto& s : Settings { { "Condition", 0.0f },
@@ -622,7 +638,7 @@ TEST (Voicing, ConditionZeroLeavesEveryMultiplierAtOne)
     {
         apply (*p, { s });
         auto bands = stereoBands (*p);
-        if (p->conditionAmount > 0.0)
+        if (Processor_Test_Access (*p).conditionAmount > 0.0)
             bands.pop_back(); // the flavour shelf follows the condition amount itself
         for (const auto* band : bands)
             expectMultipliers (*band, { 0.0, 0.0, 0.0 }, { 0.0, 0.0, 0.0 }, 0.0, s.first);
@@ -686,18 +702,19 @@ TEST (Voicing, MasterGainFollowsEveryTerm)
         auto p = makeQuiet (c.rate);
         apply (*p, c.settings);
         const auto where = "rate " + std::to_string (c.rate) + ", " + std::to_string (c.settings.size()) + " settings";
-        const bool eqOn = p->eqEnabled;
+        const bool eqOn = Processor_Test_Access (*p).eqEnabled;
         if (!eqOn)
         {
-            EXPECT_EQ (p->hiCrossGain.load(), 0.0) << where;
-            EXPECT_EQ (p->lowCrossGain.load(), 0.0) << where;
+            EXPECT_EQ (Processor_Test_Access (*p).hiCrossGain.load(), 0.0) << where;
+            EXPECT_EQ (Processor_Test_Access (*p).lowCrossGain.load(), 0.0) << where;
         }
-        const double m = eqOn ? p->eqMidPeak->getMidCompensation() + 0.9 : 0.9;
-        const double a = p->conditionAmount;
-        const double u = c.masterDb + m + p->lowCrossGain + p->hiCrossGain + p->conditionShapeTerm
-                         + (p->eqBoostCompensation - 2.05) * a + c.preampOffset + c.eqCompensation
-                         + c.oversamplingOffset + c.flavourLevel + (double) c.loudness;
-        EXPECT_NEAR (p->masterGainFactor, std::pow (10.0, 0.05 * u), 1e-12) << where;
+        const double m = eqOn ? Processor_Test_Access (*p).eqMidPeak->getMidCompensation() + 0.9 : 0.9;
+        const double a = Processor_Test_Access (*p).conditionAmount;
+        const double u = c.masterDb + m + Processor_Test_Access (*p).lowCrossGain
+                         + Processor_Test_Access (*p).hiCrossGain + Processor_Test_Access (*p).conditionShapeTerm
+                         + (Processor_Test_Access (*p).eqBoostCompensation - 2.05) * a + c.preampOffset
+                         + c.eqCompensation + c.oversamplingOffset + c.flavourLevel + (double) c.loudness;
+        EXPECT_NEAR (Processor_Test_Access (*p).masterGainFactor, std::pow (10.0, 0.05 * u), 1e-12) << where;
     }
 }
 
@@ -717,20 +734,20 @@ TEST (Voicing, NoiseLevelAndTheSilentMasterGain)
     {
         auto p = makeQuiet();
         apply (*p, { { "Condition", c.condition }, { "MasterGain", c.masterGain } });
-        EXPECT_NEAR (p->noiseLevel, c.noise, 1e-12) << c.condition << " " << c.masterGain;
+        EXPECT_NEAR (Processor_Test_Access (*p).noiseLevel, c.noise, 1e-12) << c.condition << " " << c.masterGain;
     }
 
     // U of -100 dB or less is silence, exactly; just above it is a tiny gain.
     auto p = makeQuiet();
-    p->Set_MasterVol (0.0);
-    const double u0 = 20.0 * std::log10 (p->masterGainFactor.load());
-    p->Set_MasterVol (-99.0 - u0);
-    EXPECT_NEAR (p->masterGainFactor, dbToGain (-99.0), 1e-12);
-    EXPECT_GT (p->masterGainFactor.load(), 0.0);
+    Processor_Test_Access (*p).Set_MasterVol (0.0);
+    const double u0 = 20.0 * std::log10 (Processor_Test_Access (*p).masterGainFactor.load());
+    Processor_Test_Access (*p).Set_MasterVol (-99.0 - u0);
+    EXPECT_NEAR (Processor_Test_Access (*p).masterGainFactor, dbToGain (-99.0), 1e-12);
+    EXPECT_GT (Processor_Test_Access (*p).masterGainFactor.load(), 0.0);
     for (const double u : { -100.5, -150.0 })
     {
-        p->Set_MasterVol (u - u0);
-        EXPECT_EQ (p->masterGainFactor.load(), 0.0) << u;
+        Processor_Test_Access (*p).Set_MasterVol (u - u0);
+        EXPECT_EQ (Processor_Test_Access (*p).masterGainFactor.load(), 0.0) << u;
     }
 }
 
@@ -767,51 +784,51 @@ TEST (Voicing, MeasurementHostTable)
 TEST (Voicing, MeasurementModeSettings)
 {
     auto normal = makeQuiet();
-    normal->applyHostDetection (PlugD_Host ("/usr/bin/ardour"));
-    EXPECT_FALSE (normal->measurementMode.load());
-    EXPECT_DOUBLE_EQ (normal->measurementValue, 1.0);
-    EXPECT_DOUBLE_EQ (normal->preamp->skewScale, 1.0);
-    EXPECT_FALSE (normal->channelComp->measurementOn);
+    Processor_Test_Access (*normal).applyHostDetection (PlugD_Host ("/usr/bin/ardour"));
+    EXPECT_FALSE (Processor_Test_Access (*normal).measurementMode.load());
+    EXPECT_DOUBLE_EQ (Processor_Test_Access (*normal).measurementValue, 1.0);
+    EXPECT_DOUBLE_EQ (Processor_Test_Access (*normal).preamp->skewScale, 1.0);
+    EXPECT_FALSE (Processor_Test_Access (*normal).channelComp->measurementOn);
 
     // The host is detected at construction, before the preparation applies the parameters.
     auto p = std::make_unique<QM_Plugin_Template>();
-    p->applyHostDetection (PlugD_Host ("/Applications/PluginDoctor.app"));
+    Processor_Test_Access (*p).applyHostDetection (PlugD_Host ("/Applications/PluginDoctor.app"));
     p->setRateAndBufferSizeDetails (48000.0, 256);
     p->prepareToPlay (48000.0, 256);
     setParameter (*p, "Power", 0.0f);
     settle (*p);
 
-    EXPECT_TRUE (p->measurementMode.load());
-    EXPECT_DOUBLE_EQ (p->measurementValue, 0.5);
-    EXPECT_DOUBLE_EQ (p->preamp->skewScale, 0.08);
-    EXPECT_TRUE (p->preamp->measurementOffsets);
-    EXPECT_TRUE (p->channelComp->measurementOn);
-    EXPECT_DOUBLE_EQ (p->channelComp->measurementSetting, 8.0);
-    EXPECT_TRUE (p->eqLowShelf->measurementOn);
-    EXPECT_DOUBLE_EQ (p->eqLowShelf->measurementSetting, -0.14);
-    EXPECT_TRUE (p->eqHighShelf->measurementOn);
-    EXPECT_TRUE (p->eqMidPeak->measurementOn);
+    EXPECT_TRUE (Processor_Test_Access (*p).measurementMode.load());
+    EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).measurementValue, 0.5);
+    EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).preamp->skewScale, 0.08);
+    EXPECT_TRUE (Processor_Test_Access (*p).preamp->measurementOffsets);
+    EXPECT_TRUE (Processor_Test_Access (*p).channelComp->measurementOn);
+    EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).channelComp->measurementSetting, 8.0);
+    EXPECT_TRUE (Processor_Test_Access (*p).eqLowShelf->measurementOn);
+    EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).eqLowShelf->measurementSetting, -0.14);
+    EXPECT_TRUE (Processor_Test_Access (*p).eqHighShelf->measurementOn);
+    EXPECT_TRUE (Processor_Test_Access (*p).eqMidPeak->measurementOn);
 
     // "None" halves the condition and its shelf variation; the other flavours keep them.
-    EXPECT_DOUBLE_EQ (p->conditionScale, 0.5);
-    EXPECT_DOUBLE_EQ (p->flavourStereoAmount, 0.1);
-    EXPECT_NEAR (p->conditionAmount, 0.25, 1e-12);
+    EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).conditionScale, 0.5);
+    EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).flavourStereoAmount, 0.1);
+    EXPECT_NEAR (Processor_Test_Access (*p).conditionAmount, 0.25, 1e-12);
     apply (*p, { { "Analog Flavor", 1.0f } });
-    EXPECT_DOUBLE_EQ (p->conditionScale, 1.0);
-    EXPECT_DOUBLE_EQ (p->flavourStereoAmount, 0.4);
+    EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).conditionScale, 1.0);
+    EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).flavourStereoAmount, 0.4);
 
     // The equaliser's channel mismatch is half as deep ("M-AIR": a = 0.6 in both).
     apply (*normal, { { "Analog Flavor", 1.0f } });
-    for (const auto* q : { normal.get(), p.get() })
-        ASSERT_NEAR (q->stereoConditionAmount, 0.6, 1e-12);
-    const double depthNormal = normal->eqHighShelf->band1.leftFrequencyMultiplier - 1.0;
-    const double depthMeasured = p->eqHighShelf->band1.leftFrequencyMultiplier - 1.0;
+    for (auto* q : { normal.get(), p.get() })
+        ASSERT_NEAR (Processor_Test_Access (*q).stereoConditionAmount, 0.6, 1e-12);
+    const double depthNormal = Processor_Test_Access (*normal).eqHighShelf->band1.leftFrequencyMultiplier - 1.0;
+    const double depthMeasured = Processor_Test_Access (*p).eqHighShelf->band1.leftFrequencyMultiplier - 1.0;
     EXPECT_NE (depthNormal, 0.0);
     EXPECT_NEAR (depthMeasured, 0.5 * depthNormal, 1e-6);
 
     // Oversampling costs -0.35 dB here instead of -0.05 dB.
     apply (*p, { { "OverSampling", 1.0f } });
     apply (*normal, { { "OverSampling", 1.0f } });
-    EXPECT_DOUBLE_EQ (p->oversamplingGainOffset, -0.35);
-    EXPECT_DOUBLE_EQ (normal->oversamplingGainOffset, -0.05);
+    EXPECT_DOUBLE_EQ (Processor_Test_Access (*p).oversamplingGainOffset, -0.35);
+    EXPECT_DOUBLE_EQ (Processor_Test_Access (*normal).oversamplingGainOffset, -0.05);
 }
