@@ -1,5 +1,5 @@
-// Widget gallery: the widgets on real pictures, driven by fake levels, in a window on the desktop.
-// Runs only when CORVEX_GALLERY_OUT names the screenshot to write (under xvfb-run; see the README).
+// Widget gallery: the widgets on real pictures, driven by fake levels, rendered to a screenshot.
+// Runs only when CORVEX_GALLERY_OUT names the screenshot to write (see the README).
 #include "widgets/Multi_ImageMeter.h"
 #include "widgets/Multi_Image_Knob.h"
 #include "widgets/On_Off_Push_Image_Button.h"
@@ -127,13 +127,8 @@ TEST (Widget_Gallery, WritesAScreenshotWhenAsked)
     if (target.isEmpty())
         GTEST_SKIP() << "set CORVEX_GALLERY_OUT to write the gallery";
     Gallery gallery;
-    gallery.addToDesktop (0);
-    gallery.setVisible (true);
     for (int tick = 0; tick < 30; ++tick)
-    {
         gallery.drive (tick);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (16);
-    }
     const auto shot = gallery.createComponentSnapshot (gallery.getLocalBounds());
     juce::File file (target);
     file.getParentDirectory().createDirectory();
@@ -141,5 +136,4 @@ TEST (Widget_Gallery, WritesAScreenshotWhenAsked)
     juce::FileOutputStream out (file);
     ASSERT_TRUE (out.openedOk());
     EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (shot, out));
-    gallery.removeFromDesktop();
 }

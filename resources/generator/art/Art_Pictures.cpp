@@ -449,7 +449,7 @@ Image backgroundPicture (const Picture_Entry& e)
                     scaleLabel (g, c, r1 + 10.0f, a, p.scale.labels[(int) i], Fonts::value (13.0f));
                 }
                 caption (g, preampNames[e.number - 351],
-                         Rectangle<float> (80.0f, 22.0f).withCentre (c.translated (0.0f, r + 14.0f)),
+                         Rectangle<float> (80.0f, 22.0f).withCentre (c.translated (0.0f, r + 3.0f)),
                          Fonts::value (20.0f), Palette::amber);
                 return img;
             }
