@@ -18,6 +18,10 @@ Resource resource (int number) noexcept;
 // Resource numbers of the embedded items.
 namespace ResourceNumber
 {
+// Pictures of the editor: resource N is picture N of resources/images.tsv (PNG).
+constexpr int firstPicture = 0;
+constexpr int numPictures = 400;
+
 constexpr int fontMono = 400;
 constexpr int fontLabel = 401;
 constexpr int fontValue = 402;

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "resources/generator/art/Picture_Table.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace corvex::art
+{
+// Draws picture `entry.number` at its exact size (all frames of a film strip, top to bottom).
+// Unused numbers give a 1x1 transparent picture.
+juce::Image paintPicture (const Picture_Entry& entry);
+} // namespace corvex::art
