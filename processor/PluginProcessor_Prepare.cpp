@@ -1,21 +1,21 @@
 // Playback preparation, the oversampling switch, latency reporting and the gain-reduction meter's ballistics.
 #include "processor/PluginProcessor.h"
 
-#include "processor/ParameterLayout.h"
-#include "dsp/flavor/AnalogNoise.h"
-#include "dsp/flavor/Analog_Flavor.h"
-#include "dsp/util/CrossFade.h"
+#include "dsp/drive/Cx_Preamp.h"
+#include "dsp/drive/Cx_Spice.h"
 #include "dsp/dynamics/Cx_2254_Comp.h"
+#include "dsp/dynamics/Def_Comp_Component.h"
 #include "dsp/filters/Cx_EQ_Analog_Flavor.h"
 #include "dsp/filters/Cx_EQ_Filter.h"
 #include "dsp/filters/Cx_EQ_Mid_PEQ.h"
 #include "dsp/filters/Cx_EQ_Shelf_1_Low.h"
 #include "dsp/filters/Cx_EQ_Shelf_2_Hi.h"
+#include "dsp/flavor/AnalogNoise.h"
+#include "dsp/flavor/Analog_Flavor.h"
 #include "dsp/stereo/Cx_Imager.h"
-#include "dsp/drive/Cx_Preamp.h"
-#include "dsp/drive/Cx_Spice.h"
-#include "dsp/dynamics/Def_Comp_Component.h"
+#include "dsp/util/CrossFade.h"
 #include "dsp/util/SimpleDelay.h"
+#include "processor/ParameterLayout.h"
 
 namespace
 {
@@ -62,7 +62,7 @@ void QM_Plugin_Template::prepareLocked (double sampleRate, int samplesPerBlock)
     preparedBlockSize = hostBlock;
     preparedChannels = channels;
 
-    // 1-3: meters
+    // Meters
     meterManagers[meterInputPeak]->prepare (sampleRate, peakBallistics.attack, peakBallistics.release,
                                             peakBallistics.silentRelease);
     meterManagers[meterOutputPeak]->prepare (sampleRate, peakBallistics.attack, peakBallistics.release,
@@ -76,11 +76,11 @@ void QM_Plugin_Template::prepareLocked (double sampleRate, int samplesPerBlock)
     driveLevel->prepare();
     init_Meter();
 
-    // 4: oversampler
+    // Oversampler
     oversampler->reset();
     oversampler->initProcessing (static_cast<size_t> (hostBlock));
 
-    // 5-7: flavour stage, flavour shelf, noise
+    // Flavour stage, flavour shelf, noise
     analogFlavor->prepareToPlay (sampleRate, hostBlock, channels, outputs);
     flavourShelf->sampleRate = sampleRate;
     flavourShelf->prepareToPlay (sampleRate, hostBlock, channels);
@@ -90,21 +90,21 @@ void QM_Plugin_Template::prepareLocked (double sampleRate, int samplesPerBlock)
     preparedBufferChannels = juce::jmax (1, getTotalNumInputChannels(), outputs);
     doubleBuffer.setSize (preparedBufferChannels, hostBlock);
 
-    // 8-9: Power-On delay and cross-fades
+    // Power-On delay and cross-fades
     latencyDelaySeconds = 0.002;
     powerOnDelay->setDelay (0.0, latencyDelaySeconds, static_cast<int> (sampleRate), hostBlock, channels);
     const auto d = hostBlock * 86.132592 / sampleRate;
     routingCrossFade->setSettings (1e-05, 1.0 - 0.95 * d, 1.0 + 0.7 * d);
     modelCrossFade->setSettings (0.022, 1.0 - 0.8 * d, 1.0 + 0.8 * d);
 
-    // 10: the modules at the working rate
+    // The modules at the working rate
     const bool wantOversampling = parameterState.getRawParameterValue ("OverSampling")->load() != 0.0f;
     prepareToPlay_MIX (wantOversampling, static_cast<int> (oversampler->getOversamplingFactor()), sampleRate, hostBlock,
                        channels, outputs);
     oversamplingOn = wantOversampling;
     oversamplingConfigured = true;
 
-    // 11: the response the parameters call for is loaded by the first block; the latency counts it from
+    // The response the parameters call for is loaded by the first block; the latency counts it from
     // the start, so the host is told the right delay at once.
     lineMicPanelRequest = true;
     {
@@ -118,7 +118,7 @@ void QM_Plugin_Template::prepareLocked (double sampleRate, int samplesPerBlock)
     }
     analogFlavor->reloadRequested = true;
 
-    // 12: every parameter, including the oversampling switch, which sets the Power-Off delay and latency
+    // Every parameter, including the oversampling switch, which sets the Power-Off delay and latency
     handover.take();
     applyAllPending = false;
     Params_Init();
@@ -127,7 +127,7 @@ void QM_Plugin_Template::prepareLocked (double sampleRate, int samplesPerBlock)
     // already sounds through it instead of waiting for the convolution's background loader.
     analogFlavor->prepareToPlay (sampleRate, hostBlock, channels, outputs);
 
-    // 13: every ramp starts where it stands
+    // Every ramp starts where it stands
     previousMasterGain = masterGainFactor.load();
     channelComp->resetRamps();
     preamp->previousTrimGain = preamp->trimGain;

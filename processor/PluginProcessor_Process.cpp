@@ -1,20 +1,20 @@
 // The road one audio block takes through the channel strip.
-#include "processor/PluginProcessor.h"
 #include "dsp/util/Block_Ramp.h"
+#include "processor/PluginProcessor.h"
 
-#include "dsp/flavor/AnalogNoise.h"
-#include "dsp/flavor/Analog_Flavor.h"
-#include "dsp/util/CrossFade.h"
+#include "dsp/drive/Cx_Preamp.h"
+#include "dsp/drive/Cx_Spice.h"
 #include "dsp/dynamics/Cx_2254_Comp.h"
+#include "dsp/dynamics/Def_Comp_Component.h"
 #include "dsp/filters/Cx_EQ_Analog_Flavor.h"
 #include "dsp/filters/Cx_EQ_Filter.h"
 #include "dsp/filters/Cx_EQ_Mid_PEQ.h"
 #include "dsp/filters/Cx_EQ_Shelf_1_Low.h"
 #include "dsp/filters/Cx_EQ_Shelf_2_Hi.h"
+#include "dsp/flavor/AnalogNoise.h"
+#include "dsp/flavor/Analog_Flavor.h"
 #include "dsp/stereo/Cx_Imager.h"
-#include "dsp/drive/Cx_Preamp.h"
-#include "dsp/drive/Cx_Spice.h"
-#include "dsp/dynamics/Def_Comp_Component.h"
+#include "dsp/util/CrossFade.h"
 #include "dsp/util/SimpleDelay.h"
 
 namespace
@@ -169,29 +169,29 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
     const auto inputs = mainInputChannels();
     const auto channels = juce::jmin (inputs, buffer.getNumChannels());
 
-    // 1: outputs beyond the main input's channels are silent
+    // Outputs beyond the main input's channels are silent
     for (int c = inputs; c < buffer.getNumChannels(); ++c)
         buffer.clear (c, 0, n);
 
-    // 2: pending parameter changes (a full application when requested)
+    // Pending parameter changes (a full application when requested)
     applyPendingChanges();
 
-    // 3: a view of the block's main channels
+    // A view of the block's main channels
     workBuffer.setDataToReferTo (buffer.getArrayOfWritePointers(), channels, n);
 
-    // 4: latency-aligned delay
+    // Latency-aligned delay
     if (powerOn)
         powerOnDelay->process (workBuffer);
     else
         powerOffDelay->process (workBuffer);
 
-    // 5: drift
+    // Drift
     const auto r = blockRandom().nextInt (100);
     const bool noiseOff = analogNoiseMode == 0;
     driftValues[0] = noiseOff ? 0.0 : -6e-6 * r;
     driftValues[1] = noiseOff ? 0.0 : -2.4e-5 * r;
 
-    // 6: input soft clip
+    // Input soft clip
     if (powerOn && channels > 0)
     {
         const auto k = softClipConditionAmount + softClipModelAmount + driftValues[0];
@@ -206,7 +206,7 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
         }
     }
 
-    // 7: input meters
+    // Input meters
     if (metersActive == 1)
     {
         double peaks[2], rms[2];
@@ -219,7 +219,7 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
         meterManagers[meterInputRms]->process_Meter (rms[0], rms[1], n);
     }
 
-    // 8: analog noise
+    // Analog noise
     if (powerOn && analogNoiseMode == 2)
         analogNoise->processAudio (workBuffer, noiseLevel);
 
@@ -229,7 +229,7 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
     else if (channels == 2)
         secondChannelIndex = 1;
 
-    // 10: the working rate
+    // The working rate
     const bool oversampled = oversamplingOn && powerOn && channels > 0;
     double* channelPointers[2] = { nullptr, nullptr };
     int workingLength = n;
@@ -259,7 +259,7 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
         return (0.5 - 0.5 * g) * preampDriveScale * (1.5 * conditionAmount + 0.25 + driftValues[1]);
     };
 
-    // 11: preamp before the console colouration
+    // Preamp before the console colouration
     if (powerOn && stageChannels > 0)
     {
         if (preampEnabled && preampPosition == 0)
@@ -271,7 +271,7 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
             scale (processingBuffer, stageChannels, preampOffGain);
     }
 
-    // 12: console colouration
+    // Console colouration
     spice->mainReductionLeft = nuanceSpiceFactor * compMix * (1.0 - gL);
     spice->mainReductionRight = nuanceSpiceFactor * compMix * (1.0 - gR);
     spice->firstReductionLeft = 1.0 - firstStage.finalGainLeft;
@@ -279,14 +279,14 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
     if (powerOn && stageChannels > 0)
         spice->processAudio (processingBuffer);
 
-    // 13: preamp after the console colouration
+    // Preamp after the console colouration
     if (powerOn && preampEnabled && preampPosition == 1 && stageChannels > 0)
     {
         preamp->driveModulation = modulation();
         preamp->processAudio (processingBuffer);
     }
 
-    // 14-15: imager
+    // Imager
     imager->Set_Imager_Amount (nuanceImagerFactor * conditionAmount * flavorImagerFactor * eqImagerFactor,
                                0.1 * (gL + gR), 3.1 - 1.05 * (gL + gR));
     const bool imagerRuns = powerOn && (preampEnabled || compEnabled) && imager->getNumChannels() == 2;
@@ -304,35 +304,35 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
 
     if (powerOn && stageChannels > 0)
     {
-        // 16-18: equaliser before or after the compressor
+        // Equaliser before or after the compressor
         if (eqEnabled && routing == 1)
             equalise();
         channelComp->processAudio (processingBuffer);
         if (eqEnabled && routing == 0)
             equalise();
 
-        // 19: imager pass 2
+        // Imager pass 2
         if (imagerRuns && stageChannels == 2)
             imager->processPassTwo (processingBuffer);
 
-        // 20: master gain, ramped at the working rate when it changed
+        // Master gain, ramped at the working rate when it changed
         const auto g = masterGainFactor.load();
         const auto p = previousMasterGain.load();
         Block_Ramp::apply (processingBuffer, stageChannels, workingLength, p, g);
         previousMasterGain = g;
     }
 
-    // 21: back to the host rate
+    // Back to the host rate
     if (oversampled)
     {
         juce::dsp::AudioBlock<double> block (workBuffer);
         oversampler->processSamplesDown (block);
     }
 
-    // 22: impulse-response reload
+    // Impulse-response reload
     analogFlavor->updateImpulseResponse();
 
-    // 23-24: Analog Flavor, its shelf and the flavour compressor
+    // Analog Flavor, its shelf and the flavour compressor
     if (powerOn && analogFlavorIndex > 0 && channels > 0)
     {
         analogFlavor->processAudio (workBuffer);
@@ -341,7 +341,7 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
     if (powerOn && channels > 0)
         flavourComp->processAudio (workBuffer);
 
-    // 25: output meters and the drive level
+    // Output meters and the drive level
     if (metersActive == 1)
     {
         double peaks[2], rms[2];
@@ -360,14 +360,14 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
         driveLevel->setLevel ((preamp->stage1.rmsLevel + preamp->stage1.peakLevel) * driveMeterScale);
     }
 
-    // 26: host gain reduction (only the wrapper kind that shows it)
+    // Host gain reduction (only the wrapper kind that shows it)
     // Kept inside the normalised range: with little reduction the formula goes below 0, which the host
     // would otherwise be sent as it stands.
     if (wrapperKind == 1 && reductionParameter != nullptr)
         reductionParameter->setValueNotifyingHost (static_cast<float> (juce::jlimit (
             0.0, 1.0, 1.0 - juce::jmin (1.22 * mainEngine.finalGainLeft, 1.22 * mainEngine.finalGainRight))));
 
-    // 27: cross-fades armed by the editor
+    // Cross-fades armed by the editor
     if (routingCrossFade->isArmed())
         routingCrossFade->Process (buffer);
     if (modelCrossFade->isArmed())

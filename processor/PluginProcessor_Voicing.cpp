@@ -1,18 +1,18 @@
 // Model selection, equaliser band control, section switches, "Condition" and the master gain.
-#include "processor/PluginProcessor.h"
 #include "dsp/util/Decibels.h"
+#include "processor/PluginProcessor.h"
 
-#include "dsp/flavor/Analog_Flavor.h"
+#include "dsp/drive/Cx_Preamp.h"
+#include "dsp/drive/Cx_Spice.h"
 #include "dsp/dynamics/Cx_2254_Comp.h"
+#include "dsp/dynamics/Def_Comp_Component.h"
 #include "dsp/filters/Cx_EQ_Analog_Flavor.h"
 #include "dsp/filters/Cx_EQ_Filter.h"
 #include "dsp/filters/Cx_EQ_Mid_PEQ.h"
 #include "dsp/filters/Cx_EQ_Shelf_1_Low.h"
 #include "dsp/filters/Cx_EQ_Shelf_2_Hi.h"
+#include "dsp/flavor/Analog_Flavor.h"
 #include "dsp/stereo/Cx_Imager.h"
-#include "dsp/drive/Cx_Preamp.h"
-#include "dsp/drive/Cx_Spice.h"
-#include "dsp/dynamics/Def_Comp_Component.h"
 
 namespace
 {

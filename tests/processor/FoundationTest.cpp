@@ -4,27 +4,36 @@
 #include "processor/ParameterLayout.h"
 #include "processor/PluginProcessor.h"
 #include "tests/common/Processor_Test_Access.h"
+#include "tests/processor/ProcessorTestUtils.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+// The parameter with an ID; an unknown ID fails the test and gives a stand-in, never a null reference.
 juce::RangedAudioParameter& param (QM_Plugin_Template& p, const juce::String& id)
 {
-    auto* parameter = p.parameterState.getParameter (id);
-    EXPECT_NE (parameter, nullptr) << id;
-    return *parameter;
+    if (auto* parameter = p.parameterState.getParameter (id))
+        return *parameter;
+    ADD_FAILURE() << "no parameter \"" << id << "\"";
+    static juce::AudioParameterFloat standIn (juce::ParameterID { "unknown", 1 }, "unknown", 0.0f, 1.0f, 0.0f);
+    return standIn;
 }
 
 float rawValue (QM_Plugin_Template& p, const juce::String& id)
 {
-    return p.parameterState.getRawParameterValue (id)->load();
+    auto* value = p.parameterState.getRawParameterValue (id);
+    if (value == nullptr)
+    {
+        ADD_FAILURE() << "no parameter \"" << id << "\"";
+        return 0.0f;
+    }
+    return value->load();
 }
 
 void setRaw (QM_Plugin_Template& p, const juce::String& id, float value)
 {
-    auto& parameter = param (p, id);
-    parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
+    test_utils::setParameter (p, id, value);
 }
 
 juce::MemoryBlock blobFromText (const juce::String& xmlText)

@@ -54,7 +54,13 @@ float peakOf (const juce::AudioBuffer<float>& b, int from = 0)
 
 float parameterValue (QM_Plugin_Template& p, const char* id)
 {
-    return p.parameterState.getRawParameterValue (id)->load();
+    auto* value = p.parameterState.getRawParameterValue (id);
+    if (value == nullptr)
+    {
+        ADD_FAILURE() << "no parameter \"" << id << "\"";
+        return 0.0f;
+    }
+    return value->load();
 }
 
 // The largest level the settings can produce, as a gain in dB over the input peak.
@@ -338,8 +344,7 @@ TEST (FullChain, NoiseStageAddsTheRecordingAtItsLevel)
     for (const int channels : { 1, 2 })
     {
         auto p = makePrepared (rate, blockSize, channels);
-        settle (*p, 4);
-        juce::Thread::sleep (200); // the flavour response is part of the chain's gain
+        settleUntilResponseLoaded (*p); // the flavour response is part of the chain's gain
         settle (*p, 20);
         const auto recording = Processor_Test_Access (*p).analogNoise->getCurrentRecording();
         ASSERT_NE (recording, nullptr);

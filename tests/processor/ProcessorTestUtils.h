@@ -1,8 +1,12 @@
 #pragma once
 
+#include "dsp/flavor/Analog_Flavor.h"
 #include "processor/PluginProcessor.h"
+#include "tests/common/Processor_Test_Access.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -12,7 +16,11 @@ namespace test_utils
 inline void setParameter (QM_Plugin_Template& p, const juce::String& id, float value)
 {
     auto* parameter = p.parameterState.getParameter (id);
-    jassert (parameter != nullptr);
+    if (parameter == nullptr)
+    {
+        ADD_FAILURE() << "no parameter \"" << id << "\"";
+        return;
+    }
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
@@ -39,6 +47,26 @@ inline void settle (QM_Plugin_Template& p, int blocks = 2)
         buffer.clear();
         p.processBlock (buffer, midi);
     }
+}
+
+// Runs silent blocks until the flavour convolution's background loader has installed the response the
+// settings call for (its length holds over three rounds), failing the test after ten seconds.
+inline void settleUntilResponseLoaded (QM_Plugin_Template& p)
+{
+    auto& flavor = *Processor_Test_Access (p).analogFlavor;
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+    int lastLength = -1, steady = 0;
+    while (juce::Time::getMillisecondCounterHiRes() < deadline)
+    {
+        settle (p, 2);
+        const int length = flavor.getCurrentResponseLength();
+        steady = (length > 0 && length == lastLength) ? steady + 1 : 0;
+        lastLength = length;
+        if (steady >= 3 && !flavor.reloadRequested)
+            return;
+        juce::Thread::sleep (10);
+    }
+    ADD_FAILURE() << "the flavour response did not load within ten seconds";
 }
 
 // Renders a signal through the processor in blocks of blockSize; returns the output.

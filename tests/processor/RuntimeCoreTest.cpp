@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -20,15 +21,21 @@ using namespace test_utils;
 
 namespace
 {
-// Counts heap allocations made by the thread that switched counting on.
+// Counts heap allocations made by the thread that switched counting on: operator new and the C
+// allocation functions alike (a library on the audio path may call malloc directly).
 std::atomic<long> allocationCount { 0 };
 thread_local bool countAllocations = false;
+
+void noteAllocation() noexcept
+{
+    if (countAllocations)
+        allocationCount.fetch_add (1, std::memory_order_relaxed);
+}
 } // namespace
 
 void* operator new (std::size_t size)
 {
-    if (countAllocations)
-        allocationCount.fetch_add (1, std::memory_order_relaxed);
+    noteAllocation();
     if (auto* p = std::malloc (size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
@@ -41,6 +48,44 @@ void operator delete (void* p, std::size_t) noexcept
 {
     std::free (p);
 }
+
+// The sanitizers bring their own allocators; there the operator new count has to do.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && defined(__GLIBC__)
+extern "C"
+{
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void* __libc_memalign (size_t, size_t);
+
+    void* malloc (size_t size)
+    {
+        noteAllocation();
+        return __libc_malloc (size);
+    }
+    void* calloc (size_t n, size_t size)
+    {
+        noteAllocation();
+        return __libc_calloc (n, size);
+    }
+    void* realloc (void* p, size_t size)
+    {
+        noteAllocation();
+        return __libc_realloc (p, size);
+    }
+    int posix_memalign (void** out, size_t alignment, size_t size)
+    {
+        noteAllocation();
+        if (alignment % sizeof (void*) != 0 || (alignment & (alignment - 1)) != 0)
+            return EINVAL;
+        void* p = __libc_memalign (alignment, size);
+        if (p == nullptr)
+            return ENOMEM;
+        *out = p;
+        return 0;
+    }
+}
+#endif
 
 TEST (RuntimeCore, PowerOffDelaysByTheReportedLatencyBitExact)
 {
@@ -120,7 +165,8 @@ TEST (RuntimeCore, PowerOnAndOffCarryTheSameDelay)
             settle (*p, 4);
             setups.push_back ({ rate, oversampling, std::move (p) });
         }
-    juce::Thread::sleep (200); // the convolutions' loaders build the responses in the background
+    for (auto& setup : setups)
+        settleUntilResponseLoaded (*setup.processor);
 
     const auto peakAt = [] (const juce::AudioBuffer<float>& b)
     {
@@ -307,9 +353,7 @@ TEST (RuntimeCore, NoAllocationOnTheAudioPathAfterTheFirstBlock)
         setParameter (*p, "Analog Noise", 2.0f);
         setParameter (*p, "Analog Flavor", 3.0f);
         p->metersActive = 1;
-        settle (*p, 4);
-        juce::Thread::sleep (50); // let the convolution's loader finish with the new response
-        settle (*p, 2);
+        settleUntilResponseLoaded (*p);
 
         juce::AudioBuffer<float> buffer (2, 512);
         juce::MidiBuffer midi;

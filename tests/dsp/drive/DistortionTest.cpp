@@ -69,7 +69,7 @@ TEST (Distortion, TableOfCurvesAtFourInputs)
                 << "curve " << row.curve << " at " << inputs[i];
 }
 
-TEST (Distortion, DocumentedPoints)
+TEST (Distortion, CurvesPassThroughTheirDesignPoints)
 {
     struct Point
     {

@@ -45,7 +45,7 @@ std::unique_ptr<All_Comp_Component> makeEngine (const Settings& s, int channels 
 }
 } // namespace
 
-TEST (All_Comp_Component, RoutingFeedsTheDetectorAsSpecified)
+TEST (All_Comp_Component, EachRoutingFeedsTheDetectorFromItsOwnPoint)
 {
     for (int routing = 0; routing <= 2; ++routing)
     {
