@@ -137,9 +137,9 @@ constexpr int countOf (Delivery d)
     return n;
 }
 
-template <Delivery d> constexpr std::array<int, countOf (d)> indicesOf()
+template <Delivery d> constexpr std::array<int, static_cast<size_t> (countOf (d))> indicesOf()
 {
-    std::array<int, countOf (d)> out {};
+    std::array<int, static_cast<size_t> (countOf (d))> out {};
     size_t k = 0;
     for (const auto& r : rows)
         if (r.delivery == d)

@@ -275,11 +275,13 @@ QM_Plugin_Template::QM_Plugin_Template()
 
     toggleAB();
     constructed = true;
+    // Serves the audio thread's oversampling requests.
+    startTimer (15);
 }
 
 QM_Plugin_Template::~QM_Plugin_Template()
 {
-    cancelPendingUpdate();
+    stopTimer();
     for (const auto index : Parameter_Table::listenedParameters)
         parameterState.removeParameterListener (ParamID::all[static_cast<size_t> (index)], this);
 }

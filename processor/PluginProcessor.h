@@ -36,7 +36,7 @@ class PlugD_Host;
 // oversampling re-prepares under the callback lock on the message thread.
 class QM_Plugin_Template : public juce::AudioProcessor,
                            public juce::AudioProcessorValueTreeState::Listener,
-                           private juce::AsyncUpdater
+                           private juce::Timer
 {
 public:
     QM_Plugin_Template();
@@ -263,7 +263,7 @@ private:
 
     // Owned objects, created once by the constructor
     std::unique_ptr<PlugD_Host> hostDetector;
-    juce::AudioBuffer<double> workBuffer, doubleBuffer;
+    juce::AudioBuffer<double> workBuffer, doubleBuffer, dryBuffer;
     std::unique_ptr<Cx_Preamp> preamp;
     std::unique_ptr<Cx_Spice> spice;
     std::unique_ptr<Def_Comp_Component> flavourComp;
@@ -288,12 +288,25 @@ private:
     void processBypassedBlock (juce::AudioBuffer<double>& buffer);
     void measureLevels (const juce::AudioBuffer<double>& buffer, int numChannels, double* peaks, double* rms) const;
     void applyPendingChanges();
+
+    // The applied state of the switches that change the signal path, and their cross-fades.
+    struct Path_State
+    {
+        int preampModel;
+        bool lineMic;
+        int routing;
+        bool oversampling;
+    };
+    Path_State switchedPathState() const;
+    CrossFade* fadeFor (int index) const;
+    uint64_t deferPathSwitches (uint64_t pending);
+    void armFadesForChangedPaths (const Path_State& before);
     void applyParameter (int index, float value, bool fullApplication);
     void pollSelectors();
     void prepareLocked (double sampleRate, int samplesPerBlock);
     void switchOversampling (bool on);
     void switchOnMessageThread (bool on);
-    void handleAsyncUpdate() override;
+    void timerCallback() override;
     void voiceChannelCompForPreamp();
     void applySidechainEq();
     void applyMidBand (int model);
@@ -310,6 +323,16 @@ private:
     std::atomic<bool> constructed { false };
 
     Parameter_Handover handover;
+    // Path switches waiting for their cross-fade to reach the floor (audio thread).
+    uint64_t deferredChanges = 0;
+    // Whether the processing ran in the last block (Power on and not bypassed by the host).
+    bool pathPlaying = false;
+    // Path switches wait for their cross-fade (tests that replay recorded sound switch at once).
+    bool pathSwitchFades = true;
+    // Set while the host's bypass runs a block through the road (audio thread).
+    bool hostBypassed = false;
+    // The oversampling state the audio thread asks the message thread to switch to, or -1.
+    std::atomic<int> oversamplingRequest { -1 };
     std::array<float, ParameterIndex::count> lastSelectorValues {};
     bool oversamplingConfigured = false;
     bool prepared = false;
@@ -317,7 +340,11 @@ private:
     double preparedSampleRate = 0.0;
     int preparedChannels = 0;
     int preparedBufferChannels = 0;
-    std::atomic<int> lastReportedLatency { -1 };
+    // Latency reports: a sequence number per computed latency (written under the callback lock) and the
+    // last one reported (under latencyReportLock).
+    uint64_t latencySequence = 0;
+    uint64_t reportedSequence = 0;
+    juce::CriticalSection latencyReportLock;
     int appliedPreampModel = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QM_Plugin_Template)

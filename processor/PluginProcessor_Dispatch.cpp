@@ -10,6 +10,7 @@
 #include "dsp/filters/Cx_EQ_Shelf_1_Low.h"
 #include "dsp/filters/Cx_EQ_Shelf_2_Hi.h"
 #include "dsp/flavor/Analog_Flavor.h"
+#include "dsp/util/CrossFade.h"
 #include "processor/ParameterLayout.h"
 
 namespace
@@ -53,7 +54,7 @@ void QM_Plugin_Template::pollSelectors()
 {
     for (const auto index : Parameter_Table::watchedParameters)
     {
-        const auto value = parameterState.getRawParameterValue (ParamID::all[index])->load();
+        const auto value = parameterState.getRawParameterValue (ParamID::all[static_cast<size_t> (index)])->load();
         if (value != lastSelectorValues[static_cast<size_t> (index)])
         {
             lastSelectorValues[static_cast<size_t> (index)] = value;
@@ -79,29 +80,95 @@ void QM_Plugin_Template::pollSelectors()
 void QM_Plugin_Template::applyPendingChanges()
 {
     pollSelectors();
-    const auto pending = handover.take();
+    auto pending = handover.take() | deferredChanges;
+    deferredChanges = 0;
 
     if (applyAllPending.exchange (false))
     {
+        const auto before = switchedPathState();
         Params_Init();
+        armFadesForChangedPaths (before);
         return;
     }
     if (pending == 0)
         return;
 
+    pending = deferPathSwitches (pending);
     for (const auto index : applicationOrder)
         if ((pending >> index) & 1u)
             applyParameter (index, handover.value (index), false);
+}
+
+QM_Plugin_Template::Path_State QM_Plugin_Template::switchedPathState() const
+{
+    return { appliedPreampModel, preamp->lineMic, routing.load(), oversamplingOn.load() };
+}
+
+CrossFade* QM_Plugin_Template::fadeFor (int index) const
+{
+    switch (index)
+    {
+    case ParameterIndex::preampSelect:
+    case ParameterIndex::lineMic:
+        return modelCrossFade.get();
+    case ParameterIndex::routing:
+    case ParameterIndex::overSampling:
+        return routingCrossFade.get();
+    default:
+        return nullptr;
+    }
+}
+
+// A change of the preamp model, the line/mic stage, the routing or the oversampling changes the signal
+// path. While the path plays, such a change waits until its cross-fade has taken the signal down to the
+// floor, so the switch itself is never heard at full level; whatever made the change (editor, automation,
+// a preset, undo) gets the same fade.
+uint64_t QM_Plugin_Template::deferPathSwitches (uint64_t pending)
+{
+    if (!pathPlaying || !pathSwitchFades)
+        return pending;
+    const auto state = switchedPathState();
+    for (const auto index : { ParameterIndex::preampSelect, ParameterIndex::lineMic, ParameterIndex::routing,
+                              ParameterIndex::overSampling })
+    {
+        const auto bit = uint64_t { 1 } << index;
+        if ((pending & bit) == 0)
+            continue;
+        const auto v = handover.value (index);
+        const bool changes = index == ParameterIndex::preampSelect ? clampIndex (v, 2) != state.preampModel
+                             : index == ParameterIndex::lineMic    ? toBool (v) != state.lineMic
+                             : index == ParameterIndex::routing    ? (toBool (v) ? 1 : 0) != state.routing
+                                                                   : toBool (v) != state.oversampling;
+        auto* fade = fadeFor (index);
+        if (!changes || fade->isAtFloor())
+            continue;
+        fade->arm();
+        deferredChanges |= bit;
+        pending &= ~bit;
+    }
+    return pending;
+}
+
+void QM_Plugin_Template::armFadesForChangedPaths (const Path_State& before)
+{
+    if (!pathPlaying || !pathSwitchFades)
+        return;
+    const auto after = switchedPathState();
+    if (before.preampModel != after.preampModel || before.lineMic != after.lineMic)
+        modelCrossFade->arm();
+    if (before.routing != after.routing || before.oversampling != after.oversampling)
+        routingCrossFade->arm();
 }
 
 void QM_Plugin_Template::Params_Init()
 {
     for (const auto index : Parameter_Table::watchedParameters)
         lastSelectorValues[static_cast<size_t> (index)]
-            = parameterState.getRawParameterValue (ParamID::all[index])->load();
+            = parameterState.getRawParameterValue (ParamID::all[static_cast<size_t> (index)])->load();
 
     for (const auto index : applicationOrder)
-        applyParameter (index, parameterState.getRawParameterValue (ParamID::all[index])->load(), true);
+        applyParameter (index, parameterState.getRawParameterValue (ParamID::all[static_cast<size_t> (index)])->load(),
+                        true);
 }
 
 void QM_Plugin_Template::applyParameter (int index, float v, bool fullApplication)

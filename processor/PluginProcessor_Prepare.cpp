@@ -89,6 +89,8 @@ void QM_Plugin_Template::prepareLocked (double sampleRate, int samplesPerBlock)
     // Buffers the road uses, sized once here.
     preparedBufferChannels = juce::jmax (1, getTotalNumInputChannels(), outputs);
     doubleBuffer.setSize (preparedBufferChannels, hostBlock);
+    dryBuffer.setSize (preparedBufferChannels, hostBlock);
+    deferredChanges = 0;
 
     // Power-On delay and cross-fades
     latencyDelaySeconds = 0.002;
@@ -96,6 +98,8 @@ void QM_Plugin_Template::prepareLocked (double sampleRate, int samplesPerBlock)
     const auto d = hostBlock * 86.132592 / sampleRate;
     routingCrossFade->setSettings (1e-05, 1.0 - 0.95 * d, 1.0 + 0.7 * d);
     modelCrossFade->setSettings (0.022, 1.0 - 0.8 * d, 1.0 + 0.8 * d);
+    routingCrossFade->reset();
+    modelCrossFade->reset();
 
     // The modules at the working rate
     const bool wantOversampling = parameterState.getRawParameterValue ("OverSampling")->load() != 0.0f;
@@ -122,6 +126,7 @@ void QM_Plugin_Template::prepareLocked (double sampleRate, int samplesPerBlock)
     handover.take();
     applyAllPending = false;
     Params_Init();
+    pathPlaying = powerOn; // playback starts on the path Power chose, with no fade
 
     // The full application has chosen the response; build it now, while no block runs, so the first block
     // already sounds through it instead of waiting for the convolution's background loader.
@@ -139,7 +144,7 @@ void QM_Plugin_Template::prepareLocked (double sampleRate, int samplesPerBlock)
         stage->previousInputGain = stage->inputGain;
     }
 
-    // 14
+    // The response group of the equaliser model
     analogFlavor->IR_Select_Init (eqModel);
     prepared = true;
 }
@@ -182,15 +187,19 @@ void QM_Plugin_Template::Set_But_OverSampling (const bool& on)
         return;
     }
 
-    // Re-preparing allocates: the message thread does it under the callback lock. It takes the parameter's
-    // value when it gets there, so quick changes in between end in the last one, and it skips the work
-    // when nothing changed.
-    triggerAsyncUpdate();
+    // Re-preparing allocates: the message thread does it under the callback lock, from its timer. The audio
+    // thread only leaves the state it wants (a later request replaces an earlier one) and never waits.
+    oversamplingRequest.store (on ? 1 : 0);
 }
 
-void QM_Plugin_Template::handleAsyncUpdate()
+void QM_Plugin_Template::timerCallback()
 {
-    switchOnMessageThread (parameterState.getRawParameterValue ("OverSampling")->load() != 0.0f);
+    auto request = oversamplingRequest.load();
+    if (request < 0)
+        return;
+    switchOnMessageThread (request == 1);
+    // A newer request that arrived meanwhile stays for the next tick.
+    oversamplingRequest.compare_exchange_strong (request, -1);
 }
 
 void QM_Plugin_Template::switchOnMessageThread (bool on)
@@ -227,6 +236,7 @@ void QM_Plugin_Template::switchOversampling (bool on)
         extra = on ? oversamplingLatency : 0;
     extraLatency = extra;
     reportedLatency = static_cast<int> (preparedSampleRate * latencyDelaySeconds + extra);
+    ++latencySequence;
     powerOffDelay->setDelay (extra, latencyDelaySeconds, static_cast<int> (preparedSampleRate), preparedBlockSize,
                              channels);
 
@@ -236,9 +246,20 @@ void QM_Plugin_Template::switchOversampling (bool on)
 
 void QM_Plugin_Template::reportLatency()
 {
-    // The preparing thread and the message thread both report; each new value is reported once.
-    const auto latency = reportedLatency.load();
-    if (lastReportedLatency.exchange (latency) != latency)
+    // Preparation and the message thread both get here. Each latency computed carries a sequence number, and
+    // only a newer one than the last reported is reported, so a late report can never overwrite a newer value.
+    int latency = 0;
+    uint64_t sequence = 0;
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        latency = reportedLatency.load();
+        sequence = latencySequence;
+    }
+    const juce::ScopedLock reporting (latencyReportLock);
+    if (sequence <= reportedSequence)
+        return;
+    reportedSequence = sequence;
+    if (getLatencySamples() != latency)
         setLatencySamples (latency);
 }
 

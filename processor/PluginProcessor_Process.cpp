@@ -107,12 +107,13 @@ template <typename Sample> void QM_Plugin_Template::processChunked (juce::AudioB
     }
 }
 
+// The host's bypass runs the same road with the processing switched off, so that the dry path and the
+// processed path stay continuous and the block in which the bypass changes cross-fades between them.
 template <typename Sample> void QM_Plugin_Template::bypassChunked (juce::AudioBuffer<Sample>& buffer)
 {
     const auto total = buffer.getNumSamples();
     if (!prepared || total == 0)
         return;
-    const auto channels = juce::jmin (mainInputChannels(), buffer.getNumChannels(), preparedBufferChannels);
 
     if (metersActive == 1)
     {
@@ -121,14 +122,8 @@ template <typename Sample> void QM_Plugin_Template::bypassChunked (juce::AudioBu
         meterManagers[meterGainReduction]->process_Meter (1.0, 1.0, total);
     }
 
-    for (int offset = 0; offset < total; offset += preparedBlockSize)
-    {
-        const auto length = juce::jmin (preparedBlockSize, total - offset);
-        doubleBuffer.setSize (channels, length, false, false, true);
-        copySamples (buffer, offset, doubleBuffer, 0, channels, length);
-        powerOffDelay->process (doubleBuffer);
-        copySamples (doubleBuffer, 0, buffer, offset, channels, length);
-    }
+    const juce::ScopedValueSetter<bool> bypassing (hostBypassed, true);
+    processChunked (buffer);
 }
 
 void QM_Plugin_Template::measureLevels (const juce::AudioBuffer<double>& buffer, int numChannels, double* peaks,
@@ -179,11 +174,19 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
     // A view of the block's main channels
     workBuffer.setDataToReferTo (buffer.getArrayOfWritePointers(), channels, n);
 
-    // Latency-aligned delay
-    if (powerOn)
-        powerOnDelay->process (workBuffer);
-    else
-        powerOffDelay->process (workBuffer);
+    // Latency-aligned paths. Both delays run at every block, so whichever path plays next continues
+    // from its own history: the dry path (the processing's whole latency) into dryBuffer, the processing's
+    // own input delay in place.
+    const bool playing = powerOn && !hostBypassed;
+    const bool processing = playing || pathPlaying; // the processing runs in the block of a switch too
+    dryBuffer.setSize (channels, n, false, false, true);
+    for (int c = 0; c < channels; ++c)
+        dryBuffer.copyFrom (c, 0, workBuffer, c, 0, n);
+    powerOffDelay->process (dryBuffer);
+    powerOnDelay->process (workBuffer);
+    if (!processing)
+        for (int c = 0; c < channels; ++c)
+            workBuffer.copyFrom (c, 0, dryBuffer, c, 0, n);
 
     // Drift
     const auto r = blockRandom().nextInt (100);
@@ -192,7 +195,7 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
     driftValues[1] = noiseOff ? 0.0 : -2.4e-5 * r;
 
     // Input soft clip
-    if (powerOn && channels > 0)
+    if (processing && channels > 0)
     {
         const auto k = softClipConditionAmount + softClipModelAmount + driftValues[0];
         for (int c = 0; c < channels; ++c)
@@ -206,8 +209,8 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
         }
     }
 
-    // Input meters
-    if (metersActive == 1)
+    // Input meters (the host's bypass feeds the meters itself)
+    if (metersActive == 1 && !hostBypassed)
     {
         double peaks[2], rms[2];
         measureLevels (workBuffer, channels, peaks, rms);
@@ -220,17 +223,17 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
     }
 
     // Analog noise
-    if (powerOn && analogNoiseMode == 2)
+    if (processing && analogNoiseMode == 2)
         analogNoise->processAudio (workBuffer, noiseLevel);
 
-    // 9
+    // The channel that feeds the second of the stage pair
     if (channels == 1)
         secondChannelIndex = 0;
     else if (channels == 2)
         secondChannelIndex = 1;
 
     // The working rate
-    const bool oversampled = oversamplingOn && powerOn && channels > 0;
+    const bool oversampled = oversamplingOn && processing && channels > 0;
     double* channelPointers[2] = { nullptr, nullptr };
     int workingLength = n;
     const auto stageChannels = juce::jmin (channels, 2);
@@ -260,7 +263,7 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
     };
 
     // Preamp before the console colouration
-    if (powerOn && stageChannels > 0)
+    if (processing && stageChannels > 0)
     {
         if (preampEnabled && preampPosition == 0)
         {
@@ -276,11 +279,11 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
     spice->mainReductionRight = nuanceSpiceFactor * compMix * (1.0 - gR);
     spice->firstReductionLeft = 1.0 - firstStage.finalGainLeft;
     spice->firstReductionRight = 1.0 - firstStage.finalGainRight;
-    if (powerOn && stageChannels > 0)
+    if (processing && stageChannels > 0)
         spice->processAudio (processingBuffer);
 
     // Preamp after the console colouration
-    if (powerOn && preampEnabled && preampPosition == 1 && stageChannels > 0)
+    if (processing && preampEnabled && preampPosition == 1 && stageChannels > 0)
     {
         preamp->driveModulation = modulation();
         preamp->processAudio (processingBuffer);
@@ -289,7 +292,7 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
     // Imager
     imager->Set_Imager_Amount (nuanceImagerFactor * conditionAmount * flavorImagerFactor * eqImagerFactor,
                                0.1 * (gL + gR), 3.1 - 1.05 * (gL + gR));
-    const bool imagerRuns = powerOn && (preampEnabled || compEnabled) && imager->getNumChannels() == 2;
+    const bool imagerRuns = processing && (preampEnabled || compEnabled) && imager->getNumChannels() == 2;
     if (imagerRuns && stageChannels == 2 && imager->getAmount() > 0.0)
         imager->processPassOne (processingBuffer);
 
@@ -302,7 +305,7 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
         eqMidPeak->processAudio (processingBuffer);
     };
 
-    if (powerOn && stageChannels > 0)
+    if (processing && stageChannels > 0)
     {
         // Equaliser before or after the compressor
         if (eqEnabled && routing == 1)
@@ -333,16 +336,34 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
     analogFlavor->updateImpulseResponse();
 
     // Analog Flavor, its shelf and the flavour compressor
-    if (powerOn && analogFlavorIndex > 0 && channels > 0)
+    if (processing && analogFlavorIndex > 0 && channels > 0)
     {
         analogFlavor->processAudio (workBuffer);
         flavourShelf->processAudio (workBuffer);
     }
-    if (powerOn && channels > 0)
+    if (processing && channels > 0)
         flavourComp->processAudio (workBuffer);
 
+    // Power or the host's bypass changed: the block moves from one path to the other
+    if (playing != pathPlaying)
+    {
+        const double from = pathPlaying ? 1.0 : 0.0;
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* wet = workBuffer.getWritePointer (c);
+            const auto* dry = dryBuffer.getReadPointer (c);
+            const double step = Block_Ramp::step (from, 1.0 - from, n);
+            for (int i = 0; i < n; ++i)
+            {
+                const double w = from + i * step;
+                wet[i] = w * wet[i] + (1.0 - w) * dry[i];
+            }
+        }
+    }
+    pathPlaying = playing;
+
     // Output meters and the drive level
-    if (metersActive == 1)
+    if (metersActive == 1 && !hostBypassed)
     {
         double peaks[2], rms[2];
         measureLevels (workBuffer, channels, peaks, rms);
@@ -367,11 +388,21 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
         reductionParameter->setValueNotifyingHost (static_cast<float> (juce::jlimit (
             0.0, 1.0, 1.0 - juce::jmin (1.22 * mainEngine.finalGainLeft, 1.22 * mainEngine.finalGainRight))));
 
-    // Cross-fades armed by the editor
-    if (routingCrossFade->isArmed())
-        routingCrossFade->Process (buffer);
-    if (modelCrossFade->isArmed())
-        modelCrossFade->Process (buffer);
+    // Cross-fades of path switches; the routing fade holds the floor while the oversampling is re-prepared.
+    // On the dry path a switch is not heard, so nothing fades there.
+    if (playing)
+    {
+        routingCrossFade->setHolding (oversamplingRequest.load() >= 0);
+        if (routingCrossFade->isArmed())
+            routingCrossFade->Process (buffer);
+        if (modelCrossFade->isArmed())
+            modelCrossFade->Process (buffer);
+    }
+    else
+    {
+        routingCrossFade->reset();
+        modelCrossFade->reset();
+    }
 }
 
 template void QM_Plugin_Template::processChunked (juce::AudioBuffer<float>&);

@@ -19,23 +19,50 @@ bool CrossFade::setSettings (double threshold, double decay, double growth) noex
     return true;
 }
 
+void CrossFade::reset() noexcept
+{
+    armed.store (false, std::memory_order_relaxed);
+    fadeInStarted = false;
+    muting = false;
+    holding = false;
+    atFloor = false;
+    muteLevel = 0.5;
+    fadeInLevel = muteThreshold;
+    previousFadeInLevel = muteThreshold;
+}
+
+void CrossFade::fallToFloor (juce::AudioBuffer<double>& buffer, double fromLevel) noexcept
+{
+    Block_Ramp::apply (buffer, buffer.getNumChannels(), buffer.getNumSamples(), fromLevel, muteThreshold);
+    atFloor = true;
+}
+
 void CrossFade::Process (juce::AudioBuffer<double>& buffer) noexcept
 {
     if (!armed.load (std::memory_order_relaxed))
         return;
 
-    const int numSamples = buffer.getNumSamples();
-    const int numChannels = buffer.getNumChannels();
+    // The first armed block falls from full level to the mute floor, so the signal is never cut at a
+    // block boundary; the muted blocks after it hold the floor instead of dropping out to silence.
+    const bool firstBlock = !muting && !fadeInStarted;
+    muting = true;
+    const double arrivingLevel = firstBlock ? 1.0 : muteThreshold;
+
+    if (holding)
+    {
+        fallToFloor (buffer, arrivingLevel);
+        return;
+    }
 
     muteLevel *= muteDecay;
 
     if (muteLevel > muteThreshold && !fadeInStarted)
     {
-        buffer.clear();
+        fallToFloor (buffer, arrivingLevel);
         return;
     }
 
-    // The block in which the fade-in starts is still silent.
+    // The block in which the fade-in starts still holds the floor.
     const bool startBlock = !fadeInStarted;
     fadeInStarted = true;
 
@@ -43,22 +70,18 @@ void CrossFade::Process (juce::AudioBuffer<double>& buffer) noexcept
 
     if (fadeInLevel >= 1.0)
     {
-        fadeInStarted = false;
-        muteLevel = 0.5;
-        fadeInLevel = muteThreshold;
-        armed.store (false, std::memory_order_relaxed);
         if (startBlock)
-            buffer.clear();
+            fallToFloor (buffer, arrivingLevel);
+        reset();
         return;
     }
 
     if (startBlock)
-    {
-        buffer.clear();
-    }
+        fallToFloor (buffer, arrivingLevel);
     else
     {
-        Block_Ramp::apply (buffer, numChannels, numSamples, previousFadeInLevel, fadeInLevel);
+        Block_Ramp::apply (buffer, buffer.getNumChannels(), buffer.getNumSamples(), previousFadeInLevel, fadeInLevel);
+        atFloor = false;
     }
 
     previousFadeInLevel = fadeInLevel;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/util/CrossFade.h"
 #include "processor/PluginProcessor.h"
 
 // The one way tests and benchmarks reach the processor's private state: the signal-processing modules
@@ -72,6 +73,9 @@ public:
         , softClipModelAmount (p.softClipModelAmount)
         , spice (p.spice)
         , stereoConditionAmount (p.stereoConditionAmount)
+        , pathSwitchFades (p.pathSwitchFades)
+        , routingCrossFade (p.routingCrossFade)
+        , modelCrossFade (p.modelCrossFade)
     {
     }
 
@@ -142,4 +146,7 @@ public:
     std::atomic<double>& softClipModelAmount;
     std::unique_ptr<Cx_Spice>& spice;
     std::atomic<double>& stereoConditionAmount;
+    bool& pathSwitchFades;
+    std::unique_ptr<CrossFade>& routingCrossFade;
+    std::unique_ptr<CrossFade>& modelCrossFade;
 };

@@ -98,17 +98,20 @@ TEST (BlockShapes, HostGainReductionStaysInsideTheUnitRange)
 
 TEST (BlockShapes, OversamplingFollowsTheLastValueSeenByAnAudioThread)
 {
-    // The audio thread hands each switch to the message thread; quick changes in between must end in the
-    // parameter's last value.
+    // The audio thread hands each switch to the message thread (after the routing fade has taken the
+    // signal to its floor, one block later); quick changes in between must end in the parameter's last value.
     const auto blockOnAudioThread = [] (QM_Plugin_Template& p)
     {
         std::thread audio (
             [&p]
             {
                 juce::AudioBuffer<float> buffer (2, p.getPreparedBlockSize());
-                buffer.clear();
                 juce::MidiBuffer midi;
-                p.processBlock (buffer, midi);
+                for (int i = 0; i < 2; ++i)
+                {
+                    buffer.clear();
+                    p.processBlock (buffer, midi);
+                }
             });
         audio.join();
     };
@@ -154,8 +157,9 @@ TEST (BlockShapes, PreparingAgainAtAnotherRateAndBlockSize)
     EXPECT_TRUE (allFinite (processed));
     EXPECT_GT (processed.getMagnitude (0, 2048, 2048), 0.05f);
 
+    // Power off: the dry path plays what its delay still holds of the signal, then the impulse.
     setParameter (*p, "Power", 0.0f);
-    settle (*p, 2);
+    settle (*p, 8);
     juce::AudioBuffer<float> input (2, 2048);
     input.clear();
     input.setSample (1, 100, 0.5f);

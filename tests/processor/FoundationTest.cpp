@@ -67,8 +67,8 @@ TEST (Parameters, LayoutOrderKindsAndDefaults)
     {
         auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[i]);
         ASSERT_NE (withId, nullptr);
-        EXPECT_EQ (withId->paramID, juce::String (ParamID::all[i]));
-        EXPECT_EQ (withId->getName (100), juce::String (ParamID::all[i]));
+        EXPECT_EQ (withId->paramID, juce::String (ParamID::all[static_cast<size_t> (i)]));
+        EXPECT_EQ (withId->getName (100), juce::String (ParamID::all[static_cast<size_t> (i)]));
         EXPECT_EQ (withId->getLabel(), juce::String());
     }
     auto* reduction = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[31]);

@@ -267,7 +267,9 @@ template <typename Settings> void sweep (const Configuration& configuration, int
     juce::Random random (42);
     for (const bool silent : { true, false })
     {
-        double previousBound = 0.0;
+        // The first signal step's first block may still play the last silence step's settings (a Power
+        // switch fades over that block), so their bound carries into it.
+        double previousBound = silent ? 0.0 : levelBound (*p, inputPeak);
         for (int step = 0; step < steps; ++step)
         {
             settings (*p, step);

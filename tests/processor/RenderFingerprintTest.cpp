@@ -124,6 +124,8 @@ std::unique_ptr<QM_Plugin_Template> makeSeeded (int channels)
 std::unique_ptr<QM_Plugin_Template> makeSettled (const Settings& settings, int channels)
 {
     auto p = makeSeeded (channels);
+    // The recordings were made with every setting switched at the first block.
+    Processor_Test_Access (*p).pathSwitchFades = false;
     for (const auto& [id, value] : settings)
         setParameter (*p, id, value);
     settle (*p, 4);

@@ -40,13 +40,22 @@ void* operator new (std::size_t size)
         return p;
     throw std::bad_alloc();
 }
-void operator delete (void* p) noexcept
+namespace
+{
+// Out of line, so the compiler does not pair this free with the operator new it sees replaced above.
+[[gnu::noinline]] void release (void* p) noexcept
 {
     std::free (p);
 }
+} // namespace
+
+void operator delete (void* p) noexcept
+{
+    release (p);
+}
 void operator delete (void* p, std::size_t) noexcept
 {
-    std::free (p);
+    release (p);
 }
 
 // The sanitizers bring their own allocators; there the operator new count has to do.
@@ -237,6 +246,10 @@ TEST (RuntimeCore, BypassedBlocksAreDelayedLikeThePowerOffPath)
     input.clear();
     input.setSample (0, 3, 0.5f);
     juce::MidiBuffer midi;
+    // The first bypassed block fades from the processed path to the dry one.
+    juce::AudioBuffer<float> silence (2, 128);
+    silence.clear();
+    p->processBlockBypassed (silence, midi);
     auto output = input;
     for (int start = 0; start < 1024; start += 128)
     {
@@ -315,6 +328,8 @@ TEST (RuntimeCore, ParameterChangesReachTheModulesAtTheNextBlock)
           [] (auto& q) { return q.analogNoiseMode == 0 && !Processor_Test_Access (q).channelComp->noiseEnabled; } },
         { "OverSampling", 1.0f, [] (auto& q) { return Processor_Test_Access (q).oversamplingOn.load(); } },
     };
+    // Switches of the signal path wait one block more, while their cross-fade takes the signal to its floor.
+    const juce::StringArray pathSwitches { "LINE MIC", "Routing", "Preamp Select", "OverSampling" };
     for (const auto& c : cases)
     {
         auto q = makePrepared (48000.0, 256);
@@ -322,6 +337,11 @@ TEST (RuntimeCore, ParameterChangesReachTheModulesAtTheNextBlock)
         EXPECT_FALSE (c.reached (*q)) << c.id << " already set before the change";
         setParameter (*q, c.id, c.value);
         settle (*q, 1);
+        if (pathSwitches.contains (c.id))
+        {
+            EXPECT_FALSE (c.reached (*q)) << c.id << " switched before its fade reached the floor";
+            settle (*q, 1);
+        }
         EXPECT_TRUE (c.reached (*q)) << c.id;
     }
 }

@@ -31,10 +31,13 @@ using Settings = std::vector<std::pair<const char*, float>>;
 
 // "Power" off keeps the blocks from moving anything that glides while it processes (the console
 // colouration's emphasis), so the tests read exactly what the setters wrote.
+// Power off from the start, so no block runs the stages and the values stay as the setters left them.
 std::unique_ptr<QM_Plugin_Template> makeQuiet (double rate = 48000.0)
 {
-    auto p = makePrepared (rate, 256);
+    auto p = std::make_unique<QM_Plugin_Template>();
     setParameter (*p, "Power", 0.0f);
+    p->setRateAndBufferSizeDetails (rate, 256);
+    p->prepareToPlay (rate, 256);
     settle (*p);
     return p;
 }

@@ -25,7 +25,9 @@ void configure (CrossFade& fade, Kind kind, double rate, int blockSize)
 
 struct BlockTrace
 {
-    std::string shape; // one letter per block: 'S' silent, 'R' ramped, 'F' full level
+    // One letter per block: 'D' falling from full level to the floor, 'M' held at the floor,
+    // 'R' ramped up, 'F' full level.
+    std::string shape;
     std::vector<double> firstSample, lastSample;
 };
 
@@ -40,26 +42,30 @@ BlockTrace runUntilDisarmed (CrossFade& fade, int blockSize, int numChannels, in
             juce::FloatVectorOperations::fill (block.getWritePointer (ch), 1.0, blockSize);
         fade.Process (block);
 
-        bool allZero = true, allOne = true, channelsAgree = true;
+        const double floor = fade.getMuteThreshold();
+        bool allFloor = true, allOne = true, channelsAgree = true;
         for (int ch = 0; ch < numChannels; ++ch)
             for (int i = 0; i < blockSize; ++i)
             {
                 const double v = block.getSample (ch, i);
-                allZero = allZero && v == 0.0;
+                allFloor = allFloor && v == floor;
                 allOne = allOne && v == 1.0;
                 channelsAgree = channelsAgree && v == block.getSample (0, i);
             }
         EXPECT_TRUE (channelsAgree) << "block " << b;
-        trace.shape += allZero ? 'S' : (allOne ? 'F' : 'R');
+        // The first block falls from the signal's level (no step at its start) towards the floor.
+        const bool falls = b == 0 && !allFloor && block.getSample (0, 0) == 1.0;
+        trace.shape += falls ? 'D' : (allFloor ? 'M' : (allOne ? 'F' : 'R'));
         trace.firstSample.push_back (block.getSample (0, 0));
         trace.lastSample.push_back (block.getSample (0, blockSize - 1));
     }
     return trace;
 }
 
-std::string expectedShape (int silent, int ramped)
+// The muted blocks are the fall to the floor followed by blocks held at it.
+std::string expectedShape (int muted, int ramped)
 {
-    return std::string ((size_t) silent, 'S') + std::string ((size_t) ramped, 'R') + "F";
+    return "D" + std::string ((size_t) (muted - 1), 'M') + std::string ((size_t) ramped, 'R') + "F";
 }
 } // namespace
 
@@ -69,7 +75,7 @@ TEST (CrossFade, EnvelopePerRateAndBlockSize)
     {
         Kind kind;
         double rate;
-        int blockSize, silent, ramped;
+        int blockSize, muted, ramped;
     };
     const Case cases[] = {
         { Kind::routing, 44100, 512, 4, 20 },
@@ -82,7 +88,7 @@ TEST (CrossFade, EnvelopePerRateAndBlockSize)
         { Kind::model, 96000, 64, 67, 83 },
         { Kind::routing, 48000, 1, 6342, 9170 },
         { Kind::model, 48000, 1, 2175, 2659 },
-        // Decay below zero: the fade-in starts in the first (still silent) block.
+        // Decay below zero: the fade-in starts in the first (still muted) block.
         { Kind::routing, 44100, 1024, 1, 12 },
         { Kind::model, 44100, 1024, 1, 2 },
         { Kind::routing, 192000, 4096, 1, 12 },
@@ -101,7 +107,7 @@ TEST (CrossFade, EnvelopePerRateAndBlockSize)
             configure (fade, c.kind, c.rate, c.blockSize);
             fade.arm();
             const auto trace = runUntilDisarmed (fade, c.blockSize, numChannels);
-            EXPECT_EQ (trace.shape, expectedShape (c.silent, c.ramped));
+            EXPECT_EQ (trace.shape, expectedShape (c.muted, c.ramped));
             EXPECT_FALSE (fade.isArmed());
         }
     }
@@ -109,7 +115,7 @@ TEST (CrossFade, EnvelopePerRateAndBlockSize)
 
 TEST (CrossFade, FadeInIsLinearWithinBlocksAndGrowsByTheFactorBetweenThem)
 {
-    // Routing cross-fade at 44100 Hz, 512 samples: blocks 1-4 are silent (the fade-in
+    // Routing cross-fade at 44100 Hz, 512 samples: blocks 1-4 are muted (the fade-in
     // level reaches threshold x growth in block 4), blocks 5-24 ramp.
     const double growth = 1.0 + 0.7 * (512 * 86.132592 / 44100.0);
     CrossFade fade;
@@ -159,14 +165,16 @@ TEST (CrossFade, ArmingIdleTwiceAndAfterCompletion)
     fade.Process (block);
     EXPECT_EQ (block.getSample (0, 10), 0.25);
 
-    // Arming again gives the same cross-fade; arming it while it runs changes nothing.
+    // Arming again gives the same cross-fade (its first block falls from the signal to the floor, with
+    // no step); arming it while it runs changes nothing.
     fade.arm();
     fade.Process (block);
-    EXPECT_EQ (block.getSample (0, 10), 0.0);
+    EXPECT_NEAR (block.getSample (0, 10), 0.25 * (1.0 + 10 * (fade.getMuteThreshold() - 1.0) / 512.0), 1e-15);
+    EXPECT_TRUE (fade.isAtFloor());
     fade.arm();
     EXPECT_TRUE (fade.isArmed());
     const auto rest = runUntilDisarmed (fade, 512, 2);
-    EXPECT_EQ ("S" + rest.shape, first.shape);
+    EXPECT_EQ ("D" + rest.shape, first.shape);
     EXPECT_EQ (rest.firstSample, std::vector<double> (first.firstSample.begin() + 1, first.firstSample.end()));
     EXPECT_EQ (rest.lastSample, std::vector<double> (first.lastSample.begin() + 1, first.lastSample.end()));
 }
@@ -178,8 +186,8 @@ TEST (CrossFade, EmptyBlockStillAdvancesTheLevels)
     fade.arm();
     juce::AudioBuffer<double> empty (2, 0);
     fade.Process (empty);
-    // The empty block was the first of the two silent ones.
-    EXPECT_EQ (runUntilDisarmed (fade, 512, 2).shape, expectedShape (1, 5));
+    // The empty block was the first of the two muted ones.
+    EXPECT_EQ (runUntilDisarmed (fade, 512, 2).shape, "M" + std::string (5, 'R') + "F");
 }
 
 TEST (CrossFade, RefusesSettingsThatWouldNeverEnd)

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The sanitizer builds, each in a folder of its own, embedding the resources the main test build generated
+# (given as the first argument) instead of running the generators under a sanitizer:
+#   - the unit tests under AddressSanitizer with UndefinedBehaviorSanitizer;
+#   - the threading stress tests under ThreadSanitizer.
+# Every filter must select at least one test, so a renamed test cannot drop out silently.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+resources="${1:?usage: test-sanitizers.sh <build folder with generated resources>}"
+jobs="$(nproc)"
+
+configure () {
+  cmake -S "$here" -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVEX_SANITIZE="$2" \
+    -DCORVEX_BUILD_TESTS=ON -DCORVEX_BUILD_PLUGIN=OFF -DCORVEX_BUILD_BENCH=OFF -DCORVEX_RESOURCES_FROM="$resources"
+}
+
+# run <test program> <filter>...: fails when a filter selects nothing, then runs them all.
+run () {
+  local program="$1"; shift
+  for p in "$@"; do
+    if ! "$program" --gtest_list_tests --gtest_filter="$p" | grep -q '^  '; then
+      echo "Sanitizer filter '$p' selects no test in $(basename "$program")" >&2
+      exit 1
+    fi
+  done
+  "$program" --gtest_filter="$(IFS=:; echo "$*")"
+}
+
+asan="$here/build-asan"
+configure "$asan" address
+asan_programs=(processor_tests dsp_tests widgets_tests)
+for layer in editor panels browser; do
+  [ -d "$here/tests/$layer" ] && asan_programs+=("${layer}_tests")
+done
+cmake --build "$asan" -j"$jobs" --target "${asan_programs[@]}"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+for program in "${asan_programs[@]}"; do
+  run "$asan/tests/$program" '*'
+done
+
+tsan="$here/build-tsan"
+configure "$tsan" thread
+cmake --build "$tsan" -j"$jobs" --target processor_tests
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tests/tsan.supp"
+run "$tsan/tests/processor_tests" \
+  'ThreadingStress.*' \
+  'QM_Meter_Manager.WriterAndReaderThreadsShareOnlyPublishedValues'
