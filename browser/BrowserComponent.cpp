@@ -91,6 +91,10 @@ BrowserComponent::BrowserComponent (QM_Plugin_Template& p)
     addChildComponent (*menuSection);
 
     stateTree.addListener (this);
+    // The bar shows slot A active and nothing to undo until the slots take over these faces.
+    knobMaster->slotFace->setImage (Picture_Cache::get (activeSlot == 0 ? 173 : 177),
+                                    juce::RectanglePlacement::stretchToFit);
+    knobMaster->undoRedoFace->setImage (Picture_Cache::get (188), juce::RectanglePlacement::stretchToFit);
     Set_Lock_Image();
     addMouseListener (this, true);
     addKeyListener (this);

@@ -106,8 +106,9 @@ void UI_BG_and_Panel::Line_Mic_SetUP()
 
 bool UI_BG_and_Panel::applyConditionAlpha()
 {
+    // Compared as the framework stores it (8 bits), so an unchanged value never repaints.
     const float alpha = conditionAlpha();
-    if (std::abs (agedPanelFace->getAlpha() - alpha) < 0.5f / 255.0f)
+    if (juce::roundToInt (agedPanelFace->getAlpha() * 255.0f) == juce::roundToInt (alpha * 255.0f))
         return false;
     agedPanelFace->setAlpha (alpha);
     agedPanelFace->repaint();

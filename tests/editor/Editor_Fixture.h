@@ -53,6 +53,7 @@ protected:
     // An editor at scale s, laid out (the start timer's work done by hand).
     std::unique_ptr<QM_Plugin_Template_Editor> editorAt (float s)
     {
+        optionsFile().deleteFile(); // a file an earlier paint wrote would override the scale
         processor->optionsLoaded = true;
         processor->uiScaleSaved = s;
         auto e = std::make_unique<QM_Plugin_Template_Editor> (*processor);
