@@ -1,20 +1,82 @@
 #pragma once
 
+#include "browser/BrowserComponent.h"
+#include "editor/Display_Class.h"
+#include "editor/UI_BG_and_Panel.h"
+#include "editor/UI_TopGround.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
 
 class QM_Plugin_Template;
 
-// The plug-in's window. While it shows, the processor measures levels for the meters.
-class QM_Plugin_Template_Editor : public juce::AudioProcessorEditor
+// The plug-in's window: five full-size layers (background, meters, frame, meter glows, browser), one scale for the
+// whole interface, the default size and the resize limits from the display, the options file, and the per-paint
+// service of the processor's requests. While it shows, the processor measures levels for the meters.
+class QM_Plugin_Template_Editor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
     explicit QM_Plugin_Template_Editor (QM_Plugin_Template& owner);
     ~QM_Plugin_Template_Editor() override;
 
-    void paint (juce::Graphics& g) override;
+    void visibilityChanged() override;
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    void Resize_Func_Set_Def_Scale();
+    void Resize_Func_Set_Limit();
+    void Resize_RealTime_Check (juce::Graphics&);
+    void All_setTransform2();
+    void Option_func();
+    // Sets the size for the current scale at the fixed aspect ratio.
+    void applySize();
+
+    // One request per change the options menu makes; Option_func serves and clears them.
+    struct Option_Requests
+    {
+        bool knobWeight = false, meterReference = false, clickMode = false, animation = false, preampStep = false,
+             compStep = false, updateCheck = false, reset = false, locksChanged = false;
+    };
+    Option_Requests optionRequests;
+
+    // The look-and-feel of the editor: its only change hides the corner resizer.
+    class ResizeLookAndFeel : public juce::LookAndFeel_V4
+    {
+    public:
+        void drawCornerResizer (juce::Graphics&, int, int, bool, bool) override { }
+    };
+
+    bool optionsDirty = false;
+    bool scaleResetDone = false;
+    juce::String displayClass { "None" };
+    int displayHeight = 100;
+    int bottomMargin = 140;
+    bool started = false;
+    bool displayTracked = false;
+    float lastDisplayWidth = 0.0f, lastDisplayHeight = 0.0f;
+    bool displayChangeResize = false;
+    bool transformWatch = false;
+    static constexpr float baseWidth = 1456.0f, baseHeight = 832.0f, inverseBaseWidth = 1.0f / 1456.0f;
+    float minWidth = 400.0f, minHeight = 300.0f, maxWidth = 3000.0f, maxHeight = 2000.0f;
+    bool lastWriteFailed = false;
+
+    std::unique_ptr<UI_BG_and_Panel> bgLayer;
+    // The meter layers' places: the level meters arrive with their own work.
+    std::unique_ptr<juce::Component> meterMaster;
+    std::unique_ptr<UI_TopGround> topLayer;
+    std::unique_ptr<juce::Component> meterOver;
+    std::unique_ptr<BrowserComponent> browser;
 
 private:
-    QM_Plugin_Template& processorRef;
+    void timerCallback() override;
+    juce::Rectangle<int> userArea() const;
+    void setLayersVisible (bool visible);
+
+    QM_Plugin_Template& processor;
+    ResizeLookAndFeel resizeLookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QM_Plugin_Template_Editor)
 };

@@ -1,0 +1,364 @@
+#include "browser/BrowserComponent.h"
+
+#include "processor/Constants.h"
+#include "processor/PluginProcessor.h"
+#include "widgets/Picture_Cache.h"
+
+namespace
+{
+std::unique_ptr<juce::TextButton> hotSpotButton()
+{
+    auto b = std::make_unique<juce::TextButton>();
+    b->setAlpha (0.0f);
+    b->setWantsKeyboardFocus (false);
+    b->setMouseClickGrabsKeyboardFocus (false);
+    return b;
+}
+
+std::unique_ptr<juce::Component> place()
+{
+    auto c = std::make_unique<juce::Component>();
+    c->setInterceptsMouseClicks (false, false);
+    return c;
+}
+
+std::unique_ptr<juce::Label> nameLabel (juce::Colour colour)
+{
+    auto l = std::make_unique<juce::Label>();
+    l->setJustificationType (juce::Justification::centred);
+    l->setEditable (false);
+    l->setColour (juce::Label::textColourId, colour);
+    l->setInterceptsMouseClicks (false, false);
+    l->setText ("A:Fact Default", juce::dontSendNotification);
+    l->setBufferedToImage (true);
+    return l;
+}
+} // namespace
+
+BrowserComponent::BrowserComponent (QM_Plugin_Template& p)
+    : processor (p)
+    , stateTree (p.parameterState.state)
+    , undoManager (&p.undoManager)
+{
+    knobMaster = std::make_unique<KnobMaster> (processor);
+    for (juce::Button* b :
+         { knobMaster->prevPresetButton.get(), knobMaster->nextPresetButton.get(), knobMaster->undoButton.get(),
+           knobMaster->redoButton.get(), knobMaster->slotAButton.get(), knobMaster->slotBButton.get(),
+           knobMaster->copyButton.get(), knobMaster->saveButton.get(), knobMaster->menuButton.get(),
+           knobMaster->logoMenuButton.get(), knobMaster->noticeMenuButton.get() })
+        b->addListener (this);
+
+    presetNameLabel = nameLabel (PatchName_Color);
+    presetNameShadow = nameLabel (PatchName_Color_Sub);
+
+    for (auto& pane : panes)
+    {
+        pane = place();
+        pane->setAlpha (0.0f);
+    }
+
+    browserButton = hotSpotButton();
+    factoryTabButton = hotSpotButton();
+    userTabButton = hotSpotButton();
+    menuSection = place();
+    saveSection = place();
+    deleteSection = place();
+    for (auto* popup : { menuSection.get(), saveSection.get(), deleteSection.get() })
+        popup->setAlwaysOnTop (true);
+    paneSaveButton = hotSpotButton();
+    paneDeleteButton = hotSpotButton();
+    paneExportButton = hotSpotButton();
+    paneImportButton = hotSpotButton();
+    lockOpener = std::make_unique<On_Off_Push_Image_Button> (1);
+    lockOpener->setAlpha (0.0f);
+    lockPanel = place();
+    factoryReinstallButton = hotSpotButton();
+    const std::initializer_list<juce::Button*> ownButtons
+        = { browserButton.get(),    factoryTabButton.get(),   userTabButton.get(),
+            paneSaveButton.get(),   paneDeleteButton.get(),   paneExportButton.get(),
+            paneImportButton.get(), lockOpener->button.get(), factoryReinstallButton.get() };
+    for (auto* b : ownButtons)
+        b->addListener (this);
+
+    addAndMakeVisible (*knobMaster);
+    addAndMakeVisible (*presetNameShadow);
+    addAndMakeVisible (*presetNameLabel);
+    for (auto& pane : panes)
+        addChildComponent (*pane);
+    addAndMakeVisible (*browserButton);
+    addChildComponent (*saveSection);
+    addChildComponent (*deleteSection);
+    addChildComponent (*menuSection);
+
+    stateTree.addListener (this);
+    // The bar shows slot A active and nothing to undo until the slots take over these faces.
+    knobMaster->slotFace->setImage (Picture_Cache::get (activeSlot == 0 ? 173 : 177),
+                                    juce::RectanglePlacement::stretchToFit);
+    knobMaster->undoRedoFace->setImage (Picture_Cache::get (188), juce::RectanglePlacement::stretchToFit);
+    Set_Lock_Image();
+    addMouseListener (this, true);
+    addKeyListener (this);
+    paintedOnce = 0;
+}
+
+BrowserComponent::~BrowserComponent()
+{
+    removeKeyListener (this);
+    removeMouseListener (this);
+    stateTree.removeListener (this);
+    paneAnimator.cancelAllAnimations (false);
+}
+
+juce::Component& BrowserComponent::ownPane()
+{
+    const bool user = activeSlot == 0 ? slotUserA : slotUserB;
+    return *panes[(size_t) (activeSlot * 2 + (user ? 1 : 0))];
+}
+
+bool BrowserComponent::anyPaneVisible() const
+{
+    for (auto& pane : panes)
+        if (pane->isVisible())
+            return true;
+    return false;
+}
+
+void BrowserComponent::hideAllPanes()
+{
+    for (auto& pane : panes)
+        pane->setVisible (false);
+}
+
+void BrowserComponent::Set_Lock_Image()
+{
+    const auto picture = processor.lockCheck.load() ? browserImages.image6 : browserImages.image5;
+    lockOpener->button->setImage (picture, 1, false, true);
+    lockOpener->button->repaint();
+}
+
+void BrowserComponent::Set_Anime_OnOff()
+{
+    // The flavour panel and the dialogs follow the animation option once they exist.
+}
+
+void BrowserComponent::togglePopup (juce::Component& popup)
+{
+    const bool open = !popup.isVisible();
+    if (open)
+    {
+        processor.overlayPanelShown = true;
+        popup.setVisible (true);
+        if (&popup == menuSection.get() && isShowing())
+            popup.grabKeyboardFocus();
+    }
+    else
+    {
+        popup.setVisible (false);
+        processor.overlayPanelShown = false;
+    }
+    popupOpen = open;
+}
+
+void BrowserComponent::attachPaneControls (bool attach)
+{
+    if (attach == paneControlsAttached)
+        return;
+    paneControlsAttached = attach;
+    for (auto* c : { (juce::Component*) factoryTabButton.get(), (juce::Component*) userTabButton.get(),
+                     (juce::Component*) paneSaveButton.get(), (juce::Component*) paneDeleteButton.get(),
+                     (juce::Component*) paneImportButton.get(), (juce::Component*) paneExportButton.get(),
+                     (juce::Component*) lockOpener.get() })
+    {
+        if (attach)
+            addAndMakeVisible (*c);
+        else
+            removeChildComponent (c);
+    }
+    if (!attach || !processor.lockCheck.load())
+    {
+        removeChildComponent (lockPanel.get());
+        removeChildComponent (factoryReinstallButton.get());
+    }
+    else
+    {
+        addAndMakeVisible (*lockPanel);
+        addAndMakeVisible (*factoryReinstallButton);
+    }
+}
+
+void BrowserComponent::openOrCloseOwnPane()
+{
+    for (auto& lock : processor.presetLoadLocks)
+        if (lock.load())
+            processor.lockCheck = true;
+    Set_Lock_Image();
+    saveSection->setVisible (false);
+    deleteSection->setVisible (false);
+
+    auto& own = ownPane();
+    const auto ownIndex = (size_t) (&own == panes[0].get()   ? 0
+                                    : &own == panes[1].get() ? 1
+                                    : &own == panes[2].get() ? 2
+                                                             : 3);
+    auto& other = *panes[ownIndex ^ 1];
+    if (!own.isVisible() && !other.isVisible())
+    {
+        for (auto* c : { &own, (juce::Component*) lockOpener.get() })
+        {
+            c->setAlpha (0.0f);
+            c->setVisible (true);
+            paneAnimator.animateComponent (c, c->getBounds(), 1.0f, (int) paneFadeMs, true, 0.0, 0.0);
+        }
+        attachPaneControls (true);
+        if (isShowing())
+            own.grabKeyboardFocus();
+    }
+    else
+    {
+        own.setVisible (false);
+        other.setVisible (false);
+    }
+}
+
+void BrowserComponent::showTab (bool user)
+{
+    auto& factory = *panes[(size_t) (activeSlot * 2)];
+    auto& users = *panes[(size_t) (activeSlot * 2 + 1)];
+    (activeSlot == 0 ? slotUserA : slotUserB) = user;
+    (user ? factory : users).setVisible (false);
+    auto& shown = user ? users : factory;
+    shown.setAlpha (1.0f);
+    shown.setVisible (true);
+}
+
+void BrowserComponent::buttonClicked (juce::Button* b)
+{
+    auto* km = knobMaster.get();
+    if (b == km->saveButton.get())
+        togglePopup (*saveSection);
+    if (b == km->menuButton.get() || b == km->logoMenuButton.get() || b == km->noticeMenuButton.get())
+        togglePopup (*menuSection);
+    if (b == lockOpener->button.get())
+    {
+        // Clicks during the opener's fade-in only count as clicks.
+        if (lockOpener->getAlpha() >= 1.0f)
+        {
+            processor.lockCheck = !processor.lockCheck.load();
+            Set_Lock_Image();
+            attachPaneControls (false);
+            attachPaneControls (anyPaneVisible());
+        }
+        lockOpenerClicked = true;
+    }
+    if (b == factoryTabButton.get())
+        showTab (false);
+    if (b == userTabButton.get())
+        showTab (true);
+    if (b == browserButton.get())
+        openOrCloseOwnPane();
+    // Slots, copy, previous/next, undo/redo, the pane's save/delete/import/export and the factory re-install act
+    // on the preset library and the slots, which this layer hosts once they exist.
+}
+
+void BrowserComponent::mouseEnter (const juce::MouseEvent&)
+{
+    if (knobMaster->slotAButton->isMouseOver() || knobMaster->slotBButton->isMouseOver())
+        hideAllPanes();
+}
+
+void BrowserComponent::mouseDown (const juce::MouseEvent&)
+{
+    if (browserButton->isMouseOver() || knobMaster->prevPresetButton->isMouseOver()
+        || knobMaster->nextPresetButton->isMouseOver())
+        processor.uiReloadAfterRestore = true;
+}
+
+void BrowserComponent::mouseUp (const juce::MouseEvent&)
+{
+    auto* km = knobMaster.get();
+    for (auto* b : { km->prevPresetButton.get(), km->nextPresetButton.get(), km->slotAButton.get(),
+                     km->slotBButton.get(), km->undoButton.get(), km->redoButton.get() })
+        if (b->isMouseOver())
+            processor.undoInProgress = false;
+}
+
+bool BrowserComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    if (key != juce::KeyPress::escapeKey || !isVisible())
+        return false;
+    // The top-most pop-up closes first: the menu, then the delete dialog, then the panes, then the flavour panel.
+    if (menuSection->isVisible())
+    {
+        togglePopup (*menuSection);
+        return true;
+    }
+    if (deleteSection->isVisible())
+    {
+        togglePopup (*deleteSection);
+        return true;
+    }
+    if (anyPaneVisible())
+    {
+        hideAllPanes();
+        return true;
+    }
+    return knobMaster->keyPressed (key, this);
+}
+
+void BrowserComponent::paint (juce::Graphics&)
+{
+    if (processor.stateRestored.exchange (false))
+    {
+        stateTree.removeListener (this);
+        stateTree = processor.parameterState.state;
+        stateTree.addListener (this);
+    }
+    // With the last pane closed, the pane controls leave and the undo guard ends.
+    if (paneControlsAttached && !anyPaneVisible())
+    {
+        attachPaneControls (false);
+        processor.undoInProgress = false;
+    }
+}
+
+juce::String BrowserComponent::resizeCoverText() const
+{
+    const float s = processor.uiScaleCurrent.load();
+    const int percent = juce::roundToInt (((double) s + 1.0 - (double) processor.uiScaleDefault.load()) * 100.0);
+    return "Resize : " + juce::String (percent) + "%";
+}
+
+void BrowserComponent::paintOverChildren (juce::Graphics& g)
+{
+    paintedOnce = 1;
+    if (processor.backgroundRefresh.load())
+        startTimer (coverMs);
+
+    const float s = processor.uiScaleCurrent.load();
+    if (isTimerRunning())
+    {
+        g.fillAll (juce::Colour (0xFF0B1214));
+        g.setColour (juce::Colours::white);
+        g.setFont (QM_Font::Balo_Semi().withHeight (19.0f * s));
+        g.drawText (resizeCoverText(), getLocalBounds(), juce::Justification::centred);
+        processor.backgroundRefresh = false;
+        repaint();
+    }
+
+    if (processor.debugOverlay.load())
+    {
+        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0xB2));
+        g.fillRect (juce::Rectangle<float> (210, 310, 300, 400) * s);
+        g.setColour (juce::Colours::red);
+        g.setFont (15.0f * s);
+        const juce::String lines[]
+            = { "AB : " + juce::String (activeSlot), "Factory or User A : " + juce::String ((int) slotUserA),
+                "Factory or User B : " + juce::String ((int) slotUserB) };
+        float y = 320.0f;
+        for (const auto& line : lines)
+        {
+            g.drawText (line, juce::Rectangle<float> (240, y, 260, 30) * s, juce::Justification::centredLeft);
+            y += 30.0f;
+        }
+    }
+}

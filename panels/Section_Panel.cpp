@@ -1,0 +1,132 @@
+#include "panels/Section_Panel.h"
+
+#include "processor/PluginProcessor.h"
+
+Section_Panel::Section_Panel (QM_Plugin_Template& p, const juce::String& modelParameterId, int models)
+    : processor (p)
+    , numModels (models)
+{
+    overlayLabel = std::make_unique<juce::Label>();
+    overlayLabel->setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+    overlayLabel->addListener (this);
+    overlayLabel->addMouseListener (this, true);
+    addAndMakeVisible (*overlayLabel);
+
+    if (modelParameterId.isNotEmpty() && numModels > 0)
+    {
+        undoManager = &processor.undoManager;
+        modelSlider = std::make_unique<juce::Slider>();
+        modelAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+            processor.parameterState, modelParameterId, *modelSlider);
+        // The listener comes after the attachment: building the panel re-skins it below, but changes nothing.
+        modelSlider->addListener (this);
+        runSetUp ((int) modelSlider->getValue());
+    }
+    addMouseListener (this, true);
+}
+
+Section_Panel::~Section_Panel()
+{
+    removeMouseListener (this);
+    if (modelSlider != nullptr)
+        modelSlider->removeListener (this);
+    overlayLabel->removeMouseListener (this);
+}
+
+void Section_Panel::addHotSpots (int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        auto label = std::make_unique<juce::Label>();
+        label->setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+        addAndMakeVisible (*label);
+        hotSpots.push_back (std::move (label));
+    }
+}
+
+int Section_Panel::dragDistance (int pixels, float widgetScale, double knobWeight)
+{
+    return (int) ((float) pixels * (float) ((double) widgetScale * knobWeight));
+}
+
+void Section_Panel::runSetUp (int k)
+{
+    if (k < 0 || k >= numModels)
+        return;
+    shownModel = k;
+    ++setUpCount;
+    for (size_t i = 0; i < selectorToggles.size(); ++i)
+        selectorToggles[i]->setToggleState ((int) i == k, juce::dontSendNotification);
+    modelSetUp (k);
+}
+
+void Section_Panel::selectModel (int k)
+{
+    if (modelSlider == nullptr)
+        return;
+    if ((int) modelSlider->getValue() != k)
+    {
+        undoManager->beginNewTransaction ("AAA");
+        modelSlider->setValue ((double) k, juce::sendNotificationAsync);
+    }
+    runSetUp (k);
+}
+
+void Section_Panel::sliderValueChanged (juce::Slider* slider)
+{
+    if (slider == modelSlider.get())
+        runSetUp ((int) slider->getValue());
+}
+
+void Section_Panel::sliderDragEnded (juce::Slider*)
+{
+    processor.presetEditedMark = true;
+}
+
+bool Section_Panel::pointerOverToggle() const
+{
+    for (auto* t : selectorToggles)
+        if (t->isMouseOver())
+            return true;
+    for (auto* t : onOffToggles)
+        if (t->isMouseOver())
+            return true;
+    return false;
+}
+
+void Section_Panel::buttonClicked (juce::Button*)
+{
+    // Only clicks the user makes mark the preset edited; changes made by code happen without the pointer there.
+    if (pointerOverToggle())
+        processor.presetEditedMark = true;
+}
+
+void Section_Panel::buttonStateChanged (juce::Button*)
+{
+    if (pointerOverToggle())
+        For_Label_hide();
+}
+
+void Section_Panel::mouseEnter (const juce::MouseEvent&)
+{
+    bool overGap = overlayLabel->isMouseOver();
+    for (auto& h : hotSpots)
+        overGap = overGap || h->isMouseOver();
+    if (overGap)
+        For_Label_hide();
+}
+
+void Section_Panel::paint (juce::Graphics&) { }
+
+void Section_Panel::resized()
+{
+    const float s = processor.uiScaleCurrent.load();
+    overlayLabel->setBounds (0, 0, (int) (1456.0f * s), (int) (832.0f * s));
+    All_setResize();
+}
+
+void Section_Panel::All_setResize()
+{
+    if (shownModel >= 0)
+        modelSetUp (shownModel);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
+
+class QM_Plugin_Template;
+
+// What the four section panels share: the transparent overlay and gap hot spots that hide knob read-outs, the model
+// switch through one hidden slider bound to the selection parameter, the edited mark, and the layout and drag rules.
+//
+// The model parameter reaches the panel only through the hidden slider: a click, automation, a preset, undo or an
+// A/B swap all arrive as one slider callback, which re-skins the panel from the parameter's value. The processor
+// applies the parameter itself; a panel never calls a processor setter.
+class Section_Panel : public juce::Component,
+                      public juce::Slider::Listener,
+                      public juce::Button::Listener,
+                      public juce::Label::Listener
+{
+public:
+    // modelParameterId empty: the panel has no model switch.
+    Section_Panel (QM_Plugin_Template& processor, const juce::String& modelParameterId, int numModels);
+    ~Section_Panel() override;
+
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override { }
+    void mouseUp (const juce::MouseEvent&) override { }
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override { }
+    void sliderDragEnded (juce::Slider*) override;
+    void buttonClicked (juce::Button*) override;
+    void buttonStateChanged (juce::Button*) override;
+    void labelTextChanged (juce::Label*) override { }
+
+    // Lays the panel out for its current model at the current scale.
+    virtual void All_setResize();
+    // Hides the value read-outs of the panel's knobs that are not under the pointer.
+    virtual void For_Label_hide() { }
+    // Re-applies the drag distances of the panel's knobs.
+    virtual void KnobWeight_Change() { }
+
+    // A click on selector position k: one undoable parameter change when k is not the model shown, and the
+    // model's set-up at once in every case.
+    void selectModel (int k);
+    int getShownModel() const noexcept { return shownModel; }
+    int getSetUpCount() const noexcept { return setUpCount; }
+
+    // Layout helpers (design coordinates times the scale).
+    static int scaled (float v, float s, float add = 0.0f) { return (int) (v * s + add); }
+    // Full-range drag distance of a knob: pixels x (widget scale x knob weight), the product narrowed to float.
+    static int dragDistance (int pixels, float widgetScale, double knobWeight);
+
+    static constexpr float layoutAdd = 0.5f;
+    static constexpr float imageSizeAdd = 1.0f;
+    static constexpr int hoverDelayMs = 1200;
+
+    std::unique_ptr<juce::Label> overlayLabel;
+    std::vector<std::unique_ptr<juce::Label>> hotSpots;
+    std::unique_ptr<juce::Slider> modelSlider; // hidden, never a child
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> modelAttachment;
+    // The selector's toggles; the panel's own Part adds them (each a plain toggle, without attachment).
+    std::vector<juce::Button*> selectorToggles;
+    std::vector<juce::Button*> onOffToggles;
+
+protected:
+    // Shows model k: images, positions, the selector's toggles.
+    virtual void modelSetUp (int) { }
+    // Adds `count` transparent gap hot spots on top.
+    void addHotSpots (int count);
+
+    QM_Plugin_Template& processor;
+    juce::UndoManager* undoManager = nullptr;
+
+private:
+    void runSetUp (int k);
+    bool pointerOverToggle() const;
+
+    int numModels = 0;
+    int shownModel = -1;
+    int setUpCount = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Section_Panel)
+};

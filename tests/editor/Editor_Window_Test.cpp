@@ -1,0 +1,168 @@
+// The editor in a real window (under xvfb-run): opening, a corner drag, closing, reopening and Escape, through the
+// window's own peer. Skipped when no display is available.
+#include "tests/editor/Editor_Fixture.h"
+
+#include <dlfcn.h>
+
+namespace
+{
+bool haveDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+// A bare virtual display has no window manager, so the window-manager atoms the framework only looks up do not exist
+// and its window set-up fails. Creating them (atoms are server-wide) stands in for the manager.
+void createWindowManagerAtoms()
+{
+    auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (x11 == nullptr)
+        return;
+    using Open = void* (*) (const char*);
+    using Intern = unsigned long (*) (void*, const char*, int);
+    using Close = int (*) (void*);
+    auto open = (Open) dlsym (x11, "XOpenDisplay");
+    auto intern = (Intern) dlsym (x11, "XInternAtom");
+    auto close = (Close) dlsym (x11, "XCloseDisplay");
+    if (open != nullptr && intern != nullptr && close != nullptr)
+        if (auto* display = open (nullptr))
+        {
+            for (const char* name : { "WM_PROTOCOLS",
+                                      "WM_TAKE_FOCUS",
+                                      "WM_DELETE_WINDOW",
+                                      "WM_CHANGE_STATE",
+                                      "WM_STATE",
+                                      "_NET_WM_PING",
+                                      "_NET_WM_WINDOW_TYPE",
+                                      "_NET_WM_WINDOW_TYPE_NORMAL",
+                                      "_NET_WM_STATE",
+                                      "_NET_WM_STATE_HIDDEN",
+                                      "_NET_WM_STATE_ABOVE",
+                                      "_NET_WM_STATE_SKIP_TASKBAR",
+                                      "_NET_FRAME_EXTENTS",
+                                      "_NET_WORKAREA",
+                                      "_MOTIF_WM_HINTS",
+                                      "_NET_WM_ALLOWED_ACTIONS",
+                                      "_NET_WM_ACTION_RESIZE",
+                                      "_NET_WM_ACTION_CLOSE",
+                                      "_NET_WM_ACTION_MINIMIZE",
+                                      "_NET_WM_PID",
+                                      "_NET_WM_ICON",
+                                      "_NET_ACTIVE_WINDOW",
+                                      "_NET_WM_USER_TIME" })
+                intern (display, name, 0);
+            close (display);
+        }
+    dlclose (x11);
+}
+
+void pump (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+juce::ResizableCornerComponent* cornerOf (juce::Component& editor)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* corner = dynamic_cast<juce::ResizableCornerComponent*> (child))
+            return corner;
+    return nullptr;
+}
+
+void drag (juce::ComponentPeer& peer, juce::Point<float> from, juce::Point<float> to)
+{
+    using Source = juce::MouseInputSource::InputSourceType;
+    const auto none = juce::ModifierKeys();
+    const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    auto t = juce::Time::currentTimeMillis();
+    peer.handleMouseEvent (Source::mouse, from, none, 0.0f, 0.0f, t);
+    peer.handleMouseEvent (Source::mouse, from, left, 1.0f, 0.0f, t + 10);
+    for (int i = 1; i <= 10; ++i)
+    {
+        peer.handleMouseEvent (Source::mouse, from + (to - from) * ((float) i / 10.0f), left, 1.0f, 0.0f,
+                               t + 10 + 20 * i);
+        pump (5);
+    }
+    peer.handleMouseEvent (Source::mouse, to, none, 0.0f, 0.0f, t + 400);
+}
+} // namespace
+
+// Run first, in a process of its own, on the same virtual display: the framework reads the atoms when it connects.
+TEST (Editor_Window_Setup, CreateWindowManagerAtoms)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no display";
+    createWindowManagerAtoms();
+}
+
+using Editor_Window_Test = Editor_Fixture;
+
+TEST_F (Editor_Window_Test, OpenRescaleCloseReopenEscape)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << "no display (run under xvfb-run)";
+    Display_Provider::setOverride (nullptr); // the real display list
+    processor->optionsLoaded = false;
+
+    std::unique_ptr<juce::AudioProcessorEditor> base (processor->createEditor());
+    auto* editor = dynamic_cast<QM_Plugin_Template_Editor*> (base.get());
+    ASSERT_NE (editor, nullptr);
+    editor->setTopLeftPosition (20, 20);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    pump (400);
+
+    // Opened: the start timer ran, the display's default size was taken, meters run, the file was written.
+    ASSERT_TRUE (editor->started);
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    const auto cls = Display_Class::classify (area.getWidth(), area.getHeight());
+    EXPECT_EQ (editor->displayClass, cls.name);
+    EXPECT_EQ (editor->getWidth(), (int) (1456.0f * cls.defaultScale));
+    EXPECT_EQ (processor->metersActive.load(), 1);
+    ASSERT_TRUE (optionsFile().existsAsFile());
+
+    // A corner drag rescales the interface and rewrites the file.
+    auto* corner = cornerOf (*editor);
+    ASSERT_NE (corner, nullptr);
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto start = corner->getBounds().getCentre().toFloat();
+    const int widthBefore = editor->getWidth();
+    drag (*peer, start, start - juce::Point<float> (200.0f, 0.0f));
+    pump (300);
+    EXPECT_LT (editor->getWidth(), widthBefore);
+    EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), 1.75, 0.01);
+    const float dragged = processor->uiScaleSaved.load();
+    EXPECT_EQ (dragged, (float) editor->getWidth() * (1.0f / 1456.0f));
+    EXPECT_EQ (processor->uiScaleCurrent.load(), dragged);
+    auto json = juce::JSON::parse (optionsFile().loadFileAsString());
+    EXPECT_EQ ((float) (double) json.getProperty ("Option_Resize_Scale", 0.0), dragged);
+    EXPECT_EQ (editor->browser->knobMaster->getWidth(), (int) (1456.0f * dragged));
+
+    // Escape closes the top-most pop-up first, through the window's key handling.
+    auto& b = *editor->browser;
+    b.knobMaster->openFlavorPanel();
+    b.ownPane().setVisible (true);
+    b.buttonClicked (b.knobMaster->menuButton.get());
+    const juce::KeyPress escape (juce::KeyPress::escapeKey);
+    EXPECT_TRUE (peer->handleKeyPress (escape));
+    EXPECT_FALSE (b.menuSection->isVisible());
+    EXPECT_TRUE (b.anyPaneVisible());
+    EXPECT_TRUE (peer->handleKeyPress (escape));
+    EXPECT_FALSE (b.anyPaneVisible());
+    EXPECT_TRUE (peer->handleKeyPress (escape));
+    EXPECT_FALSE (b.knobMaster->isFlavorPanelOpen());
+
+    // Closing stops the meters; reopening restores the dragged scale.
+    base.reset();
+    EXPECT_EQ (processor->metersActive.load(), 0);
+    base.reset (processor->createEditor());
+    editor = dynamic_cast<QM_Plugin_Template_Editor*> (base.get());
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    pump (300);
+    EXPECT_EQ (processor->uiScaleCurrent.load(), dragged);
+    EXPECT_EQ (editor->getWidth(), (int) (1456.0f * dragged));
+    EXPECT_EQ (processor->metersActive.load(), 1);
+    base.reset();
+}
