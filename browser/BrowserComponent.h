@@ -39,6 +39,7 @@ public:
     void timerCallback() override { stopTimer(); }
     using juce::Component::keyPressed;
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+    using juce::Component::keyStateChanged;
     bool keyStateChanged (bool, juce::Component*) override { return false; }
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { }
 
