@@ -4,6 +4,10 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <map>
+#include <mutex>
+#include <tuple>
+
 namespace
 {
 struct RateConstants
@@ -53,7 +57,11 @@ bool Analog_Flavor::prepareToPlay (double sampleRate, int blockSize, int numChan
             irLevelOffset = constants.levelOffsetDb;
         }
     }
-    rateIndex = corvex::ResourceNumber::impulseResponseRateIndex (hostRate);
+    // Rates above the top set play the top set, which the engine resamples to the host rate.
+    rateIndex = corvex::ResourceNumber::impulseResponseRateIndex (lookupRate);
+    // Resampling stretches the delay of the main tap, and the engine's resampler adds one sample.
+    if (hostRate >= highRateThreshold)
+        irDelaySamples = static_cast<int> (std::floor (irDelaySamples * sampleRate / lookupRate)) + 1;
 
     convolutionChannels = juce::jlimit (1, 2, juce::jmin (numChannels, numOutputs));
     floatBuffer.setSize (juce::jmax (1, numChannels, numOutputs), blockSize);
@@ -66,7 +74,7 @@ bool Analog_Flavor::prepareToPlay (double sampleRate, int blockSize, int numChan
     // resampled, off in level and delay).
     convolution.prepare (spec);
     if (rateIndex < 0)
-        makeDelayResponse();
+        delayResponse = &delayResponseFor (hostRate, irDelaySamples, irLevelOffset);
 
     const int number = isResponseNumber (requestedIr) ? requestedIr : loadedIr;
     if (isResponseNumber (number))
@@ -91,9 +99,10 @@ void Analog_Flavor::updateImpulseResponse()
     if (requestedIr == loadedIr && !reloadRequested)
         return;
 
+    // The engine cross-fades from the running response to the new one; its state is kept, so the signal
+    // goes on through the change.
     loadedIr = requestedIr;
     loadPerformed = true;
-    convolution.reset();
     if (isResponseNumber (loadedIr))
         load (loadedIr);
     reloadRequested = false;
@@ -150,8 +159,10 @@ bool Analog_Flavor::responseData (int number, const void*& data, size_t& size) c
 
     if (rateIndex < 0)
     {
-        data = delayResponse.getData();
-        size = delayResponse.getSize();
+        if (delayResponse == nullptr)
+            return false;
+        data = delayResponse->getData();
+        size = delayResponse->getSize();
         return size > 0;
     }
 
@@ -172,21 +183,42 @@ void Analog_Flavor::load (int number)
                                          juce::dsp::Convolution::Trim::no, 0, juce::dsp::Convolution::Normalise::no);
 }
 
-void Analog_Flavor::makeDelayResponse()
+// The engine's loader reads a response from memory on its own thread, after the call that handed it over
+// returns, and possibly after this object is gone. So the stand-in responses live in one process-wide store
+// that only grows (one entry per rate, delay and level ever used) and is never freed while the program runs.
+const juce::MemoryBlock& Analog_Flavor::delayResponseFor (int rate, int delaySamples, float levelOffsetDb)
 {
+    struct Key
+    {
+        int rate, delay;
+        float level;
+        bool operator<(const Key& o) const noexcept
+        {
+            return std::tie (rate, delay, level) < std::tie (o.rate, o.delay, o.level);
+        }
+    };
+    static std::mutex lock;
+    static std::map<Key, std::unique_ptr<juce::MemoryBlock>> store;
+
+    const std::lock_guard<std::mutex> guard (lock);
+    auto& entry = store[Key { rate, delaySamples, levelOffsetDb }];
+    if (entry != nullptr)
+        return *entry;
+    entry = std::make_unique<juce::MemoryBlock>();
+
     // A rate without its own set gets the plain delay the latency report promises, at the level that
     // cancels the loudness offset the master gain adds.
-    juce::AudioBuffer<float> response (1, irDelaySamples + 1);
+    juce::AudioBuffer<float> response (1, delaySamples + 1);
     response.clear();
-    response.setSample (0, irDelaySamples, juce::Decibels::decibelsToGain (-irLevelOffset));
+    response.setSample (0, delaySamples, juce::Decibels::decibelsToGain (-levelOffsetDb));
 
-    delayResponse.reset();
-    auto stream = std::make_unique<juce::MemoryOutputStream> (delayResponse, false);
+    auto stream = std::make_unique<juce::MemoryOutputStream> (*entry, false);
     juce::WavAudioFormat format;
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        format.createWriterFor (stream.get(), static_cast<double> (hostRate), 1, 32, {}, 0));
+        format.createWriterFor (stream.get(), static_cast<double> (rate), 1, 32, {}, 0));
     if (writer == nullptr)
-        return;
+        return *entry;
     stream.release(); // the writer owns it now
     writer->writeFromAudioSampleBuffer (response, 0, response.getNumSamples());
+    return *entry;
 }

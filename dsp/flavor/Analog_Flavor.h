@@ -51,11 +51,12 @@ private:
     // Bytes of the WAV that response number n should play at the prepared rate.
     bool responseData (int number, const void*& data, size_t& size) const noexcept;
     void load (int number);
-    void makeDelayResponse();
+    static const juce::MemoryBlock& delayResponseFor (int rate, int delaySamples, float levelOffsetDb);
 
     juce::dsp::Convolution convolution;
     juce::AudioBuffer<float> floatBuffer;
-    juce::MemoryBlock delayResponse; // the stand-in WAV for rates without a set; constant while loads may read it
+    // The stand-in WAV for rates without a set, from a store that outlives every load.
+    const juce::MemoryBlock* delayResponse = nullptr;
     int rateIndex = -1;
     int numInputChannels = 2;
     int numOutputChannels = 2;

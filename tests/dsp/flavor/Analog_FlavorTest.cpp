@@ -231,9 +231,9 @@ TEST (Analog_Flavor, PerRateConstantsAndRefusals)
         float offset;
         bool ownSet;
     };
-    const Case cases[] = { { 44100, 19, 7.31f, true },   { 48000, 20, 6.58f, true },    { 64000, 27, 3.95f, true },
-                           { 88200, 29, 1.29f, true },   { 96000, 32, 0.55f, true },    { 176400, 60, -4.73f, true },
-                           { 192000, 64, -5.47f, true }, { 250000, 64, -5.47f, false }, { 50000, 64, -5.47f, false } };
+    const Case cases[] = { { 44100, 19, 7.31f, true },   { 48000, 20, 6.58f, true },   { 64000, 27, 3.95f, true },
+                           { 88200, 29, 1.29f, true },   { 96000, 32, 0.55f, true },   { 176400, 60, -4.73f, true },
+                           { 192000, 64, -5.47f, true }, { 250000, 84, -5.47f, true }, { 50000, 84, -5.47f, false } };
 
     Analog_Flavor flavor;
     EXPECT_EQ (flavor.irDelaySamples, 21);
@@ -252,7 +252,7 @@ TEST (Analog_Flavor, PerRateConstantsAndRefusals)
 
     EXPECT_FALSE (flavor.prepareToPlay (0.0, 512, 2, 2));
     EXPECT_FALSE (flavor.prepareToPlay (48000, 0, 2, 2));
-    EXPECT_EQ (flavor.irDelaySamples, 64);
+    EXPECT_EQ (flavor.irDelaySamples, 84);
     flavor.reloadRequested = false;
     EXPECT_FALSE (flavor.IR_Select_Init (3));
     EXPECT_FALSE (flavor.IR_Select_Init (-1));
@@ -329,11 +329,29 @@ TEST (Analog_Flavor, RateWithoutASetPlaysThePlainDelayThatCancelsTheOffset)
     const auto response = impulseThrough (flavor, 200, 512);
     for (size_t i = 0; i < response.size(); ++i)
         EXPECT_NEAR (response[i], i == 32 ? std::pow (10.0, -0.55 / 20.0) : 0.0, 1.0e-5) << i;
+}
 
-    ASSERT_TRUE (flavor.prepareToPlay (250000, 512, 2, 2));
-    EXPECT_EQ (flavor.getCurrentResponseLength(), 65);
-    const auto high = impulseThrough (flavor, 200, 512);
-    EXPECT_NEAR (high[64], std::pow (10.0, 5.47 / 20.0), 1.0e-4);
+TEST (Analog_Flavor, RatesAboveTheTopSetPlayItResampled)
+{
+    // The top rate's response set, resampled by the engine: the main tap lands where the latency report
+    // says (84, 118 and 129 samples), and the level stays the top set's.
+    for (const double rate : { 250000.0, 352800.0, 384000.0 })
+    {
+        SCOPED_TRACE (rate);
+        Analog_Flavor flavor;
+        flavor.requestedIr = 5;
+        ASSERT_TRUE (flavor.prepareToPlay (rate, 512, 2, 2));
+        EXPECT_TRUE (flavor.hasResponsesForRate());
+        EXPECT_EQ (flavor.irLevelOffset, -5.47f);
+        const auto response = impulseThrough (flavor, 4096, 512);
+        size_t peak = 0;
+        for (size_t i = 0; i < response.size(); ++i)
+            if (std::abs (response[i]) > std::abs (response[peak]))
+                peak = i;
+        EXPECT_EQ (static_cast<int> (peak), flavor.irDelaySamples);
+        const std::vector<float> h (response.begin(), response.end());
+        EXPECT_NEAR (magnitudeDb (h, 1000.0, rate), 5.47, 0.1);
+    }
 }
 
 TEST (Analog_Flavor, BlocksPassThroughSinglePrecisionAndLongBlocksRunInPieces)
@@ -371,4 +389,22 @@ TEST (Analog_Flavor, MonoLayoutConvolvesOneChannelOnly)
     mono.setSample (0, 0, 1.0);
     flavor.processAudio (mono);
     EXPECT_NEAR (mono.getSample (0, 20), embeddedResponse (48000, 1)[20], 1.0e-5);
+}
+
+TEST (Analog_Flavor, ResponsesHandedToTheLoaderOutliveTheirOwner)
+{
+    // The engine's loader reads a response on its own thread after the load call returns. A stand-in
+    // response (rates without a set) must still be there when the owner is re-prepared or destroyed right
+    // after a load; under AddressSanitizer a freed response shows up here as a use after free.
+    for (int round = 0; round < 20; ++round)
+    {
+        auto flavor = std::make_unique<Analog_Flavor>();
+        flavor->requestedIr = 1 + round % Analog_Flavor::numResponses;
+        ASSERT_TRUE (flavor->prepareToPlay (50000, 256, 2, 2));
+        flavor->requestedIr = 1 + (round + 7) % Analog_Flavor::numResponses;
+        flavor->updateImpulseResponse();
+        ASSERT_TRUE (flavor->prepareToPlay (round % 2 == 0 ? 32000 : 22050, 256, 2, 2));
+        flavor->updateImpulseResponse();
+        flavor.reset();
+    }
 }
