@@ -264,3 +264,52 @@ TEST (Vst3Host, PowerOffDelaysAnImpulseByTheReportedLatency)
         plugin->releaseResources();
     }
 }
+
+TEST (Vst3Host, HostBypassContinuesTheSignal)
+{
+    // The host's bypass switch, as a host sets it: the signal goes on through the switch both ways, with no
+    // dropout and no step larger than 1.5 times the steady signal's own.
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    auto plugin = loadPlugin (rate, block);
+    ASSERT_NE (plugin, nullptr);
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    plugin->prepareToPlay (rate, block);
+
+    const int third = 30 * block;
+    juce::AudioBuffer<float> input (2, 3 * third);
+    fillSine (input, rate, 0.25f);
+    juce::AudioBuffer<float> output (input);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < output.getNumSamples(); start += block)
+    {
+        bypass->setValueNotifyingHost (start >= third && start < 2 * third ? 1.0f : 0.0f);
+        juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, start, block);
+        plugin->processBlock (view, midi);
+    }
+    ASSERT_TRUE (allFinite (output));
+
+    const auto largestStep = [&] (int from, int to)
+    {
+        float worst = 0.0f;
+        for (int i = from + 1; i < to; ++i)
+            worst = juce::jmax (worst, std::abs (output.getSample (0, i) - output.getSample (0, i - 1)));
+        return worst;
+    };
+    const int window = static_cast<int> (0.1 * rate);
+    const auto steady = juce::jmax (largestStep (third - window, third), largestStep (2 * third - window, 2 * third));
+    for (const int change : { third, 2 * third })
+    {
+        const int judged = change + static_cast<int> (0.02 * rate);
+        int run = 0, longest = 0;
+        for (int i = change; i < judged; ++i)
+        {
+            run = output.getSample (0, i) == 0.0f ? run + 1 : 0;
+            longest = juce::jmax (longest, run);
+        }
+        EXPECT_LT (longest, 8) << change;
+        EXPECT_LE (largestStep (change - 1, judged), 1.5f * steady) << change;
+    }
+    plugin->releaseResources();
+}

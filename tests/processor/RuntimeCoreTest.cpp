@@ -98,7 +98,7 @@ extern "C"
 
 TEST (RuntimeCore, PowerOffDelaysByTheReportedLatencyBitExact)
 {
-    for (const double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+    for (const double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 352800.0, 384000.0 })
         for (const bool oversampling : { false, true })
             for (const int channels : { 1, 2 })
             {
@@ -133,9 +133,11 @@ TEST (RuntimeCore, ReportedLatencyPerRateAndOversampling)
         double rate;
         int bypass;
     };
-    // Fixed 2 ms plus the flavour response's delay at the rate.
-    const Case cases[] = { { 44100.0, 88 + 19 },  { 48000.0, 96 + 20 },   { 88200.0, 176 + 29 },
-                           { 96000.0, 192 + 32 }, { 176400.0, 352 + 60 }, { 192000.0, 384 + 64 } };
+    // Fixed 2 ms plus the flavour response's delay at the rate (above 192 kHz, where the resampled top set's
+    // main tap lands).
+    const Case cases[]
+        = { { 44100.0, 88 + 19 },   { 48000.0, 96 + 20 },   { 88200.0, 176 + 29 },   { 96000.0, 192 + 32 },
+            { 176400.0, 352 + 60 }, { 192000.0, 384 + 64 }, { 352800.0, 705 + 118 }, { 384000.0, 768 + 129 } };
     for (const auto& c : cases)
     {
         auto p = makePrepared (c.rate, 512);
