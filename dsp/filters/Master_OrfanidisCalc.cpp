@@ -1,5 +1,6 @@
 #include "dsp/filters/Master_OrfanidisCalc.h"
 #include "dsp/util/Decibels.h"
+#include "dsp/util/Stereo_Pair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,10 +158,12 @@ void Master_OrfanidisCalc::processPair (Master_OrfanidisCalc& a, double* samples
         return;
     }
 
-    const double offsetA = a.inputOffsetOn ? a.inputOffset : 0.0;
-    const double offsetB = b.inputOffsetOn ? b.inputOffset : 0.0;
-    double ax1 = a.x1, ax2 = a.x2, ay1 = a.y1, ay2 = a.y2;
-    double bx1 = b.x1, bx2 = b.x2, by1 = b.y1, by2 = b.y2;
+    // Left and right in one register: each lane runs exactly the scalar recursion.
+    using Stereo_Pair::Pair;
+    const Pair offset
+        = Stereo_Pair::make (a.inputOffsetOn ? a.inputOffset : 0.0, b.inputOffsetOn ? b.inputOffset : 0.0);
+    Pair x1 = Stereo_Pair::make (a.x1, b.x1), x2 = Stereo_Pair::make (a.x2, b.x2);
+    Pair y1 = Stereo_Pair::make (a.y1, b.y1), y2 = Stereo_Pair::make (a.y2, b.y2);
     int i = 0;
 
     if (a.gliding)
@@ -168,42 +171,35 @@ void Master_OrfanidisCalc::processPair (Master_OrfanidisCalc& a, double* samples
         const int startPosition = a.glidePosition;
         const int glideSamples = std::max (1, glideLength - startPosition);
         const int glideEnd = std::min (count, glideSamples);
-        double p0 = a.current.b0, p1 = a.current.b1, p2 = a.current.b2, p3 = a.current.a1, p4 = a.current.a2;
-        const double e0 = a.increment.b0, e1 = a.increment.b1, e2 = a.increment.b2, e3 = a.increment.a1,
-                     e4 = a.increment.a2;
-        double q0 = b.current.b0, q1 = b.current.b1, q2 = b.current.b2, q3 = b.current.a1, q4 = b.current.a2;
-        const double f0 = b.increment.b0, f1 = b.increment.b1, f2 = b.increment.b2, f3 = b.increment.a1,
-                     f4 = b.increment.a2;
+        Pair c0 = Stereo_Pair::make (a.current.b0, b.current.b0), c1 = Stereo_Pair::make (a.current.b1, b.current.b1),
+             c2 = Stereo_Pair::make (a.current.b2, b.current.b2), c3 = Stereo_Pair::make (a.current.a1, b.current.a1),
+             c4 = Stereo_Pair::make (a.current.a2, b.current.a2);
+        const Pair d0 = Stereo_Pair::make (a.increment.b0, b.increment.b0),
+                   d1 = Stereo_Pair::make (a.increment.b1, b.increment.b1),
+                   d2 = Stereo_Pair::make (a.increment.b2, b.increment.b2),
+                   d3 = Stereo_Pair::make (a.increment.a1, b.increment.a1),
+                   d4 = Stereo_Pair::make (a.increment.a2, b.increment.a2);
         for (; i < glideEnd; ++i)
         {
-            p0 += e0;
-            p1 += e1;
-            p2 += e2;
-            p3 += e3;
-            p4 += e4;
-            q0 += f0;
-            q1 += f1;
-            q2 += f2;
-            q3 += f3;
-            q4 += f4;
+            c0 += d0;
+            c1 += d1;
+            c2 += d2;
+            c3 += d3;
+            c4 += d4;
 
-            const double xa = samplesA[i] + offsetA;
-            const double xb = samplesB[i] + offsetB;
-            const double ya = p0 * xa + p1 * ax1 + p2 * ax2 - p3 * ay1 - p4 * ay2;
-            const double yb = q0 * xb + q1 * bx1 + q2 * bx2 - q3 * by1 - q4 * by2;
-            ax2 = ax1;
-            ax1 = xa;
-            ay2 = ay1;
-            ay1 = ya;
-            bx2 = bx1;
-            bx1 = xb;
-            by2 = by1;
-            by1 = yb;
-            samplesA[i] = ya;
-            samplesB[i] = yb;
+            const Pair x = Stereo_Pair::load (samplesA, samplesB, i) + offset;
+            const Pair y = c0 * x + c1 * x1 + c2 * x2 - c3 * y1 - c4 * y2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            Stereo_Pair::store (y, samplesA, samplesB, i);
         }
-        a.current = { p0, p1, p2, p3, p4 };
-        b.current = { q0, q1, q2, q3, q4 };
+        Stereo_Pair::split (c0, a.current.b0, b.current.b0);
+        Stereo_Pair::split (c1, a.current.b1, b.current.b1);
+        Stereo_Pair::split (c2, a.current.b2, b.current.b2);
+        Stereo_Pair::split (c3, a.current.a1, b.current.a1);
+        Stereo_Pair::split (c4, a.current.a2, b.current.a2);
         if (glideEnd == glideSamples)
         {
             a.current = a.target;
@@ -215,34 +211,29 @@ void Master_OrfanidisCalc::processPair (Master_OrfanidisCalc& a, double* samples
         b.glidePosition = startPosition + count;
     }
 
-    const double a0 = a.target.b0, a1 = a.target.b1, a2 = a.target.b2, a3 = a.target.a1, a4 = a.target.a2;
-    const double b0 = b.target.b0, b1 = b.target.b1, b2 = b.target.b2, b3 = b.target.a1, b4 = b.target.a2;
+    const Pair c0 = Stereo_Pair::make (a.target.b0, b.target.b0), c1 = Stereo_Pair::make (a.target.b1, b.target.b1),
+               c2 = Stereo_Pair::make (a.target.b2, b.target.b2), c3 = Stereo_Pair::make (a.target.a1, b.target.a1),
+               c4 = Stereo_Pair::make (a.target.a2, b.target.a2);
     for (; i < count; ++i)
     {
-        const double xa = samplesA[i] + offsetA;
-        const double xb = samplesB[i] + offsetB;
-        const double ya = a0 * xa + a1 * ax1 + a2 * ax2 - a3 * ay1 - a4 * ay2;
-        const double yb = b0 * xb + b1 * bx1 + b2 * bx2 - b3 * by1 - b4 * by2;
-        ax2 = ax1;
-        ax1 = xa;
-        ay2 = ay1;
-        ay1 = ya;
-        bx2 = bx1;
-        bx1 = xb;
-        by2 = by1;
-        by1 = yb;
-        samplesA[i] = ya;
-        samplesB[i] = yb;
+        const Pair x = Stereo_Pair::load (samplesA, samplesB, i) + offset;
+        const Pair y = c0 * x + c1 * x1 + c2 * x2 - c3 * y1 - c4 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        Stereo_Pair::store (y, samplesA, samplesB, i);
     }
 
+    double ax1, bx1, ay1, by1;
+    Stereo_Pair::split (x1, ax1, bx1);
+    Stereo_Pair::split (y1, ay1, by1);
+    Stereo_Pair::split (x2, a.x2, b.x2);
+    Stereo_Pair::split (y2, a.y2, b.y2);
     a.x1 = std::abs (ax1) <= flushThreshold ? 0.0 : ax1;
-    a.x2 = ax2;
     a.y1 = std::abs (ay1) <= flushThreshold ? 0.0 : ay1;
-    a.y2 = ay2;
     b.x1 = std::abs (bx1) <= flushThreshold ? 0.0 : bx1;
-    b.x2 = bx2;
     b.y1 = std::abs (by1) <= flushThreshold ? 0.0 : by1;
-    b.y2 = by2;
 }
 
 void Master_OrfanidisCalc::processAudio (juce::AudioBuffer<double>& buffer, const int& channel) noexcept
