@@ -17,7 +17,6 @@ double frequencyTerm (double normalisedFrequency)
     return std::tan (pi * juce::jlimit (0.0, maxNormalisedFrequency, normalisedFrequency));
 }
 
-
 constexpr double glueMakeupTables[4] = { 14.5, 12.5, 15.5, 5.5 };
 constexpr double glueFrequencies[4] = { 2756.0, 868.0, 566.0, 101.0 };
 constexpr int glueFilterTypes[4] = { 5, 6, 4, 4 };

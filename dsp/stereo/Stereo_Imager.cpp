@@ -1,4 +1,5 @@
 #include "dsp/stereo/Stereo_Imager.h"
+#include "dsp/util/Fast_Math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +43,7 @@ void Stereo_Imager::updateDerived()
 double Stereo_Imager::sine (double x) const
 {
     if (!fastApproximation)
-        return std::sin (x);
+        return Fast_Math::sin (x);
     const double x2 = x * x;
     return x * (1.0 + x2 * (-0.1660500019788742 + 0.00761000020429492 * x2));
 }
