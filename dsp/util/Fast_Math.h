@@ -38,7 +38,8 @@ inline double nearestInteger (double v) noexcept
 constexpr double ln2High = 0x1.62e42fefa3800p-1; // 42 bits: k * ln2High is exact for |k| < 2^11
 constexpr double ln2Low = 0x1.ef35793c76730p-45;
 constexpr double log2Of10 = 0x1.a934f0979a371p+1;
-constexpr double ln10 = 0x1.26bb1bbb55516p+1;
+constexpr double ln10High = 0x1.26bb1b8000000p+1; // 26 bits
+constexpr double ln10Low = 0x1.daaa8ac16ea57p-26;
 constexpr double reciprocalLn10 = 0x1.bcb7b1526e50dp-2;
 } // namespace Detail
 
@@ -60,17 +61,13 @@ inline double log10 (double x) noexcept
     }
     const double s = (m - 1.0) / (m + 1.0);
     const double z = s * s;
-    // 2 (z/3 + z^2/5 + ... + z^10/21) / z; the next term is below 2^-55 of the sum.
-    double q = 2.0 / 21.0;
-    q = q * z + 2.0 / 19.0;
-    q = q * z + 2.0 / 17.0;
-    q = q * z + 2.0 / 15.0;
-    q = q * z + 2.0 / 13.0;
-    q = q * z + 2.0 / 11.0;
-    q = q * z + 2.0 / 9.0;
-    q = q * z + 2.0 / 7.0;
-    q = q * z + 2.0 / 5.0;
-    q = q * z + 2.0 / 3.0;
+    // 2 (z/3 + z^2/5 + ... + z^10/21) / z; the next term is below 2^-55 of the sum. Evaluated in
+    // Estrin's scheme: the detectors feed this back into their next sample, so its latency counts.
+    const double z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
+    const double q01 = 2.0 / 3.0 + z * (2.0 / 5.0), q23 = 2.0 / 7.0 + z * (2.0 / 9.0);
+    const double q45 = 2.0 / 11.0 + z * (2.0 / 13.0), q67 = 2.0 / 15.0 + z * (2.0 / 17.0);
+    const double q89 = 2.0 / 19.0 + z * (2.0 / 21.0);
+    const double q = (q01 + z2 * q23) + z4 * (q45 + z2 * q67) + z8 * q89;
     const double lnM = 2.0 * s + s * (z * q);
     const double k = static_cast<double> (e);
     return (k * ln2High + (k * ln2Low + lnM)) * reciprocalLn10;
@@ -83,24 +80,17 @@ inline double exp10 (double y) noexcept
     if (!(y > -307.0 && y < 308.0))
         return std::pow (10.0, y);
 
-    // 10^y = 2^k e^r with r = y ln10 - k ln2, |r| <= ln2 / 2 (plus the rounding of y ln10).
+    // 10^y = 2^k e^r with r = y ln10 - k ln2, |r| <= ln2 / 2. y ln10 is formed without rounding its leading
+    // part: y split into 26 high bits and the rest, ln10 into 26 bits and the rest, so yHigh ln10High is exact.
     const double k = nearestInteger (y * log2Of10);
-    const double r = (y * ln10 - k * ln2High) - k * ln2Low;
-    // e^r to r^13/13!: the next term is below 2^-56.
-    double p = 1.0 / 6227020800.0;
-    p = p * r + 1.0 / 479001600.0;
-    p = p * r + 1.0 / 39916800.0;
-    p = p * r + 1.0 / 3628800.0;
-    p = p * r + 1.0 / 362880.0;
-    p = p * r + 1.0 / 40320.0;
-    p = p * r + 1.0 / 5040.0;
-    p = p * r + 1.0 / 720.0;
-    p = p * r + 1.0 / 120.0;
-    p = p * r + 1.0 / 24.0;
-    p = p * r + 1.0 / 6.0;
-    p = p * r + 0.5;
-    p = p * r + 1.0;
-    p = p * r + 1.0;
+    const double yHigh = fromBits (bitsOf (y) & 0xfffffffff8000000ull), yLow = y - yHigh;
+    const double r = (yHigh * ln10High - k * ln2High) + ((yLow * ln10High + y * ln10Low) - k * ln2Low);
+    // e^r to r^13/13!: the next term is below 2^-56. Estrin's scheme, for the latency (see log10).
+    const double r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
+    const double p01 = 1.0 + r, p23 = 0.5 + r * (1.0 / 6.0), p45 = 1.0 / 24.0 + r * (1.0 / 120.0);
+    const double p67 = 1.0 / 720.0 + r * (1.0 / 5040.0), p89 = 1.0 / 40320.0 + r * (1.0 / 362880.0);
+    const double p1011 = 1.0 / 3628800.0 + r * (1.0 / 39916800.0), p1213 = 1.0 / 479001600.0 + r * (1.0 / 6227020800.0);
+    const double p = (p01 + r2 * p23) + r4 * (p45 + r2 * p67) + r8 * ((p89 + r2 * p1011) + r4 * p1213);
     return p * fromBits (static_cast<std::uint64_t> (static_cast<std::int64_t> (k) + 1023) << 52);
 }
 

@@ -141,9 +141,8 @@ INSTANTIATE_TEST_SUITE_P (
     Libm, Fast_Math_Accuracy,
     ::testing::Values (Approximation { "log10", [] (double x) { return Fast_Math::log10 (x); },
                                        [] (double x) { return std::log10 (x); }, log10Arguments, 7e-16 },
-                       // The reduction rounds y ln10, an error that grows with |y|: 2.4e-15 for |y| <= 6 (+-120 dB).
                        Approximation { "exp10 (pow (10, y))", [] (double y) { return Fast_Math::exp10 (y); },
-                                       [] (double y) { return std::pow (10.0, y); }, exp10Arguments, 1.3e-13 },
+                                       [] (double y) { return std::pow (10.0, y); }, exp10Arguments, 5e-16 },
                        Approximation { "sin", [] (double x) { return Fast_Math::sin (x); },
                                        [] (double x) { return std::sin (x); }, sinArguments, 4e-16 }),
     [] (const ::testing::TestParamInfo<Approximation>& param)
@@ -152,15 +151,4 @@ INSTANTIATE_TEST_SUITE_P (
         return n.substr (0, n.find (' '));
     });
 
-// The decibel range the detectors use, where the exp10 error is smallest.
-TEST (Fast_Math_Exp10, IsWithinAFewUnitsInTheDecibelRange)
-{
-    std::vector<double> y;
-    addUniform (y, -6.0, 6.0, 1000000);
-    double worst = 0.0;
-    for (double v : y)
-        worst = std::max (worst, relativeError (Fast_Math::exp10 (v), std::pow (10.0, v)));
-    std::printf ("exp10 on [-6, 6]: worst relative error against libm %.3g\n", worst);
-    EXPECT_LE (worst, 2.4e-15);
-}
 } // namespace
