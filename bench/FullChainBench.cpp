@@ -101,13 +101,28 @@ struct Chain
     }
 };
 
-// Made and destroyed by main, inside the framework's lifetime: every stage on, the default settings with
-// oversampling out and in, and "Power" off (every stage on behind it).
+// Made on first use (so a filtered run builds only what it times) and destroyed by main, inside the
+// framework's lifetime: every stage on, the default settings with oversampling out and in, and "Power" off
+// (every stage on behind it).
 std::unique_ptr<Chain> theChain, defaultsHostRate, defaultsOversampled, powerOff;
+
+Chain& chainWith (std::unique_ptr<Chain>& slot, const Settings& settings)
+{
+    if (slot == nullptr)
+        slot = std::make_unique<Chain> (settings);
+    return *slot;
+}
 
 Chain& chain()
 {
-    return *theChain;
+    return chainWith (theChain, everyStageOn);
+}
+
+Settings powerOffSettings()
+{
+    auto settings = everyStageOn;
+    settings.push_back ({ "Power", 0.0f });
+    return settings;
 }
 
 void setRealTime (benchmark::State& state)
@@ -139,19 +154,19 @@ BENCHMARK (BM_FullChain);
 
 void BM_DefaultSettingsOversamplingOut (benchmark::State& state)
 {
-    runChain (state, *defaultsHostRate);
+    runChain (state, chainWith (defaultsHostRate, { { "OverSampling", 0.0f } }));
 }
 BENCHMARK (BM_DefaultSettingsOversamplingOut);
 
 void BM_DefaultSettingsOversamplingIn (benchmark::State& state)
 {
-    runChain (state, *defaultsOversampled);
+    runChain (state, chainWith (defaultsOversampled, { { "OverSampling", 1.0f } }));
 }
 BENCHMARK (BM_DefaultSettingsOversamplingIn);
 
 void BM_PowerOff (benchmark::State& state)
 {
-    runChain (state, *powerOff);
+    runChain (state, chainWith (powerOff, powerOffSettings()));
 }
 BENCHMARK (BM_PowerOff);
 
@@ -275,12 +290,6 @@ int main (int argc, char** argv)
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
-    theChain = std::make_unique<Chain> (everyStageOn);
-    defaultsHostRate = std::make_unique<Chain> (Settings { { "OverSampling", 0.0f } });
-    defaultsOversampled = std::make_unique<Chain> (Settings { { "OverSampling", 1.0f } });
-    auto off = everyStageOn;
-    off.push_back ({ "Power", 0.0f });
-    powerOff = std::make_unique<Chain> (off);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     powerOff.reset();
