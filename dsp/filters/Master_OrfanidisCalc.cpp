@@ -88,6 +88,8 @@ void Master_OrfanidisCalc::processSamples (double* samples, int count) noexcept
     if (samples == nullptr || count < 0)
         return;
 
+    // The previous output's term comes last, so a sample waits for the one before it only through one
+    // multiply and one subtraction.
     // Coefficients and state live in locals: the output pointer could alias the members otherwise, and the
     // compiler would reload and store them on every sample.
     const double offset = inputOffsetOn ? inputOffset : 0.0;
@@ -111,7 +113,7 @@ void Master_OrfanidisCalc::processSamples (double* samples, int count) noexcept
             c4 += d4;
 
             const double x = samples[i] + offset;
-            const double y = c0 * x + c1 * sx1 + c2 * sx2 - c3 * sy1 - c4 * sy2;
+            const double y = (c0 * x + c1 * sx1 + c2 * sx2 - c4 * sy2) - c3 * sy1;
             sx2 = sx1;
             sx1 = x;
             sy2 = sy1;
@@ -131,7 +133,7 @@ void Master_OrfanidisCalc::processSamples (double* samples, int count) noexcept
     for (; i < count; ++i)
     {
         const double x = samples[i] + offset;
-        const double y = b0 * x + b1 * sx1 + b2 * sx2 - a1 * sy1 - a2 * sy2;
+        const double y = (b0 * x + b1 * sx1 + b2 * sx2 - a2 * sy2) - a1 * sy1;
         sx2 = sx1;
         sx1 = x;
         sy2 = sy1;
@@ -188,7 +190,7 @@ void Master_OrfanidisCalc::processPair (Master_OrfanidisCalc& a, double* samples
             c4 += d4;
 
             const Pair x = Stereo_Pair::load (samplesA, samplesB, i) + offset;
-            const Pair y = c0 * x + c1 * x1 + c2 * x2 - c3 * y1 - c4 * y2;
+            const Pair y = (c0 * x + c1 * x1 + c2 * x2 - c4 * y2) - c3 * y1;
             x2 = x1;
             x1 = x;
             y2 = y1;
@@ -217,7 +219,7 @@ void Master_OrfanidisCalc::processPair (Master_OrfanidisCalc& a, double* samples
     for (; i < count; ++i)
     {
         const Pair x = Stereo_Pair::load (samplesA, samplesB, i) + offset;
-        const Pair y = c0 * x + c1 * x1 + c2 * x2 - c3 * y1 - c4 * y2;
+        const Pair y = (c0 * x + c1 * x1 + c2 * x2 - c4 * y2) - c3 * y1;
         x2 = x1;
         x1 = x;
         y2 = y1;
