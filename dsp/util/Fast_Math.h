@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -28,6 +30,18 @@ inline double fromBits (std::uint64_t b) noexcept
     return x;
 }
 
+// One interval of log10's mantissa table.
+struct Log_Entry
+{
+    double mantissaScale; // 1, or 1/2 for the intervals at and above sqrt (2)
+    int exponentAdd; // 0, or 1 with the halving
+    double centre, reciprocalCentre, logCentre;
+};
+
+// Filled from libm when the program starts (Fast_Math.cpp).
+extern const std::array<Log_Entry, 128> logTable;
+extern const std::array<double, 64> exp2Table; // 2^(j/64)
+
 // The nearest integer (ties to even) of |v| < 2^51, without a library call; needs IEEE round-to-nearest.
 inline double nearestInteger (double v) noexcept
 {
@@ -37,7 +51,9 @@ inline double nearestInteger (double v) noexcept
 
 constexpr double ln2High = 0x1.62e42fefa3800p-1; // 42 bits: k * ln2High is exact for |k| < 2^11
 constexpr double ln2Low = 0x1.ef35793c76730p-45;
-constexpr double log2Of10 = 0x1.a934f0979a371p+1;
+constexpr double ln2Over64High = 0x1.62e42fefa0000p-7; // 36 bits: n * ln2Over64High is exact for |n| < 2^17
+constexpr double ln2Over64Low = 0x1.cf79abc9e3b3ap-46;
+constexpr double log2Of10Times64 = 0x1.a934f0979a371p+7;
 constexpr double ln10High = 0x1.26bb1b8000000p+1; // 26 bits
 constexpr double ln10Low = 0x1.daaa8ac16ea57p-26;
 constexpr double reciprocalLn10 = 0x1.bcb7b1526e50dp-2;
@@ -50,27 +66,21 @@ inline double log10 (double x) noexcept
     if (!(x >= 0x1p-1022 && x <= 0x1.fffffffffffffp+1023))
         return std::log10 (x);
 
-    // x = m 2^e with m in [sqrt(1/2), sqrt(2)), then ln m = 2 atanh (s) with s = (m - 1) / (m + 1), |s| < 0.172.
+    // x = m 2^e with m in [0.7, 1.42); c, the centre of m's 1/128 interval (1 for the two intervals at 1), is
+    // a short number, so m - c is exact and t = (m - c) / c small: ln x = e ln2 + ln c + ln (1 + t).
     const std::uint64_t b = bitsOf (x);
-    int e = static_cast<int> ((b >> 52) & 0x7ff) - 1023;
-    double m = fromBits ((b & 0x000fffffffffffffull) | 0x3ff0000000000000ull);
-    if (m > 0x1.6a09e667f3bcdp+0)
-    {
-        m *= 0.5;
-        ++e;
-    }
-    const double s = (m - 1.0) / (m + 1.0);
-    const double z = s * s;
-    // 2 (z/3 + z^2/5 + ... + z^10/21) / z; the next term is below 2^-55 of the sum. Evaluated in
-    // Estrin's scheme: the detectors feed this back into their next sample, so its latency counts.
-    const double z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
-    const double q01 = 2.0 / 3.0 + z * (2.0 / 5.0), q23 = 2.0 / 7.0 + z * (2.0 / 9.0);
-    const double q45 = 2.0 / 11.0 + z * (2.0 / 13.0), q67 = 2.0 / 15.0 + z * (2.0 / 17.0);
-    const double q89 = 2.0 / 19.0 + z * (2.0 / 21.0);
-    const double q = (q01 + z2 * q23) + z4 * (q45 + z2 * q67) + z8 * q89;
-    const double lnM = 2.0 * s + s * (z * q);
-    const double k = static_cast<double> (e);
-    return (k * ln2High + (k * ln2Low + lnM)) * reciprocalLn10;
+    const auto index = static_cast<int> ((b >> 45) & 127);
+    const auto& entry = logTable[static_cast<std::size_t> (index)];
+    const double m = fromBits ((b & 0x000fffffffffffffull) | 0x3ff0000000000000ull) * entry.mantissaScale;
+    const double k = static_cast<double> (static_cast<int> ((b >> 52) & 0x7ff) - 1023 + entry.exponentAdd);
+    const double t = (m - entry.centre) * entry.reciprocalCentre;
+    // ln (1 + t) to t^8/8 (|t| < 1/128: the next term is below 2^-60 of the sum), in Estrin's scheme: the
+    // detectors feed this back into their next sample, so its latency counts.
+    const double t2 = t * t, t4 = t2 * t2;
+    const double p12 = t - 0.5 * t2, p34 = 1.0 / 3.0 - t * 0.25, p56 = 0.2 - t * (1.0 / 6.0),
+                 p78 = 1.0 / 7.0 - t * 0.125;
+    const double lnOnePlusT = p12 + (t2 * t) * (p34 + t2 * p56 + t4 * p78);
+    return ((k * ln2High + entry.logCentre) + (k * ln2Low + lnOnePlusT)) * reciprocalLn10;
 }
 
 // 10^y, the same as std::pow (10.0, y). Fast path for results in the normal range.
@@ -80,18 +90,19 @@ inline double exp10 (double y) noexcept
     if (!(y > -307.0 && y < 308.0))
         return std::pow (10.0, y);
 
-    // 10^y = 2^k e^r with r = y ln10 - k ln2, |r| <= ln2 / 2. y ln10 is formed without rounding its leading
-    // part: y split into 26 high bits and the rest, ln10 into 26 bits and the rest, so yHigh ln10High is exact.
-    const double k = nearestInteger (y * log2Of10);
+    // 10^y = 2^(n/64) e^r with r = y ln10 - n ln2/64, |r| <= ln2/128; 2^(n/64) = 2^(n div 64) times a table
+    // entry. y ln10 is formed without rounding its leading part: y split into 26 high bits and the rest,
+    // ln10 into 26 bits and the rest, so yHigh ln10High is exact, as is n times the 36-bit part of ln2/64.
+    const double n = nearestInteger (y * log2Of10Times64);
     const double yHigh = fromBits (bitsOf (y) & 0xfffffffff8000000ull), yLow = y - yHigh;
-    const double r = (yHigh * ln10High - k * ln2High) + ((yLow * ln10High + y * ln10Low) - k * ln2Low);
-    // e^r to r^13/13!: the next term is below 2^-56. Estrin's scheme, for the latency (see log10).
-    const double r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
-    const double p01 = 1.0 + r, p23 = 0.5 + r * (1.0 / 6.0), p45 = 1.0 / 24.0 + r * (1.0 / 120.0);
-    const double p67 = 1.0 / 720.0 + r * (1.0 / 5040.0), p89 = 1.0 / 40320.0 + r * (1.0 / 362880.0);
-    const double p1011 = 1.0 / 3628800.0 + r * (1.0 / 39916800.0), p1213 = 1.0 / 479001600.0 + r * (1.0 / 6227020800.0);
-    const double p = (p01 + r2 * p23) + r4 * (p45 + r2 * p67) + r8 * ((p89 + r2 * p1011) + r4 * p1213);
-    return p * fromBits (static_cast<std::uint64_t> (static_cast<std::int64_t> (k) + 1023) << 52);
+    const double r = (yHigh * ln10High - n * ln2Over64High) + ((yLow * ln10High + y * ln10Low) - n * ln2Over64Low);
+    // e^r - 1 to r^5/5!: the next term is below 2^-54.
+    const double r2 = r * r;
+    const double q = r + r2 * (0.5 + r * (1.0 / 6.0)) + (r2 * r2) * (1.0 / 24.0 + r * (1.0 / 120.0));
+    const auto ni = static_cast<std::int64_t> (n);
+    const double entry = exp2Table[static_cast<std::size_t> (ni & 63)];
+    const double scale = fromBits (static_cast<std::uint64_t> ((ni >> 6) + 1023) << 52);
+    return (entry + entry * q) * scale;
 }
 
 // sin (x). Fast path for 2^-26 <= |x| <= 2^17; below, sin x rounds to x.
