@@ -143,6 +143,8 @@ void Biquad::calcBiquad()
 
 void Biquad::startGlide()
 {
+    if (!gliding && current == target)
+        return;
     glidePosition = 0;
     increment.b0 = (target.b0 - current.b0) * glideStep;
     increment.b1 = (target.b1 - current.b1) * glideStep;

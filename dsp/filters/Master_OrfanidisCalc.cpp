@@ -74,6 +74,10 @@ void Master_OrfanidisCalc::setParameter (const int& mode, const float& frequency
     design.a2 = c.a2;
     target = c;
 
+    // Settled on the same coefficients: a glide would add zero for 1024 samples (the owners re-apply
+    // unchanged settings every block).
+    if (!gliding && current == target)
+        return;
     glidePosition = 0;
     increment.b0 = (target.b0 - current.b0) * glideStep;
     increment.b1 = (target.b1 - current.b1) * glideStep;
