@@ -1,6 +1,8 @@
 // Cost of the whole channel strip with every stage working (48 kHz stereo, 512-sample blocks, oversampling
-// in), and of each stage on its own with the same settings. The counter "realtime" is audio seconds
-// processed per CPU second: 100 means the stage could run a hundred such streams on one core.
+// in), of the default settings with oversampling out and in, of "Power" off, and of each stage on its own
+// with the every-stage settings. The whole-chain cases go through the single-precision processBlock a host
+// calls. The counter "realtime" is audio seconds processed per CPU second: 100 means the stage could run a
+// hundred such streams on one core.
 #include "processor/PluginProcessor.h"
 #include "tests/common/Processor_Test_Access.h"
 
@@ -23,6 +25,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -30,7 +34,18 @@ constexpr double rate = 48000.0;
 constexpr int block = 512;
 constexpr int channels = 2;
 
-// The processor with every stage on; its modules carry the settings the stage benchmarks use.
+using Settings = std::vector<std::pair<const char*, float>>;
+
+// Every stage on; the modules of this chain carry the settings the stage benchmarks use.
+const Settings everyStageOn = {
+    { "Preamp Enable", 1.0f }, { "Preamp", 30.0f },  { "Trim", 2.0f },          { "Comp Enable", 1.0f },
+    { "Threshold", -10.0f },   { "Ratio", 3.0f },    { "Gain Makeup", 4.0f },   { "Nuance Slam", 1.0f },
+    { "EQ Enable", 1.0f },     { "Hi Gain", 4.0f },  { "Mid Gain", -3.0f },     { "Low Gain", 3.0f },
+    { "High Pass", 2.0f },     { "Low Pass", 3.0f }, { "Analog Flavor", 3.0f }, { "Analog Noise", 2.0f },
+    { "OverSampling", 1.0f },  { "Power", 1.0f },
+};
+
+// A processor with the given settings, fed through its single-precision entry as a host calls it.
 struct Chain
 {
     std::unique_ptr<QM_Plugin_Template> processor;
@@ -38,7 +53,7 @@ struct Chain
     juce::AudioBuffer<double> hostBlock; // the same at the host rate, double precision
     juce::AudioBuffer<double> workBlock; // two host blocks: the working rate with oversampling in
 
-    Chain()
+    explicit Chain (const Settings& settings)
     {
         processor = std::make_unique<QM_Plugin_Template>();
         juce::AudioProcessor::BusesLayout layout;
@@ -48,13 +63,6 @@ struct Chain
         processor->setRateAndBufferSizeDetails (rate, block);
         processor->prepareToPlay (rate, block);
 
-        const std::pair<const char*, float> settings[] = {
-            { "Preamp Enable", 1.0f }, { "Preamp", 30.0f },  { "Trim", 2.0f },          { "Comp Enable", 1.0f },
-            { "Threshold", -10.0f },   { "Ratio", 3.0f },    { "Gain Makeup", 4.0f },   { "Nuance Slam", 1.0f },
-            { "EQ Enable", 1.0f },     { "Hi Gain", 4.0f },  { "Mid Gain", -3.0f },     { "Low Gain", 3.0f },
-            { "High Pass", 2.0f },     { "Low Pass", 3.0f }, { "Analog Flavor", 3.0f }, { "Analog Noise", 2.0f },
-            { "OverSampling", 1.0f },  { "Power", 1.0f },
-        };
         for (const auto& [id, value] : settings)
         {
             auto* parameter = processor->parameterState.getParameter (id);
@@ -94,12 +102,28 @@ struct Chain
     }
 };
 
-// Made and destroyed by main, inside the framework's lifetime.
-std::unique_ptr<Chain> theChain;
+// Made on first use (so a filtered run builds only what it times) and destroyed by main, inside the
+// framework's lifetime: every stage on, the default settings with oversampling out and in, and "Power" off
+// (every stage on behind it).
+std::unique_ptr<Chain> theChain, defaultsHostRate, defaultsOversampled, powerOff;
+
+Chain& chainWith (std::unique_ptr<Chain>& slot, const Settings& settings)
+{
+    if (slot == nullptr)
+        slot = std::make_unique<Chain> (settings);
+    return *slot;
+}
 
 Chain& chain()
 {
-    return *theChain;
+    return chainWith (theChain, everyStageOn);
+}
+
+Settings powerOffSettings()
+{
+    auto settings = everyStageOn;
+    settings.push_back ({ "Power", 0.0f });
+    return settings;
 }
 
 void setRealTime (benchmark::State& state)
@@ -108,20 +132,44 @@ void setRealTime (benchmark::State& state)
         = benchmark::Counter (static_cast<double> (state.iterations()) * block / rate, benchmark::Counter::kIsRate);
 }
 
-void BM_FullChain (benchmark::State& state)
+// Whole host blocks through the processor's single-precision processBlock, the conversions included.
+void runChain (benchmark::State& state, Chain& c)
 {
-    auto& p = *chain().processor;
+    auto& p = *c.processor;
     juce::AudioBuffer<float> buffer (channels, block);
     juce::MidiBuffer midi;
     for (auto _ : state)
     {
-        buffer.makeCopyOf (chain().hostInput, true);
+        buffer.makeCopyOf (c.hostInput, true);
         p.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     setRealTime (state);
 }
+
+void BM_FullChain (benchmark::State& state)
+{
+    runChain (state, chain());
+}
 BENCHMARK (BM_FullChain);
+
+void BM_DefaultSettingsOversamplingOut (benchmark::State& state)
+{
+    runChain (state, chainWith (defaultsHostRate, { { "OverSampling", 0.0f } }));
+}
+BENCHMARK (BM_DefaultSettingsOversamplingOut);
+
+void BM_DefaultSettingsOversamplingIn (benchmark::State& state)
+{
+    runChain (state, chainWith (defaultsOversampled, { { "OverSampling", 1.0f } }));
+}
+BENCHMARK (BM_DefaultSettingsOversamplingIn);
+
+void BM_PowerOff (benchmark::State& state)
+{
+    runChain (state, chainWith (powerOff, powerOffSettings()));
+}
+BENCHMARK (BM_PowerOff);
 
 // One stage on a copy of a block at the rate it runs at (working rate: two host blocks per host block).
 void runStage (benchmark::State& state, bool workingRate, const std::function<void (juce::AudioBuffer<double>&)>& stage)
@@ -249,9 +297,11 @@ int main (int argc, char** argv)
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
-    theChain = std::make_unique<Chain>();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    powerOff.reset();
+    defaultsOversampled.reset();
+    defaultsHostRate.reset();
     theChain.reset();
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "dsp/drive/Distortion.h"
+#include "dsp/util/Fast_Math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,7 +70,7 @@ double Distortion::shapeSample (double x) const
     case 8:
         return ax <= 1.0 ? 0.800000011920929 * x : 0.800000011920929 * std::atan (x);
     case 9:
-        return ax >= 3.141592653589793 ? 0.9 * sgn (x) : 0.9 * std::sin (x);
+        return ax >= 3.141592653589793 ? 0.9 * sgn (x) : 0.9 * Fast_Math::sin (x);
     case 10:
         return 1.8 / (std::exp (-2.0 * x) + 1.0) - 0.9;
     case 11:

@@ -1,4 +1,5 @@
 #include "dsp/drive/Drive_Algorithm_10.h"
+#include "dsp/util/Stereo_Pair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,24 +24,100 @@ void Drive_Algorithm_10::prepare (double fs)
 namespace
 {
 constexpr int numTerms = Drive_Algorithm_10::numHarmonics;
+constexpr double limit = 1.8;
 
-inline void limitedTerms (double x, double* h)
+// The arithmetic of one channel (double) or of left and right in one register (Stereo_Pair): the same
+// operations in the same order, so both give the same samples. Comparisons give a mask (bool per channel).
+struct Channel_Lanes
 {
-    const double x2 = x * x;
-    const double x3 = x2 * x;
-    const double x5 = x3 * x2;
-    const double x7 = x5 * x2;
-    const double x9 = x7 * x2;
-    const double x11 = x9 * x2;
-    const double x13 = x11 * x2;
-    h[0] = (4.0 * x3 - 3.0 * x) * -0.36;
-    h[1] = -4.050000000000001 * x3 + 1.0125000000000002 * x + 3.24 * x5;
-    h[2] = -9.2416 * x7 - 8.0864 * x3 + 1.0108 * x + 16.1728 * x5;
-    h[3] = -70.56 * x7 - 14.7 * x3 + 1.1025 * x + 52.92 * x5 + 31.36 * x9;
-    h[4] = 1.1264 * x - 104.8576 * x11 - 22.528000000000002 * x3 + 126.1568 * x5 - 288.3584 * (x7 - x9);
-    h[5] = 0.09 * (4096.0 * x13 - 13312.0 * x11 + 16640.0 * x9 - 9984.0 * x7 + 2912.0 * x5 - 364.0 * x3 + 13.0 * x);
+    using Value = double;
+    using Mask = bool;
+    static Value constant (double c) { return c; }
+    static Value clampToLimit (Value v) { return std::clamp (v, -limit, limit); }
+    static Value abs (Value v) { return std::abs (v); }
+    static Mask atLeast (Value a, Value b) { return a >= b; }
+    static Mask greater (Value a, Value b) { return a > b; }
+    static Mask either (Mask a, Mask b) { return a || b; }
+    static Mask none() { return false; }
+    static Value select (Mask m, Value a, Value b) { return m ? a : b; }
+};
+
+struct Pair_Lanes
+{
+    using Value = Stereo_Pair::Pair;
+    using Mask = Stereo_Pair::Mask;
+    static Value constant (double c) { return Value::expand (c); }
+    // max then min leaves a NaN as it is, like std::clamp.
+    static Value clampToLimit (Value v) { return Value::min (constant (limit), Value::max (constant (-limit), v)); }
+    static Value abs (Value v) { return Value::abs (v); }
+    static Mask atLeast (Value a, Value b) { return Value::greaterThanOrEqual (a, b); }
+    static Mask greater (Value a, Value b) { return Value::greaterThan (a, b); }
+    static Mask either (Mask a, Mask b) { return a | b; }
+    static Mask none() { return Mask::expand (0); }
+    static Value select (Mask m, Value a, Value b) { return Stereo_Pair::select (m, a, b); }
+};
+
+template <typename Lanes> inline void limitedTerms (typename Lanes::Value x, typename Lanes::Value* h)
+{
+    using V = typename Lanes::Value;
+    const V x2 = x * x;
+    const V x3 = x2 * x;
+    const V x5 = x3 * x2;
+    const V x7 = x5 * x2;
+    const V x9 = x7 * x2;
+    const V x11 = x9 * x2;
+    const V x13 = x11 * x2;
+    h[0] = (x3 * 4.0 - x * 3.0) * -0.36;
+    h[1] = x3 * -4.050000000000001 + x * 1.0125000000000002 + x5 * 3.24;
+    h[2] = x7 * -9.2416 - x3 * 8.0864 + x * 1.0108 + x5 * 16.1728;
+    h[3] = x7 * -70.56 - x3 * 14.7 + x * 1.1025 + x5 * 52.92 + x9 * 31.36;
+    h[4] = x * 1.1264 - x11 * 104.8576 - x3 * 22.528000000000002 + x5 * 126.1568 - (x7 - x9) * 288.3584;
+    h[5] = (x13 * 4096.0 - x11 * 13312.0 + x9 * 16640.0 - x7 * 9984.0 + x5 * 2912.0 - x3 * 364.0 + x * 13.0) * 0.09;
     for (int k = 0; k < numTerms; ++k)
-        h[k] = std::clamp (h[k], -1.8, 1.8);
+        h[k] = Lanes::clampToLimit (h[k]);
+}
+
+// One sample from the limited input: the weights step down where a term changed fast and up elsewhere; a
+// weight above 1 sets it and every lower one to 1 (the highest such weight decides), then a weight below 0
+// sets it and every higher one to 0 (the lowest decides). Without branches: which way a weight goes depends
+// on the signal, and the two channels may go different ways.
+template <typename Lanes>
+inline typename Lanes::Value shapeSample (typename Lanes::Value in, typename Lanes::Value* w,
+                                          typename Lanes::Value* previous, typename Lanes::Value threshold,
+                                          typename Lanes::Value down, typename Lanes::Value up)
+{
+    using V = typename Lanes::Value;
+    V h[numTerms];
+    limitedTerms<Lanes> (in, h);
+
+    for (int k = 0; k < numTerms; ++k)
+    {
+        w[k] = Lanes::select (Lanes::atLeast (Lanes::abs (h[k] - previous[k]), threshold), w[k] - down, w[k] + up);
+        previous[k] = h[k];
+    }
+    const V one = Lanes::constant (1.0), zero = Lanes::constant (0.0);
+    auto over = Lanes::none();
+    for (int k = numTerms - 1; k >= 0; --k)
+    {
+        over = Lanes::either (over, Lanes::greater (w[k], one));
+        w[k] = Lanes::select (over, one, w[k]);
+    }
+    auto under = Lanes::none();
+    for (int k = 0; k < numTerms; ++k)
+    {
+        under = Lanes::either (under, Lanes::greater (zero, w[k]));
+        w[k] = Lanes::select (under, zero, w[k]);
+    }
+
+    V y = zero;
+    for (int k = 0; k < numTerms; ++k)
+        y = y + w[k] * h[k];
+    return y;
+}
+
+double limitedInput (Drive_Dither& dither, double x)
+{
+    return dither.substitute (x, 1.18e-43, 1.18e-43) * 0.135;
 }
 
 // One channel's block. The weights and previous terms are worked on in locals (the samples could alias the
@@ -49,61 +126,26 @@ void runChannel (double* samples, int numSamples, Drive_Dither& dither, double* 
                  double& lastOutput, double changeThreshold, double weightDecrement, double weightIncrement)
 {
     double w[numTerms], previous[numTerms];
-    for (int k = 0; k < numTerms; ++k)
-    {
-        w[k] = weights[k];
-        previous[k] = previousTerms[k];
-    }
+    std::copy (weights, weights + numTerms, w);
+    std::copy (previousTerms, previousTerms + numTerms, previous);
     double y = lastOutput;
 
     for (int j = 0; j < numSamples; ++j)
     {
-        const double in = std::clamp (0.135 * dither.substitute (samples[j], 1.18e-43, 1.18e-43), -1.8, 1.8);
-        double h[numTerms];
-        limitedTerms (in, h);
-
-        for (int k = 0; k < numTerms; ++k)
-        {
-            if (std::abs (h[k] - previous[k]) >= changeThreshold)
-                w[k] -= weightDecrement;
-            else
-                w[k] += weightIncrement;
-            previous[k] = h[k];
-        }
-        // A weight above 1 sets it and every lower one to 1: the highest such weight decides.
-        for (int k = numTerms - 1; k >= 0; --k)
-            if (w[k] > 1.0)
-            {
-                for (int i = 0; i <= k; ++i)
-                    w[i] = 1.0;
-                break;
-            }
-        for (int k = 0; k < numTerms; ++k)
-            if (w[k] < 0.0)
-            {
-                for (int i = k; i < numTerms; ++i)
-                    w[i] = 0.0;
-                break;
-            }
-
-        y = 0.0;
-        for (int k = 0; k < numTerms; ++k)
-            y += w[k] * h[k];
+        const double in = Channel_Lanes::clampToLimit (limitedInput (dither, samples[j]));
+        y = shapeSample<Channel_Lanes> (in, w, previous, changeThreshold, weightDecrement, weightIncrement);
         samples[j] = y;
     }
 
-    for (int k = 0; k < numTerms; ++k)
-    {
-        weights[k] = w[k];
-        previousTerms[k] = previous[k];
-    }
+    std::copy (w, w + numTerms, weights);
+    std::copy (previous, previous + numTerms, previousTerms);
     lastOutput = y;
 }
 } // namespace
 
 void Drive_Algorithm_10::harmonics (double x, double* h)
 {
-    limitedTerms (x, h);
+    limitedTerms<Channel_Lanes> (x, h);
 }
 
 void Drive_Algorithm_10::processMono (double* samples, int numSamples)
@@ -112,11 +154,34 @@ void Drive_Algorithm_10::processMono (double* samples, int numSamples)
                 weightDecrement, weightIncrement);
 }
 
-// The channels share nothing, so each runs its whole block in turn.
+// The channels share nothing but the recursion: left and right run side by side in one register.
 void Drive_Algorithm_10::processStereo (double* left, double* right, int numSamples)
 {
-    runChannel (left, numSamples, dither[0], weight[0], previousTerm[0], lastOutput[0], changeThreshold,
-                weightDecrement, weightIncrement);
-    runChannel (right, numSamples, dither[1], weight[1], previousTerm[1], lastOutput[1], changeThreshold,
-                weightDecrement, weightIncrement);
+    using Stereo_Pair::Pair;
+    if (numSamples <= 0)
+        return;
+    Pair w[numTerms], previous[numTerms];
+    for (int k = 0; k < numTerms; ++k)
+    {
+        w[k] = Stereo_Pair::make (weight[0][k], weight[1][k]);
+        previous[k] = Stereo_Pair::make (previousTerm[0][k], previousTerm[1][k]);
+    }
+    const Pair threshold = Pair::expand (changeThreshold), down = Pair::expand (weightDecrement),
+               up = Pair::expand (weightIncrement);
+
+    Pair y;
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const Pair in = Pair_Lanes::clampToLimit (
+            Stereo_Pair::make (limitedInput (dither[0], left[j]), limitedInput (dither[1], right[j])));
+        y = shapeSample<Pair_Lanes> (in, w, previous, threshold, down, up);
+        Stereo_Pair::store (y, left, right, j);
+    }
+
+    for (int k = 0; k < numTerms; ++k)
+    {
+        Stereo_Pair::split (w[k], weight[0][k], weight[1][k]);
+        Stereo_Pair::split (previous[k], previousTerm[0][k], previousTerm[1][k]);
+    }
+    Stereo_Pair::split (y, lastOutput[0], lastOutput[1]);
 }

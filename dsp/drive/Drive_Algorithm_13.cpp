@@ -1,4 +1,5 @@
 #include "dsp/drive/Drive_Algorithm_13.h"
+#include "dsp/util/Fast_Math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +7,9 @@
 double Drive_Algorithm_13::shape (int channel, double x, double gain)
 {
     const double u = std::clamp (dither[channel].substitute (x, 1.18e-23, 1.18e-17) * gain, -limit, limit);
-    const double y1 = sineVariant ? std::sin (u) : Drive_Math::P (u);
+    const double y1 = sineVariant ? Fast_Math::sin (u) : Drive_Math::P (u);
     const double c = std::clamp (y1, -limit, limit);
-    const double y = sineVariant ? std::sin (c) : Drive_Math::P (c);
+    const double y = sineVariant ? Fast_Math::sin (c) : Drive_Math::P (c);
     lastOutput[channel] = y;
     return y;
 }

@@ -1,4 +1,5 @@
 #include "dsp/drive/Drive_Algorithm_14.h"
+#include "dsp/util/Fast_Math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +7,7 @@
 double Drive_Algorithm_14::shape (int channel, double x, double gain)
 {
     const double u = std::clamp (dither[channel].substitute (x, 1.18e-23, 1.18e-17) * gain, -limit, limit);
-    const double y = sineVariant ? std::sin (u) : Drive_Math::P (u);
+    const double y = sineVariant ? Fast_Math::sin (u) : Drive_Math::P (u);
     lastOutput[channel] = y;
     return y;
 }

@@ -1,6 +1,7 @@
 #include "dsp/dynamics/All_Comp_Component.h"
 #include "dsp/util/Block_Ramp.h"
 #include "dsp/util/Decibels.h"
+#include "dsp/util/Stereo_Pair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,6 @@ double frequencyTerm (double normalisedFrequency)
 {
     return std::tan (pi * juce::jlimit (0.0, maxNormalisedFrequency, normalisedFrequency));
 }
-
 
 constexpr double glueMakeupTables[4] = { 14.5, 12.5, 15.5, 5.5 };
 constexpr double glueFrequencies[4] = { 2756.0, 868.0, 566.0, 101.0 };
@@ -401,6 +401,39 @@ struct Side_Filter
     }
 };
 
+// Left and right side-chain biquads in one register: each lane the same arithmetic as Side_Filter::tick.
+struct Side_Filter_Pair
+{
+    Stereo_Pair::Pair b0, b1, b2, a1, a2, z1, z2;
+
+    void load (const Side_Filter& l, const Side_Filter& r)
+    {
+        b0 = Stereo_Pair::make (l.b0, r.b0);
+        b1 = Stereo_Pair::make (l.b1, r.b1);
+        b2 = Stereo_Pair::make (l.b2, r.b2);
+        a1 = Stereo_Pair::make (l.a1, r.a1);
+        a2 = Stereo_Pair::make (l.a2, r.a2);
+        z1 = Stereo_Pair::make (l.z1, r.z1);
+        z2 = Stereo_Pair::make (l.z2, r.z2);
+    }
+
+    void store (Side_Filter& l, Side_Filter& r) const
+    {
+        Stereo_Pair::split (z1, l.z1, r.z1);
+        Stereo_Pair::split (z2, l.z2, r.z2);
+    }
+
+    Stereo_Pair::Pair tick (Stereo_Pair::Pair x)
+    {
+        const auto y = b0 * x + z1;
+        const auto n1 = z2 + b1 * x - a1 * y;
+        const auto n2 = b2 * x - a2 * y;
+        z1 = n1;
+        z2 = n2;
+        return y;
+    }
+};
+
 enum Chunk_Layout
 {
     layoutLinked, // two channels, one detector on both
@@ -485,6 +518,16 @@ void All_Comp_Component::runSamples (double* const* io, const double* const* sid
         glue[c].load (glueFilter[c]);
     }
 
+    // The stereo layouts run both channels' filters in one register.
+    Side_Filter_Pair highPassPair, lowShelfPair, highShelfPair, gluePair;
+    if constexpr (channels == 2)
+    {
+        highPassPair.load (highPass[0], highPass[1]);
+        lowShelfPair.load (lowShelf[0], lowShelf[1]);
+        highShelfPair.load (highShelf[0], highShelf[1]);
+        gluePair.load (glue[0], glue[1]);
+    }
+
     double previous[2] = { previousOutput[0], previousOutput[1] };
     double fbSide[2] = { feedbackSidechain[0], feedbackSidechain[1] };
     double vcaOut[2] = { vcaOutput[0], vcaOutput[1] };
@@ -502,19 +545,39 @@ void All_Comp_Component::runSamples (double* const* io, const double* const* sid
     {
         double in[2] = { 0.0, 0.0 }, sc[2] = { 0.0, 0.0 }, det[2] = { 0.0, 0.0 };
 
+        if constexpr (channels == 2)
+        {
+            in[0] = io[0][i];
+            in[1] = io[1][i];
+            auto s = side[0] != nullptr ? Stereo_Pair::load (side[0], side[1], i) : Stereo_Pair::make (in[0], in[1]);
+            if (highPassOn)
+                s = highPassPair.tick (s);
+            if (lowShelfOn)
+                s = lowShelfPair.tick (s);
+            if (highShelfOn)
+                s = highShelfPair.tick (s);
+            if (glueOn)
+                s = gluePair.tick (s);
+            Stereo_Pair::split (s, sc[0], sc[1]);
+        }
+        else
+        {
+            in[0] = io[0][i];
+            double s = side[0] != nullptr ? side[0][i] : in[0];
+            if (highPassOn)
+                s = highPass[0].tick (s);
+            if (lowShelfOn)
+                s = lowShelf[0].tick (s);
+            if (highShelfOn)
+                s = highShelf[0].tick (s);
+            if (glueOn)
+                s = glue[0].tick (s);
+            sc[0] = s;
+        }
+
         for (int c = 0; c < channels; ++c)
         {
-            in[c] = io[c][i];
-            double s = side[0] != nullptr ? side[c][i] : in[c];
-            if (highPassOn)
-                s = highPass[c].tick (s);
-            if (lowShelfOn)
-                s = lowShelf[c].tick (s);
-            if (highShelfOn)
-                s = highShelf[c].tick (s);
-            if (glueOn)
-                s = glue[c].tick (s);
-            sc[c] = s;
+            const double s = sc[c];
 
             if constexpr (Routing == 1)
                 det[c] = fbWeight * previous[c] + ffWeight * s;
@@ -594,6 +657,13 @@ void All_Comp_Component::runSamples (double* const* io, const double* const* sid
     if (n <= 0)
         return;
 
+    if constexpr (channels == 2)
+    {
+        highPassPair.store (highPass[0], highPass[1]);
+        lowShelfPair.store (lowShelf[0], lowShelf[1]);
+        highShelfPair.store (highShelf[0], highShelf[1]);
+        gluePair.store (glue[0], glue[1]);
+    }
     for (int c = 0; c < channels; ++c)
     {
         if (highPassOn)

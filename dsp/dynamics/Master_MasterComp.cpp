@@ -1,4 +1,5 @@
 #include "dsp/dynamics/Master_MasterComp.h"
+#include "dsp/util/Fast_Math.h"
 
 #include "dsp/dynamics/Detector_Rules.h"
 #include "dsp/dynamics/F_Math.h"
@@ -75,10 +76,10 @@ double GainDynamics::ProcessStereo (double l, const double& r)
     lastLeftLevel = followLevel (l);
     lastRightLevel = followLevel (r);
     lastMeanLevel = (lastLeftLevel + lastRightLevel) * 0.5;
-    const double levelDb = lastMeanLevel > 1e-5 ? 20.0 * std::log10 (lastMeanLevel) : -100.0;
+    const double levelDb = lastMeanLevel > 1e-5 ? 20.0 * Fast_Math::log10 (lastMeanLevel) : -100.0;
 
     const double e = tick (targetReduction (levelDb));
-    const double g = useDbTable ? F_Math::dbtovol (e) : std::pow (10.0, 0.05 * e);
+    const double g = useDbTable ? F_Math::dbtovol (e) : Fast_Math::exp10 (0.05 * e);
     lastStereoGain = g;
     // Returned gain reduces less than the detector does: g + (1 - g) g.
     return g * (2.0 - g);
@@ -87,10 +88,10 @@ double GainDynamics::ProcessStereo (double l, const double& r)
 double GainDynamics::ProcessMono (double x)
 {
     const double follower = followLevel (x);
-    const double levelDb = follower > 1e-5 ? 20.0 * std::log10 (follower) : -100.0;
+    const double levelDb = follower > 1e-5 ? 20.0 * Fast_Math::log10 (follower) : -100.0;
 
     const double e = tick (targetReduction (levelDb));
-    const double g = std::pow (10.0, 0.05 * e);
+    const double g = Fast_Math::exp10 (0.05 * e);
     lastMonoGain = g;
     return g * (2.0 - g);
 }

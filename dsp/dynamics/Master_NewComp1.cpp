@@ -1,4 +1,5 @@
 #include "dsp/dynamics/Master_NewComp1.h"
+#include "dsp/util/Fast_Math.h"
 
 #include "dsp/dynamics/Detector_Rules.h"
 #include "dsp/dynamics/F_Math.h"
@@ -41,7 +42,7 @@ double NewComp1::compressor (const double& a, const double& b)
 {
     // Signed mean: opposite channels cancel.
     const double mean = std::abs ((a + b) * 0.5);
-    const double levelDb = mean >= 1e-6 ? 20.0 * std::log10 (mean) : -120.0;
+    const double levelDb = mean >= 1e-6 ? 20.0 * Fast_Math::log10 (mean) : -120.0;
     lastInputLevel = levelDb;
 
     const double over = levelDb - threshold;
@@ -75,7 +76,7 @@ double NewComp1::compressor (const double& a, const double& b)
 
     envelope = (envelope <= g ? attack : release) * (envelope - g) + g;
 
-    lastGain = useDbTable ? F_Math::dbtovol (-envelope) : std::pow (10.0, -0.05 * envelope);
+    lastGain = useDbTable ? F_Math::dbtovol (-envelope) : Fast_Math::exp10 (-0.05 * envelope);
     return lastGain;
 }
 

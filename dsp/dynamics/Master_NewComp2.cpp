@@ -1,4 +1,5 @@
 #include "dsp/dynamics/Master_NewComp2.h"
+#include "dsp/util/Fast_Math.h"
 
 #include "dsp/dynamics/Detector_Rules.h"
 #include "dsp/dynamics/F_Math.h"
@@ -47,7 +48,7 @@ double NewComp2::detect (const double& x)
 
     if (!outputInDb)
         return e;
-    return e == 0.0 ? -96.0 : 20.0 * std::log10 (e);
+    return e == 0.0 ? -96.0 : 20.0 * Fast_Math::log10 (e);
 }
 
 double NewComp2::processNoLRLink (double x)
@@ -83,7 +84,7 @@ double NewComp2::computeGain (const double& d) const
         s = s * (d - lo) / (std::min (hi, 0.0) - lo);
 
     const double g = std::min (0.0, (lo - d) * s);
-    return useDbTable ? F_Math::dbtovol (g) : std::pow (10.0, 0.05 * g);
+    return useDbTable ? F_Math::dbtovol (g) : Fast_Math::exp10 (0.05 * g);
 }
 
 bool Master_NewComp2::Parameter (const float& threshold, const float& ratio, const float& attack, const float& release,

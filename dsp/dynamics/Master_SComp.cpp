@@ -1,4 +1,5 @@
 #include "dsp/dynamics/Master_SComp.h"
+#include "dsp/util/Fast_Math.h"
 
 #include "dsp/dynamics/Detector_Rules.h"
 
@@ -15,7 +16,7 @@ void Modern_Process::prepareToPlay (const double& sampleRate)
 double Modern_Process::Process_Stereo (double l, const double& r)
 {
     const double level = sumDetection ? std::abs ((l + r) * 0.5) : (std::abs (l) + std::abs (r)) * 0.5;
-    const double levelDb = level > 0.0 ? std::max (20.0 * std::log10 (level), -100.0) : -100.0;
+    const double levelDb = level > 0.0 ? std::max (20.0 * Fast_Math::log10 (level), -100.0) : -100.0;
     lastDetectorLevel = levelDb;
     return processSample (levelDb);
 }
@@ -23,7 +24,7 @@ double Modern_Process::Process_Stereo (double l, const double& r)
 double Modern_Process::Process_Mono (double x)
 {
     const double level = std::abs (x);
-    const double levelDb = level > 0.0 ? std::max (20.0 * std::log10 (level), -100.0) : -100.0;
+    const double levelDb = level > 0.0 ? std::max (20.0 * Fast_Math::log10 (level), -100.0) : -100.0;
     return processSample (levelDb);
 }
 
@@ -73,7 +74,7 @@ double Modern_Process::processSample (const double& levelDb)
     const double lagged = optoDetection.processGainReduction (envelope, staticReduction);
     const double h = direct + optoMix * (lagged - direct);
 
-    return h >= 100.0 ? 0.0 : std::pow (10.0, -0.05 * h);
+    return h >= 100.0 ? 0.0 : Fast_Math::exp10 (-0.05 * h);
 }
 
 bool Master_SComp::Parameter (const double& threshold, const double& ratio, const double& attack, const double& release,

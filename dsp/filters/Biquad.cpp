@@ -1,4 +1,5 @@
 #include "dsp/filters/Biquad.h"
+#include "dsp/util/Stereo_Pair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -142,6 +143,8 @@ void Biquad::calcBiquad()
 
 void Biquad::startGlide()
 {
+    if (!gliding && current == target)
+        return;
     glidePosition = 0;
     increment.b0 = (target.b0 - current.b0) * glideStep;
     increment.b1 = (target.b1 - current.b1) * glideStep;
@@ -217,7 +220,9 @@ void Biquad::processPair (Biquad& a, double* samplesA, Biquad& b, double* sample
         return;
     }
 
-    double as1 = a.z1, as2 = a.z2, bs1 = b.z1, bs2 = b.z2;
+    // Left and right in one register: each lane runs exactly the scalar recursion.
+    using Stereo_Pair::Pair;
+    Pair s1 = Stereo_Pair::make (a.z1, b.z1), s2 = Stereo_Pair::make (a.z2, b.z2);
     int i = 0;
 
     if (a.gliding)
@@ -225,38 +230,33 @@ void Biquad::processPair (Biquad& a, double* samplesA, Biquad& b, double* sample
         const int startPosition = a.glidePosition;
         const int glideSamples = std::max (1, glideLength - startPosition);
         const int glideEnd = std::min (count, glideSamples);
-        double p0 = a.current.b0, p1 = a.current.b1, p2 = a.current.b2, p3 = a.current.a1, p4 = a.current.a2;
-        const double e0 = a.increment.b0, e1 = a.increment.b1, e2 = a.increment.b2, e3 = a.increment.a1,
-                     e4 = a.increment.a2;
-        double q0 = b.current.b0, q1 = b.current.b1, q2 = b.current.b2, q3 = b.current.a1, q4 = b.current.a2;
-        const double f0 = b.increment.b0, f1 = b.increment.b1, f2 = b.increment.b2, f3 = b.increment.a1,
-                     f4 = b.increment.a2;
+        Pair c0 = Stereo_Pair::make (a.current.b0, b.current.b0), c1 = Stereo_Pair::make (a.current.b1, b.current.b1),
+             c2 = Stereo_Pair::make (a.current.b2, b.current.b2), c3 = Stereo_Pair::make (a.current.a1, b.current.a1),
+             c4 = Stereo_Pair::make (a.current.a2, b.current.a2);
+        const Pair d0 = Stereo_Pair::make (a.increment.b0, b.increment.b0),
+                   d1 = Stereo_Pair::make (a.increment.b1, b.increment.b1),
+                   d2 = Stereo_Pair::make (a.increment.b2, b.increment.b2),
+                   d3 = Stereo_Pair::make (a.increment.a1, b.increment.a1),
+                   d4 = Stereo_Pair::make (a.increment.a2, b.increment.a2);
         for (; i < glideEnd; ++i)
         {
-            p0 += e0;
-            p1 += e1;
-            p2 += e2;
-            p3 += e3;
-            p4 += e4;
-            q0 += f0;
-            q1 += f1;
-            q2 += f2;
-            q3 += f3;
-            q4 += f4;
+            c0 += d0;
+            c1 += d1;
+            c2 += d2;
+            c3 += d3;
+            c4 += d4;
 
-            const double xa = samplesA[i];
-            const double xb = samplesB[i];
-            const double ya = p0 * xa + as1;
-            const double yb = q0 * xb + bs1;
-            as1 = as2 + p1 * xa - p3 * ya;
-            bs1 = bs2 + q1 * xb - q3 * yb;
-            as2 = p2 * xa - p4 * ya;
-            bs2 = q2 * xb - q4 * yb;
-            samplesA[i] = ya;
-            samplesB[i] = yb;
+            const Pair x = Stereo_Pair::load (samplesA, samplesB, i);
+            const Pair y = c0 * x + s1;
+            s1 = s2 + c1 * x - c3 * y;
+            s2 = c2 * x - c4 * y;
+            Stereo_Pair::store (y, samplesA, samplesB, i);
         }
-        a.current = { p0, p1, p2, p3, p4 };
-        b.current = { q0, q1, q2, q3, q4 };
+        Stereo_Pair::split (c0, a.current.b0, b.current.b0);
+        Stereo_Pair::split (c1, a.current.b1, b.current.b1);
+        Stereo_Pair::split (c2, a.current.b2, b.current.b2);
+        Stereo_Pair::split (c3, a.current.a1, b.current.a1);
+        Stereo_Pair::split (c4, a.current.a2, b.current.a2);
         if (glideEnd == glideSamples)
         {
             a.current = a.target;
@@ -268,22 +268,21 @@ void Biquad::processPair (Biquad& a, double* samplesA, Biquad& b, double* sample
         b.glidePosition = startPosition + count;
     }
 
-    const double a0 = a.target.b0, a1 = a.target.b1, a2 = a.target.b2, a3 = a.target.a1, a4 = a.target.a2;
-    const double b0 = b.target.b0, b1 = b.target.b1, b2 = b.target.b2, b3 = b.target.a1, b4 = b.target.a2;
+    const Pair c0 = Stereo_Pair::make (a.target.b0, b.target.b0), c1 = Stereo_Pair::make (a.target.b1, b.target.b1),
+               c2 = Stereo_Pair::make (a.target.b2, b.target.b2), c3 = Stereo_Pair::make (a.target.a1, b.target.a1),
+               c4 = Stereo_Pair::make (a.target.a2, b.target.a2);
     for (; i < count; ++i)
     {
-        const double xa = samplesA[i];
-        const double xb = samplesB[i];
-        const double ya = a0 * xa + as1;
-        const double yb = b0 * xb + bs1;
-        as1 = as2 + a1 * xa - a3 * ya;
-        bs1 = bs2 + b1 * xb - b3 * yb;
-        as2 = a2 * xa - a4 * ya;
-        bs2 = b2 * xb - b4 * yb;
-        samplesA[i] = ya;
-        samplesB[i] = yb;
+        const Pair x = Stereo_Pair::load (samplesA, samplesB, i);
+        const Pair y = c0 * x + s1;
+        s1 = s2 + c1 * x - c3 * y;
+        s2 = c2 * x - c4 * y;
+        Stereo_Pair::store (y, samplesA, samplesB, i);
     }
 
+    double as1, bs1, as2, bs2;
+    Stereo_Pair::split (s1, as1, bs1);
+    Stereo_Pair::split (s2, as2, bs2);
     a.z1 = std::abs (as1) > flushThreshold ? as1 : 0.0;
     a.z2 = std::abs (as2) > flushThreshold ? as2 : 0.0;
     b.z1 = std::abs (bs1) > flushThreshold ? bs1 : 0.0;

@@ -6,6 +6,11 @@
 struct Biquad_Coefficients
 {
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+
+    bool operator== (const Biquad_Coefficients& o) const noexcept
+    {
+        return b0 == o.b0 && b1 == o.b1 && b2 == o.b2 && a1 == o.a1 && a2 == o.a2;
+    }
 };
 
 // Second-order section in transposed direct form II. New coefficients are
@@ -30,7 +35,9 @@ public:
     // An unknown type keeps the previous targets.
     void calcBiquad();
 
-    // Starts a 1024-sample glide from the coefficients in use towards the targets.
+    // Starts a 1024-sample glide from the coefficients in use towards the targets. Settled on targets equal
+    // to the coefficients in use, there is nothing to glide (the glide would add zero for 1024 samples): it
+    // stays settled, which the owners that re-apply unchanged settings every block rely on.
     void startGlide();
 
     // Filters in place.

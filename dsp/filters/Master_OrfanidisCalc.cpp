@@ -1,5 +1,6 @@
 #include "dsp/filters/Master_OrfanidisCalc.h"
 #include "dsp/util/Decibels.h"
+#include "dsp/util/Stereo_Pair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,6 +74,10 @@ void Master_OrfanidisCalc::setParameter (const int& mode, const float& frequency
     design.a2 = c.a2;
     target = c;
 
+    // Settled on the same coefficients: a glide would add zero for 1024 samples (the owners re-apply
+    // unchanged settings every block).
+    if (!gliding && current == target)
+        return;
     glidePosition = 0;
     increment.b0 = (target.b0 - current.b0) * glideStep;
     increment.b1 = (target.b1 - current.b1) * glideStep;
@@ -87,6 +92,8 @@ void Master_OrfanidisCalc::processSamples (double* samples, int count) noexcept
     if (samples == nullptr || count < 0)
         return;
 
+    // The previous output's term comes last, so a sample waits for the one before it only through one
+    // multiply and one subtraction.
     // Coefficients and state live in locals: the output pointer could alias the members otherwise, and the
     // compiler would reload and store them on every sample.
     const double offset = inputOffsetOn ? inputOffset : 0.0;
@@ -110,7 +117,7 @@ void Master_OrfanidisCalc::processSamples (double* samples, int count) noexcept
             c4 += d4;
 
             const double x = samples[i] + offset;
-            const double y = c0 * x + c1 * sx1 + c2 * sx2 - c3 * sy1 - c4 * sy2;
+            const double y = (c0 * x + c1 * sx1 + c2 * sx2 - c4 * sy2) - c3 * sy1;
             sx2 = sx1;
             sx1 = x;
             sy2 = sy1;
@@ -130,7 +137,7 @@ void Master_OrfanidisCalc::processSamples (double* samples, int count) noexcept
     for (; i < count; ++i)
     {
         const double x = samples[i] + offset;
-        const double y = b0 * x + b1 * sx1 + b2 * sx2 - a1 * sy1 - a2 * sy2;
+        const double y = (b0 * x + b1 * sx1 + b2 * sx2 - a2 * sy2) - a1 * sy1;
         sx2 = sx1;
         sx1 = x;
         sy2 = sy1;
@@ -157,10 +164,12 @@ void Master_OrfanidisCalc::processPair (Master_OrfanidisCalc& a, double* samples
         return;
     }
 
-    const double offsetA = a.inputOffsetOn ? a.inputOffset : 0.0;
-    const double offsetB = b.inputOffsetOn ? b.inputOffset : 0.0;
-    double ax1 = a.x1, ax2 = a.x2, ay1 = a.y1, ay2 = a.y2;
-    double bx1 = b.x1, bx2 = b.x2, by1 = b.y1, by2 = b.y2;
+    // Left and right in one register: each lane runs exactly the scalar recursion.
+    using Stereo_Pair::Pair;
+    const Pair offset
+        = Stereo_Pair::make (a.inputOffsetOn ? a.inputOffset : 0.0, b.inputOffsetOn ? b.inputOffset : 0.0);
+    Pair x1 = Stereo_Pair::make (a.x1, b.x1), x2 = Stereo_Pair::make (a.x2, b.x2);
+    Pair y1 = Stereo_Pair::make (a.y1, b.y1), y2 = Stereo_Pair::make (a.y2, b.y2);
     int i = 0;
 
     if (a.gliding)
@@ -168,42 +177,35 @@ void Master_OrfanidisCalc::processPair (Master_OrfanidisCalc& a, double* samples
         const int startPosition = a.glidePosition;
         const int glideSamples = std::max (1, glideLength - startPosition);
         const int glideEnd = std::min (count, glideSamples);
-        double p0 = a.current.b0, p1 = a.current.b1, p2 = a.current.b2, p3 = a.current.a1, p4 = a.current.a2;
-        const double e0 = a.increment.b0, e1 = a.increment.b1, e2 = a.increment.b2, e3 = a.increment.a1,
-                     e4 = a.increment.a2;
-        double q0 = b.current.b0, q1 = b.current.b1, q2 = b.current.b2, q3 = b.current.a1, q4 = b.current.a2;
-        const double f0 = b.increment.b0, f1 = b.increment.b1, f2 = b.increment.b2, f3 = b.increment.a1,
-                     f4 = b.increment.a2;
+        Pair c0 = Stereo_Pair::make (a.current.b0, b.current.b0), c1 = Stereo_Pair::make (a.current.b1, b.current.b1),
+             c2 = Stereo_Pair::make (a.current.b2, b.current.b2), c3 = Stereo_Pair::make (a.current.a1, b.current.a1),
+             c4 = Stereo_Pair::make (a.current.a2, b.current.a2);
+        const Pair d0 = Stereo_Pair::make (a.increment.b0, b.increment.b0),
+                   d1 = Stereo_Pair::make (a.increment.b1, b.increment.b1),
+                   d2 = Stereo_Pair::make (a.increment.b2, b.increment.b2),
+                   d3 = Stereo_Pair::make (a.increment.a1, b.increment.a1),
+                   d4 = Stereo_Pair::make (a.increment.a2, b.increment.a2);
         for (; i < glideEnd; ++i)
         {
-            p0 += e0;
-            p1 += e1;
-            p2 += e2;
-            p3 += e3;
-            p4 += e4;
-            q0 += f0;
-            q1 += f1;
-            q2 += f2;
-            q3 += f3;
-            q4 += f4;
+            c0 += d0;
+            c1 += d1;
+            c2 += d2;
+            c3 += d3;
+            c4 += d4;
 
-            const double xa = samplesA[i] + offsetA;
-            const double xb = samplesB[i] + offsetB;
-            const double ya = p0 * xa + p1 * ax1 + p2 * ax2 - p3 * ay1 - p4 * ay2;
-            const double yb = q0 * xb + q1 * bx1 + q2 * bx2 - q3 * by1 - q4 * by2;
-            ax2 = ax1;
-            ax1 = xa;
-            ay2 = ay1;
-            ay1 = ya;
-            bx2 = bx1;
-            bx1 = xb;
-            by2 = by1;
-            by1 = yb;
-            samplesA[i] = ya;
-            samplesB[i] = yb;
+            const Pair x = Stereo_Pair::load (samplesA, samplesB, i) + offset;
+            const Pair y = (c0 * x + c1 * x1 + c2 * x2 - c4 * y2) - c3 * y1;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            Stereo_Pair::store (y, samplesA, samplesB, i);
         }
-        a.current = { p0, p1, p2, p3, p4 };
-        b.current = { q0, q1, q2, q3, q4 };
+        Stereo_Pair::split (c0, a.current.b0, b.current.b0);
+        Stereo_Pair::split (c1, a.current.b1, b.current.b1);
+        Stereo_Pair::split (c2, a.current.b2, b.current.b2);
+        Stereo_Pair::split (c3, a.current.a1, b.current.a1);
+        Stereo_Pair::split (c4, a.current.a2, b.current.a2);
         if (glideEnd == glideSamples)
         {
             a.current = a.target;
@@ -215,34 +217,29 @@ void Master_OrfanidisCalc::processPair (Master_OrfanidisCalc& a, double* samples
         b.glidePosition = startPosition + count;
     }
 
-    const double a0 = a.target.b0, a1 = a.target.b1, a2 = a.target.b2, a3 = a.target.a1, a4 = a.target.a2;
-    const double b0 = b.target.b0, b1 = b.target.b1, b2 = b.target.b2, b3 = b.target.a1, b4 = b.target.a2;
+    const Pair c0 = Stereo_Pair::make (a.target.b0, b.target.b0), c1 = Stereo_Pair::make (a.target.b1, b.target.b1),
+               c2 = Stereo_Pair::make (a.target.b2, b.target.b2), c3 = Stereo_Pair::make (a.target.a1, b.target.a1),
+               c4 = Stereo_Pair::make (a.target.a2, b.target.a2);
     for (; i < count; ++i)
     {
-        const double xa = samplesA[i] + offsetA;
-        const double xb = samplesB[i] + offsetB;
-        const double ya = a0 * xa + a1 * ax1 + a2 * ax2 - a3 * ay1 - a4 * ay2;
-        const double yb = b0 * xb + b1 * bx1 + b2 * bx2 - b3 * by1 - b4 * by2;
-        ax2 = ax1;
-        ax1 = xa;
-        ay2 = ay1;
-        ay1 = ya;
-        bx2 = bx1;
-        bx1 = xb;
-        by2 = by1;
-        by1 = yb;
-        samplesA[i] = ya;
-        samplesB[i] = yb;
+        const Pair x = Stereo_Pair::load (samplesA, samplesB, i) + offset;
+        const Pair y = (c0 * x + c1 * x1 + c2 * x2 - c4 * y2) - c3 * y1;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        Stereo_Pair::store (y, samplesA, samplesB, i);
     }
 
+    double ax1, bx1, ay1, by1;
+    Stereo_Pair::split (x1, ax1, bx1);
+    Stereo_Pair::split (y1, ay1, by1);
+    Stereo_Pair::split (x2, a.x2, b.x2);
+    Stereo_Pair::split (y2, a.y2, b.y2);
     a.x1 = std::abs (ax1) <= flushThreshold ? 0.0 : ax1;
-    a.x2 = ax2;
     a.y1 = std::abs (ay1) <= flushThreshold ? 0.0 : ay1;
-    a.y2 = ay2;
     b.x1 = std::abs (bx1) <= flushThreshold ? 0.0 : bx1;
-    b.x2 = bx2;
     b.y1 = std::abs (by1) <= flushThreshold ? 0.0 : by1;
-    b.y2 = by2;
 }
 
 void Master_OrfanidisCalc::processAudio (juce::AudioBuffer<double>& buffer, const int& channel) noexcept

@@ -65,6 +65,11 @@ int Cx_Imager::usableChannels (const juce::AudioBuffer<double>& buffer) const
 void Cx_Imager::runImager (Stereo_Imager& imager, juce::AudioBuffer<double>& buffer)
 {
     // The imagers are voiced for a signal 60 dB down.
+    if (imager.getNumChannels() >= 2)
+    {
+        imager.ImagerProcess (buffer, inputGain, outputGain);
+        return;
+    }
     const int n = buffer.getNumSamples();
     for (int ch = 0; ch < 2; ++ch)
         juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), inputGain, n);

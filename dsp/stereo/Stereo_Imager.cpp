@@ -1,4 +1,5 @@
 #include "dsp/stereo/Stereo_Imager.h"
+#include "dsp/util/Fast_Math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,17 +40,17 @@ void Stereo_Imager::updateDerived()
     trackerCoefficient = t * t * t / rateRatio;
 }
 
-double Stereo_Imager::sine (double x) const
+template <bool Fast> double Stereo_Imager::sine (double x)
 {
-    if (!fastApproximation)
-        return std::sin (x);
+    if constexpr (!Fast)
+        return Fast_Math::sin (x);
     const double x2 = x * x;
     return x * (1.0 + x2 * (-0.1660500019788742 + 0.00761000020429492 * x2));
 }
 
-double Stereo_Imager::oneMinusCosine (double o) const
+template <bool Fast> double Stereo_Imager::oneMinusCosine (double o)
 {
-    if (!fastApproximation)
+    if constexpr (!Fast)
         return 1.0 - std::cos (o);
     const double o2 = o * o;
     return o2
@@ -61,34 +62,49 @@ double Stereo_Imager::oneMinusCosine (double o) const
 
 void Stereo_Imager::ImagerProcess (juce::AudioBuffer<double>& buffer)
 {
+    ImagerProcess (buffer, 1.0, 1.0);
+}
+
+void Stereo_Imager::ImagerProcess (juce::AudioBuffer<double>& buffer, double inputGain, double outputGain)
+{
     const int channels = juce::jmin (buffer.getNumChannels(), channelCount);
     if (channels <= 0)
         return;
 
     double* left = buffer.getWritePointer (0);
     double* right = channels >= 2 ? buffer.getWritePointer (1) : left;
-    const int n = buffer.getNumSamples();
+    if (fastApproximation)
+        run<true> (left, right, buffer.getNumSamples(), inputGain, outputGain);
+    else
+        run<false> (left, right, buffer.getNumSamples(), inputGain, outputGain);
+}
+
+// Scaling by 1 changes nothing, so the plain ImagerProcess gives the same samples as before the gains were
+// folded in; with gains, the same products as a separate pass before and after.
+template <bool Fast> void Stereo_Imager::run (double* left, double* right, int n, double inputGain, double outputGain)
+{
     const double e = angleLimit;
+    double state = tracker;
 
     for (int i = 0; i < n; ++i)
     {
-        const double inL = left[i];
-        const double inR = right[i];
+        const double inL = left[i] * inputGain;
+        const double inR = right[i] * inputGain;
 
         double h = inL - inR;
         double f = drive;
         while (f > 1.0)
         {
-            const double s = sine (std::min (std::abs (h) * e, e));
+            const double s = sine<Fast> (std::min (std::abs (h) * e, e));
             h = h > 0.0 ? s : -s;
             f -= 1.0;
         }
 
-        const double l = sine (std::min (std::abs (h) * e, e));
+        const double l = sine<Fast> (std::min (std::abs (h) * e, e));
         const double m = h > 0.0 ? h + f * (l - h) : (1.0 - f) * h - f * l;
 
         const double o = std::min (std::abs (m) * e, e);
-        const double r = shaperScale * oneMinusCosine (o);
+        const double r = shaperScale * oneMinusCosine<Fast> (o);
 
         const double t = mix;
         double u = m > 0.0 ? m + t * (r - m) : (1.0 - t) * m - t * r;
@@ -97,11 +113,12 @@ void Stereo_Imager::ImagerProcess (juce::AudioBuffer<double>& buffer)
         if (v > 0.0)
         {
             const double w = juce::jlimit (0.0, 1.0, std::abs (u) * 0.33333333333333 + 0.333333333333336);
-            tracker = tracker + v * (u - tracker) * w;
-            u = u - tracker;
+            state = state + v * (u - state) * w;
+            u = u - state;
         }
 
-        left[i] = (u + inL + inR) * 0.5;
-        right[i] = (inL + inR - u) * 0.5;
+        left[i] = ((u + inL + inR) * 0.5) * outputGain;
+        right[i] = ((inL + inR - u) * 0.5) * outputGain;
     }
+    tracker = state;
 }

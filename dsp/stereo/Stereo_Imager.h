@@ -24,6 +24,8 @@ public:
     // Processes the first two channels in place; a one-channel buffer is
     // treated as a pair of the same channel.
     void ImagerProcess (juce::AudioBuffer<double>& buffer);
+    // The same with the input scaled by inputGain before and the output by outputGain after, in one pass.
+    void ImagerProcess (juce::AudioBuffer<double>& buffer, double inputGain, double outputGain);
 
     // Polynomial sine and cosine instead of the library functions.
     bool fastApproximation = true;
@@ -40,8 +42,9 @@ public:
 
 private:
     void updateDerived();
-    double sine (double x) const;
-    double oneMinusCosine (double x) const;
+    template <bool Fast> static double sine (double x);
+    template <bool Fast> static double oneMinusCosine (double x);
+    template <bool Fast> void run (double* left, double* right, int n, double inputGain, double outputGain);
 
     double sampleRate = 48000.0;
     int channelCount = 2;

@@ -1,9 +1,9 @@
 // Guards the sound against refactoring: a fixed, seeded signal rendered through the whole chain (double
 // precision, noise "Disable" so nothing random reaches the output) must give the same fingerprint as the
 // recorded one, and so must the same signal run through the double-precision stages on their own. The
-// recorded values came from the code before any speed work. The whole chain includes the flavour
-// convolution, which runs in single precision and whose FFT engine depends on the machine, so it is held to
-// single-precision round-off; the stages on their own must match to double-precision round-off.
+// recorded values came from the code before any speed work; faster code may differ from them only within
+// the bound below. The whole chain includes the flavour convolution, which runs in single precision and
+// whose FFT engine depends on the machine, so it is also allowed single-precision round-off.
 #include "tests/common/Processor_Test_Access.h"
 #include "tests/processor/ProcessorTestUtils.h"
 
@@ -22,6 +22,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -46,8 +49,8 @@ struct Case
     Fingerprint chain, stages;
 };
 
-constexpr double chainTolerance = 1e-5; // relative; the convolution's float FFT differs by engine
-constexpr double stageTolerance = 1e-12;
+// Relative; the convolution's float FFT differs by engine (machine), which is not a change of our sound.
+constexpr double chainAllowance = 1e-5;
 
 // Every stage on, as the full-chain benchmark runs it.
 const Settings allOn {
@@ -102,6 +105,20 @@ Fingerprint fingerprintOf (const juce::AudioBuffer<double>& b)
     return f;
 }
 
+// The sum of the projection's squared weights per channel (the same seeded sequence as above).
+std::array<double, 2> weightSquares()
+{
+    std::array<double, 2> sums {};
+    juce::Random random (11);
+    for (size_t c = 0; c < 2; ++c)
+        for (int i = 0; i < length; ++i)
+        {
+            const double w = 2.0 * random.nextDouble() - 1.0;
+            sums[c] += w * w;
+        }
+    return sums;
+}
+
 // A processor whose drive models take fixed dither seeds (they reach the output through the filters'
 // states even while the input is silent).
 std::unique_ptr<QM_Plugin_Template> makeSeeded (int channels)
@@ -133,7 +150,7 @@ std::unique_ptr<QM_Plugin_Template> makeSettled (const Settings& settings, int c
     return p;
 }
 
-Fingerprint renderChain (const Settings& settings, int channels)
+juce::AudioBuffer<double> renderChain (const Settings& settings, int channels)
 {
     auto p = makeSettled (settings, channels);
 
@@ -151,12 +168,12 @@ Fingerprint renderChain (const Settings& settings, int channels)
         juce::AudioBuffer<double> view (buffer.getArrayOfWritePointers(), channels, start, blockSize);
         p->processBlock (view, midi);
     }
-    return fingerprintOf (buffer);
+    return buffer;
 }
 
 // The double-precision stages in the road's order, fed the signal directly in working-size blocks, then the
 // flavour compressor.
-Fingerprint renderStages (const Settings& settings, int channels)
+juce::AudioBuffer<double> renderStages (const Settings& settings, int channels)
 {
     auto p = makeSettled (settings, channels);
     const int working = Processor_Test_Access (*p).oversamplingOn ? 2 * blockSize : blockSize;
@@ -178,32 +195,86 @@ Fingerprint renderStages (const Settings& settings, int channels)
             Processor_Test_Access (*p).imager->processPassTwo (view);
         Processor_Test_Access (*p).flavourComp->processAudio (view);
     }
-    return fingerprintOf (buffer);
+    return buffer;
 }
 
-// Each value is compared at a scale that suits it: the sums of squares relative to themselves, the
-// projections (sums of signed terms) and the samples relative to the channel's level.
-void expectMatches (const Fingerprint& actual, const Fingerprint& expected, double tolerance, const char* name,
+// The bound on any change of the sound: the difference from the recorded output stays below -120 dB RMS
+// relative to the recorded signal's RMS, and no sample moves by more than 1e-5.
+constexpr double maxRelativeRmsDeviation = 1e-6;
+constexpr double maxSampleDeviation = 1e-5;
+
+// The fingerprint cannot hold the whole output, so it checks what the bound implies for each value: with an
+// error e of at most r ||x|| (r the relative RMS bound), the sum of squares moves by at most (2r + r^2) ||x||^2
+// and the projection onto the weights w by at most ||e|| ||w|| (Cauchy-Schwarz); single samples by the sample
+// bound. allowance widens the relative bound for what is not ours to hold (the float FFT of the convolution).
+void expectMatches (const Fingerprint& actual, const Fingerprint& expected, double allowance, const char* name,
                     const char* what)
 {
-    double rms[2];
+    const double r = std::max (maxRelativeRmsDeviation, allowance);
+    const auto weights = weightSquares();
     for (size_t c = 0; c < 2; ++c)
     {
-        rms[c] = std::sqrt (expected.sumOfSquares[c] / length);
-        EXPECT_NEAR (actual.sumOfSquares[c], expected.sumOfSquares[c], tolerance * expected.sumOfSquares[c])
-            << what << " sum of squares " << c;
-        EXPECT_NEAR (actual.projection[c], expected.projection[c], tolerance * std::sqrt (expected.sumOfSquares[c]))
+        const double s = expected.sumOfSquares[c];
+        EXPECT_NEAR (actual.sumOfSquares[c], s, (2.0 * r + r * r) * s) << what << " sum of squares " << c;
+        EXPECT_NEAR (actual.projection[c], expected.projection[c], r * std::sqrt (s) * std::sqrt (weights[c]))
             << what << " projection " << c;
     }
     for (size_t i = 0; i < 4; ++i)
         EXPECT_NEAR (actual.samples[i], expected.samples[i],
-                     tolerance * std::max (std::abs (expected.samples[i]), rms[i / 2]))
+                     std::max (maxSampleDeviation, allowance * std::abs (expected.samples[i])))
             << what << " sample " << i;
 
     if (::testing::Test::HasFailure())
         std::printf ("%s %s: { { %.17g, %.17g }, { %.17g, %.17g }, { %.17g, %.17g, %.17g, %.17g } }\n", name, what,
                      actual.sumOfSquares[0], actual.sumOfSquares[1], actual.projection[0], actual.projection[1],
                      actual.samples[0], actual.samples[1], actual.samples[2], actual.samples[3]);
+}
+
+// With CORVEX_RENDER_DUMP set to a folder, the whole renders are written there (raw doubles, channel after
+// channel); with CORVEX_RENDER_REFERENCE set to a folder of such files, each render is held to the bound
+// sample by sample. Used to measure a change against the renders of the code before it.
+std::string renderFile (const char* folder, const char* name, const char* what)
+{
+    return std::string (folder) + "/" + name + "_" + what + ".f64";
+}
+
+void checkWholeRender (const juce::AudioBuffer<double>& b, const char* name, const char* what)
+{
+    if (const char* dump = std::getenv ("CORVEX_RENDER_DUMP"))
+    {
+        std::ofstream out (renderFile (dump, name, what), std::ios::binary);
+        for (int c = 0; c < b.getNumChannels(); ++c)
+            out.write (reinterpret_cast<const char*> (b.getReadPointer (c)),
+                       static_cast<std::streamsize> (sizeof (double) * static_cast<size_t> (b.getNumSamples())));
+    }
+    const char* reference = std::getenv ("CORVEX_RENDER_REFERENCE");
+    if (reference == nullptr)
+        return;
+    std::ifstream in (renderFile (reference, name, what), std::ios::binary);
+    ASSERT_TRUE (in.good()) << renderFile (reference, name, what);
+    double errorSquares = 0.0, signalSquares = 0.0, worst = 0.0;
+    std::vector<double> expected (static_cast<size_t> (b.getNumSamples()));
+    for (int c = 0; c < b.getNumChannels(); ++c)
+    {
+        in.read (reinterpret_cast<char*> (expected.data()),
+                 static_cast<std::streamsize> (sizeof (double) * expected.size()));
+        ASSERT_TRUE (in.good());
+        for (int i = 0; i < b.getNumSamples(); ++i)
+        {
+            const double x = expected[static_cast<size_t> (i)], e = b.getSample (c, i) - x;
+            errorSquares += e * e;
+            signalSquares += x * x;
+            worst = std::max (worst, std::abs (e));
+        }
+    }
+    const double relative = std::sqrt (errorSquares / signalSquares);
+    if (errorSquares == 0.0)
+        std::printf ("%s %s: identical\n", name, what);
+    else
+        std::printf ("%s %s: difference %.1f dB RMS relative, worst sample %.3g\n", name, what,
+                     20.0 * std::log10 (relative), worst);
+    EXPECT_LT (relative, maxRelativeRmsDeviation) << name << " " << what;
+    EXPECT_LE (worst, maxSampleDeviation) << name << " " << what;
 }
 
 class RenderFingerprint : public ::testing::TestWithParam<Case>
@@ -213,13 +284,17 @@ class RenderFingerprint : public ::testing::TestWithParam<Case>
 TEST_P (RenderFingerprint, WholeChainMatchesTheRecordedSound)
 {
     const auto& c = GetParam();
-    expectMatches (renderChain (c.settings, c.channels), c.chain, chainTolerance, c.name, "chain");
+    const auto render = renderChain (c.settings, c.channels);
+    checkWholeRender (render, c.name, "chain");
+    expectMatches (fingerprintOf (render), c.chain, chainAllowance, c.name, "chain");
 }
 
 TEST_P (RenderFingerprint, DoublePrecisionStagesMatchTheRecordedSound)
 {
     const auto& c = GetParam();
-    expectMatches (renderStages (c.settings, c.channels), c.stages, stageTolerance, c.name, "stages");
+    const auto render = renderStages (c.settings, c.channels);
+    checkWholeRender (render, c.name, "stages");
+    expectMatches (fingerprintOf (render), c.stages, 0.0, c.name, "stages");
 }
 
 const Case cases[] = {

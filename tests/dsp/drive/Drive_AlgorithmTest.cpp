@@ -292,6 +292,43 @@ TEST (Drive_Models, OddHarmonicGenerator)
     EXPECT_EQ (m.weight[0][0], w0);
 }
 
+// Stereo runs left and right side by side in one register: each channel must come out as the mono path
+// gives it with the same dither and weights, also when the two channels' weights move different ways.
+TEST (Drive_Models, OddHarmonicGeneratorStereoIsTwoMonoChannels)
+{
+    Drive_Algorithm_10 stereo, left, right;
+    for (auto* m : { &stereo, &left, &right })
+    {
+        m->prepare (96000.0);
+        m->setAmount (0.7);
+    }
+    stereo.dither[0].state = left.dither[0].state = 123456u;
+    stereo.dither[1].state = right.dither[0].state = 654321u;
+
+    std::vector<double> l (4096), r (4096);
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        l[i] = 3.0 * std::sin (0.01 * static_cast<double> (i)) + (i % 97 == 0 ? 8.0 : 0.0);
+        r[i] = i < 2000 ? 0.0 : 5.0 * std::sin (0.2 * static_cast<double> (i)); // silent, then fast
+    }
+    auto lMono = l, rMono = r;
+    stereo.processStereo (l.data(), r.data(), 1000);
+    stereo.processStereo (l.data() + 1000, r.data() + 1000, 3096);
+    left.processMono (lMono.data(), 4096);
+    right.processMono (rMono.data(), 4096);
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        ASSERT_NEAR (l[i], lMono[i], 1e-13) << "left at " << i;
+        ASSERT_NEAR (r[i], rMono[i], 1e-13) << "right at " << i;
+    }
+    for (int k = 0; k < Drive_Algorithm_10::numHarmonics; ++k)
+    {
+        EXPECT_EQ (stereo.weight[0][k], left.weight[0][k]);
+        EXPECT_EQ (stereo.weight[1][k], right.weight[0][k]);
+    }
+    EXPECT_EQ (stereo.dither[1].state, right.dither[0].state);
+}
+
 TEST (Drive_Models, LevelDependentSlewShaper)
 {
     Drive_Algorithm_11 m;

@@ -1,5 +1,6 @@
 #include "dsp/filters/Biquad.h"
 #include "dsp/filters/Master_Juce_IIR.h"
+#include "dsp/filters/Master_OrfanidisCalc.h"
 
 #include <gtest/gtest.h>
 
@@ -287,4 +288,109 @@ TEST (Master_Juce_IIR, PeakAtZeroGainIsIdentityAndNewSettingsKeepTheFilterState)
     EXPECT_EQ (buf.getSample (1, 10), 0.0); // channel 1 has its own, silent state
 
     EXPECT_FALSE (iir.setParameter (std::nanf (""), 0.7f, 0.0f, Juce_EQ_Type::LowPass));
+}
+
+// The pairs run left and right in one register; each channel must come out as its own filter would give it,
+// through glides that start and end inside blocks of odd lengths. (On x86-64 the samples are identical; a
+// compiler that fuses multiply-adds differently in the two forms may move them by a rounding.)
+namespace
+{
+std::vector<double> testSignal (int length, double frequency, double phase)
+{
+    std::vector<double> x (static_cast<size_t> (length));
+    for (int i = 0; i < length; ++i)
+        x[static_cast<size_t> (i)] = 0.5 * std::sin (frequency * i + phase) + 0.1 * std::sin (0.37 * i);
+    return x;
+}
+
+template <typename Section, typename Change>
+void expectPairMatchesSingles (Section left, Section right, const Change& change, const char* what)
+{
+    auto a = left, b = right; // run as a pair
+    const int length = 3000;
+    auto l = testSignal (length, 0.031, 0.0), r = testSignal (length, 0.047, 1.0);
+    auto lSingle = l, rSingle = r;
+    int start = 0;
+    for (int n : { 300, 1024, 7, 1, 512, 1156 })
+    {
+        if (start == 1331)
+            change (a, b, left, right);
+        Section::processPair (a, l.data() + start, b, r.data() + start, n);
+        left.processSamples (lSingle.data() + start, n);
+        right.processSamples (rSingle.data() + start, n);
+        start += n;
+    }
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        ASSERT_NEAR (l[i], lSingle[i], 1e-13) << what << " left at " << i;
+        ASSERT_NEAR (r[i], rSingle[i], 1e-13) << what << " right at " << i;
+    }
+}
+} // namespace
+
+TEST (Biquad, PairGivesEachChannelItsOwnFilter)
+{
+    auto left = designed (4, 0.05, 1.0, 6.0, 1.0), right = designed (6, 0.2, 0.7, -4.0, 0.8);
+    left.startGlide();
+    right.startGlide();
+    expectPairMatchesSingles (
+        left, right,
+        [] (Biquad& a, Biquad& b, Biquad& c, Biquad& d)
+        {
+            for (Biquad* q : { &a, &c })
+            {
+                q->gainDb = -3.0;
+                q->calcBiquad();
+                q->startGlide();
+            }
+            for (Biquad* q : { &b, &d })
+            {
+                q->gainDb = 2.0;
+                q->calcBiquad();
+                q->startGlide();
+            }
+        },
+        "biquad");
+}
+
+TEST (Master_OrfanidisCalc, PairGivesEachChannelItsOwnPeak)
+{
+    Master_OrfanidisCalc left, right;
+    left.setParameter (0, 1000.0f, 1.0f, 6.0f);
+    right.setParameter (0, 3000.0f, 0.5f, -9.0f);
+    expectPairMatchesSingles (
+        left, right,
+        [] (Master_OrfanidisCalc& a, Master_OrfanidisCalc& b, Master_OrfanidisCalc& c, Master_OrfanidisCalc& d)
+        {
+            a.setParameter (0, 700.0f, 2.0f, 3.0f);
+            c.setParameter (0, 700.0f, 2.0f, 3.0f);
+            b.setParameter (0, 5000.0f, 1.0f, 4.0f);
+            d.setParameter (0, 5000.0f, 1.0f, 4.0f);
+        },
+        "orfanidis");
+}
+
+// Owners re-apply unchanged settings every block: settled on the same targets, no glide starts, and a
+// section given the same settings mid-glide still restarts its glide.
+TEST (Biquad, UnchangedSettledTargetsStartNoGlide)
+{
+    auto b = designed (4, 0.2, 1.0, 6.0, 1.0);
+    b.startGlide();
+    std::vector<double> block (1024, 0.0);
+    b.processSamples (block.data(), 1024);
+    ASSERT_FALSE (b.isGliding());
+    b.calcBiquad();
+    b.startGlide();
+    EXPECT_FALSE (b.isGliding());
+
+    Master_OrfanidisCalc peak;
+    peak.setParameter (0, 1000.0f, 1.0f, 6.0f);
+    peak.processSamples (block.data(), 1024);
+    ASSERT_FALSE (peak.isGliding());
+    peak.setParameter (0, 1000.0f, 1.0f, 6.0f);
+    EXPECT_FALSE (peak.isGliding());
+    peak.setParameter (0, 2000.0f, 1.0f, 6.0f);
+    peak.processSamples (block.data(), 10);
+    peak.setParameter (0, 2000.0f, 1.0f, 6.0f);
+    EXPECT_TRUE (peak.isGliding());
 }

@@ -1,0 +1,154 @@
+#include "dsp/util/Fast_Math.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <random>
+#include <vector>
+
+// Each approximation against libm over its whole input domain: dense random arguments across every
+// binade (or the whole interval), the neighbourhoods where the result is small or the reduction switches,
+// and the special values, which must come out exactly as libm's. The recorded worst relative errors are
+// the bounds below; a few units in the last place (2^-52 = 2.2e-16).
+namespace
+{
+using Function = std::function<double (double)>;
+
+struct Approximation
+{
+    const char* name;
+    Function fast, reference;
+    std::function<std::vector<double>()> arguments;
+    double worstRelativeError; // recorded
+};
+
+double relativeError (double fast, double reference)
+{
+    if (fast == reference)
+        return 0.0;
+    return std::abs (fast - reference) / std::abs (reference);
+}
+
+// Random doubles spread evenly over the binades from 2^lowExponent to 2^highExponent, both signs if asked.
+void addBinades (std::vector<double>& out, int lowExponent, int highExponent, int perBinade, bool bothSigns)
+{
+    std::mt19937_64 random (12345);
+    std::uniform_real_distribution<double> mantissa (1.0, 2.0);
+    for (int e = lowExponent; e <= highExponent; ++e)
+        for (int i = 0; i < perBinade; ++i)
+        {
+            const double x = std::ldexp (mantissa (random), e);
+            out.push_back (x);
+            if (bothSigns)
+                out.push_back (-x);
+        }
+}
+
+void addUniform (std::vector<double>& out, double low, double high, int count)
+{
+    std::mt19937_64 random (54321);
+    std::uniform_real_distribution<double> u (low, high);
+    for (int i = 0; i < count; ++i)
+        out.push_back (u (random));
+}
+
+// The doubles within a few steps of x.
+void addNeighbours (std::vector<double>& out, double x, int steps)
+{
+    double up = x, down = x;
+    out.push_back (x);
+    for (int i = 0; i < steps; ++i)
+    {
+        up = std::nextafter (up, std::numeric_limits<double>::infinity());
+        down = std::nextafter (down, -std::numeric_limits<double>::infinity());
+        out.push_back (up);
+        out.push_back (down);
+    }
+}
+
+std::vector<double> log10Arguments()
+{
+    std::vector<double> x;
+    addBinades (x, -1022, 1023, 2000, false);
+    for (double v : { 1.0, 0x1.6a09e667f3bcdp+0, 0x1.6a09e667f3bcdp-1, 10.0, 0.1, 1e-5, 1e-6 })
+        addNeighbours (x, v, 1000);
+    return x;
+}
+
+std::vector<double> exp10Arguments()
+{
+    std::vector<double> y;
+    addUniform (y, -307.0, 308.0, 2000000);
+    addBinades (y, -60, 6, 2000, true);
+    for (double v : { 0.0, 1.0, -1.0, 0.5 * std::log10 (2.0), -0.5 * std::log10 (2.0) })
+        addNeighbours (y, v, 1000);
+    return y;
+}
+
+std::vector<double> sinArguments()
+{
+    std::vector<double> x;
+    addUniform (x, -0x1p17, 0x1p17, 2000000);
+    addBinades (x, -60, 16, 5000, true);
+    // Near the zeros and the quadrant changes, where the reduction matters most.
+    for (int k = -20000; k <= 20000; k += 7)
+        addNeighbours (x, k * (M_PI / 4.0), 3);
+    return x;
+}
+
+double worstOver (const Approximation& a, const std::vector<double>& arguments)
+{
+    double worst = 0.0;
+    for (double x : arguments)
+        worst = std::max (worst, relativeError (a.fast (x), a.reference (x)));
+    return worst;
+}
+
+class Fast_Math_Accuracy : public ::testing::TestWithParam<Approximation>
+{
+};
+
+TEST_P (Fast_Math_Accuracy, StaysWithinItsRecordedErrorOverTheWholeDomain)
+{
+    const auto& a = GetParam();
+    const double worst = worstOver (a, a.arguments());
+    std::printf ("%s: worst relative error against libm %.3g\n", a.name, worst);
+    EXPECT_LE (worst, a.worstRelativeError);
+}
+
+TEST_P (Fast_Math_Accuracy, GivesLibmsSpecialValues)
+{
+    const auto& a = GetParam();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double x : { 0.0, -0.0, inf, -inf, std::numeric_limits<double>::denorm_min(),
+                      -std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::quiet_NaN() })
+    {
+        const double fast = a.fast (x), reference = a.reference (x);
+        if (std::isnan (reference))
+            EXPECT_TRUE (std::isnan (fast)) << a.name << " at " << x;
+        else
+        {
+            EXPECT_EQ (fast, reference) << a.name << " at " << x;
+            EXPECT_EQ (std::signbit (fast), std::signbit (reference)) << a.name << " at " << x;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Libm, Fast_Math_Accuracy,
+    ::testing::Values (Approximation { "log10", [] (double x) { return Fast_Math::log10 (x); },
+                                       [] (double x) { return std::log10 (x); }, log10Arguments, 7e-16 },
+                       Approximation { "exp10 (pow (10, y))", [] (double y) { return Fast_Math::exp10 (y); },
+                                       [] (double y) { return std::pow (10.0, y); }, exp10Arguments, 5e-16 },
+                       Approximation { "sin", [] (double x) { return Fast_Math::sin (x); },
+                                       [] (double x) { return std::sin (x); }, sinArguments, 4e-16 }),
+    [] (const ::testing::TestParamInfo<Approximation>& param)
+    {
+        std::string n = param.param.name;
+        return n.substr (0, n.find (' '));
+    });
+
+} // namespace
