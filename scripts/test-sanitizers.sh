@@ -18,7 +18,8 @@ configure () {
 run () {
   local program="$1"; shift
   for p in "$@"; do
-    if ! "$program" --gtest_list_tests --gtest_filter="$p" | grep -q '^  '; then
+    listed="$("$program" --gtest_list_tests --gtest_filter="$p")"
+    if ! grep -q '^  ' <<<"$listed"; then
       echo "Sanitizer filter '$p' selects no test in $(basename "$program")" >&2
       exit 1
     fi

@@ -1,4 +1,5 @@
 #include "dsp/dynamics/Master_A_Comp.h"
+#include "dsp/util/Decibels.h"
 
 #include "dsp/dynamics/Detector_Rules.h"
 
@@ -7,7 +8,7 @@
 
 double dbToNepers (const double& db)
 {
-    return std::log (std::pow (10.0, 0.05 * db));
+    return std::log (Decibels::toGainUnfloored (db));
 }
 
 void A_Comp::prepareToPlay (const double& newSampleRate)

@@ -1,4 +1,5 @@
 #include "dsp/filters/Biquad.h"
+#include "dsp/util/Decibels.h"
 #include "dsp/util/Stereo_Pair.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ constexpr double flushThreshold = 9.99999993922529e-9;
 
 void Biquad::calcBiquad()
 {
-    const double V = std::pow (10.0, std::abs (gainDb) * 0.05);
+    const double V = Decibels::toGainUnfloored (std::abs (gainDb));
     const double K2 = K * K;
     const double iq = reciprocalQ;
     const bool boost = gainDb >= 0.0;
