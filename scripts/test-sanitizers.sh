@@ -34,11 +34,14 @@ for layer in editor panels browser; do
   [ -d "$here/tests/$layer" ] && asan_programs+=("${layer}_tests")
 done
 cmake --build "$asan" -j"$jobs" --target "${asan_programs[@]}"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+# JUCE loads FFTW at run time and unloads it again, which leaves FFTW's own planner memory in an unnamed
+# module that no suppression can name; loaded up front, it stays loaded and is named (tests/lsan.supp).
+fftw="$(ls /usr/lib/*/libfftw3f.so.3 2>/dev/null | head -n 1 || true)"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:verify_asan_link_order=0"
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 for program in "${asan_programs[@]}"; do
-  run "$asan/tests/$program" '*'
+  LD_PRELOAD="$fftw" run "$asan/tests/$program" '*'
 done
 
 tsan="$here/build-tsan"
