@@ -1,5 +1,7 @@
 #include "browser/BrowserComponent.h"
 
+#include "browser/FileManager.h"
+
 #include "processor/Constants.h"
 #include "processor/PluginProcessor.h"
 #include "widgets/Picture_Cache.h"
@@ -51,10 +53,12 @@ BrowserComponent::BrowserComponent (QM_Plugin_Template& p)
     presetNameLabel = nameLabel (PatchName_Color);
     presetNameShadow = nameLabel (PatchName_Color_Sub);
 
-    for (auto& pane : panes)
+    for (size_t i = 0; i < panes.size(); ++i)
     {
-        pane = place();
-        pane->setAlpha (0.0f);
+        panes[i] = std::make_unique<PatchBrowser> (processor, (i % 2) == 1);
+        panes[i]->userLibrary = (i % 2) == 1 ? 1 : 0;
+        panes[i]->setAlpha (0.0f);
+        panes[i]->init();
     }
 
     browserButton = hotSpotButton();
@@ -90,26 +94,33 @@ BrowserComponent::BrowserComponent (QM_Plugin_Template& p)
     addChildComponent (*deleteSection);
     addChildComponent (*menuSection);
 
+    for (auto& pane : panes)
+        pane->loadOnSelect = false;
+    Valuetree_Init();
     stateTree.addListener (this);
-    // The bar shows slot A active and nothing to undo until the slots take over these faces.
-    knobMaster->slotFace->setImage (Picture_Cache::get (activeSlot == 0 ? 173 : 177),
-                                    juce::RectanglePlacement::stretchToFit);
+    showSlotFace();
     knobMaster->undoRedoFace->setImage (Picture_Cache::get (188), juce::RectanglePlacement::stretchToFit);
+    undoRedoFaceShown = 188;
     Set_Lock_Image();
     addMouseListener (this, true);
     addKeyListener (this);
+    // Escape typed in a search box follows the browser's order too: pop-ups above the pane close first.
+    for (auto& pane : panes)
+        pane->searchEditor->addKeyListener (this);
     paintedOnce = 0;
 }
 
 BrowserComponent::~BrowserComponent()
 {
+    for (auto& pane : panes)
+        pane->searchEditor->removeKeyListener (this);
     removeKeyListener (this);
     removeMouseListener (this);
     stateTree.removeListener (this);
     paneAnimator.cancelAllAnimations (false);
 }
 
-juce::Component& BrowserComponent::ownPane()
+PatchBrowser& BrowserComponent::ownPane()
 {
     const bool user = activeSlot == 0 ? slotUserA : slotUserB;
     return *panes[(size_t) (activeSlot * 2 + (user ? 1 : 0))];
@@ -134,6 +145,8 @@ void BrowserComponent::Set_Lock_Image()
     const auto picture = processor.lockCheck.load() ? browserImages.image6 : browserImages.image5;
     lockOpener->button->setImage (picture, 1, false, true);
     lockOpener->button->repaint();
+    for (auto& pane : panes)
+        pane->Lock_Open (processor.lockCheck.load());
 }
 
 void BrowserComponent::Set_Anime_OnOff()
@@ -188,9 +201,12 @@ void BrowserComponent::attachPaneControls (bool attach)
 
 void BrowserComponent::openOrCloseOwnPane()
 {
+    for (auto& pane : panes)
+        pane->init();
     for (auto& lock : processor.presetLoadLocks)
         if (lock.load())
             processor.lockCheck = true;
+    FileManager::Factory_Preset_Import();
     Set_Lock_Image();
     saveSection->setVisible (false);
     deleteSection->setVisible (false);
@@ -203,32 +219,46 @@ void BrowserComponent::openOrCloseOwnPane()
     auto& other = *panes[ownIndex ^ 1];
     if (!own.isVisible() && !other.isVisible())
     {
-        for (auto* c : { &own, (juce::Component*) lockOpener.get() })
+        for (auto* c : { (juce::Component*) &own, (juce::Component*) lockOpener.get() })
         {
             c->setAlpha (0.0f);
             c->setVisible (true);
             paneAnimator.animateComponent (c, c->getBounds(), 1.0f, (int) paneFadeMs, true, 0.0, 0.0);
         }
         attachPaneControls (true);
+        const bool user = &own == &userPane (activeSlot);
         if (isShowing())
-            own.grabKeyboardFocus();
+        {
+            if (rowFor (activeSlot, user) == -1)
+                own.searchEditor->grabKeyboardFocus();
+            else
+                own.grabKeyboardFocus();
+        }
     }
     else
     {
         own.setVisible (false);
         other.setVisible (false);
     }
+    own.scanPatches();
+    const int row = rowFor (activeSlot, &own == &userPane (activeSlot));
+    if (row >= 0)
+        own.presetList->scrollToEnsureRowIsOnscreen (row);
 }
 
 void BrowserComponent::showTab (bool user)
 {
-    auto& factory = *panes[(size_t) (activeSlot * 2)];
-    auto& users = *panes[(size_t) (activeSlot * 2 + 1)];
-    (activeSlot == 0 ? slotUserA : slotUserB) = user;
+    auto& factory = factoryPane (activeSlot);
+    auto& users = userPane (activeSlot);
+    (activeSlot == 0 ? tabUserA : tabUserB) = user;
     (user ? factory : users).setVisible (false);
     auto& shown = user ? users : factory;
     shown.setAlpha (1.0f);
     shown.setVisible (true);
+    shown.scanPatches();
+    (user ? factory : users).SearchBox_PatchMemo();
+    if (rowFor (activeSlot, user) == -1 && shown.searchEditor->isShowing())
+        shown.searchEditor->grabKeyboardFocus();
 }
 
 void BrowserComponent::buttonClicked (juce::Button* b)
@@ -250,14 +280,32 @@ void BrowserComponent::buttonClicked (juce::Button* b)
         }
         lockOpenerClicked = true;
     }
+    if (b == factoryReinstallButton.get())
+        reinstallFactoryPresets();
+    if (b == km->slotAButton.get())
+        switchSlot (0);
+    if (b == km->slotBButton.get())
+        switchSlot (1);
+    if (b == km->copyButton.get())
+        copySlot();
     if (b == factoryTabButton.get())
         showTab (false);
     if (b == userTabButton.get())
         showTab (true);
     if (b == browserButton.get())
         openOrCloseOwnPane();
-    // Slots, copy, previous/next, undo/redo, the pane's save/delete/import/export and the factory re-install act
-    // on the preset library and the slots, which this layer hosts once they exist.
+    if (b == paneImportButton.get())
+        importPreset();
+    if (b == km->prevPresetButton.get())
+        stepPreset (-1);
+    if (b == km->nextPresetButton.get())
+        stepPreset (1);
+    if (b == km->undoButton.get())
+        undoAction();
+    if (b == km->redoButton.get())
+        redoAction();
+    // The pane's save, delete and export cells act through the save and delete dialogs, which arrive with their own
+    // work.
 }
 
 void BrowserComponent::mouseEnter (const juce::MouseEvent&)
@@ -312,6 +360,31 @@ void BrowserComponent::paint (juce::Graphics&)
         stateTree.removeListener (this);
         stateTree = processor.parameterState.state;
         stateTree.addListener (this);
+        Valuetree_Init();
+        showSlotFace();
+        nameRefresh = true;
+    }
+    if (!knobMaster->isFlavorPanelOpen())
+    {
+        if (nameRefresh)
+            refreshName();
+        Patch_Paint();
+        setUndoRedoButtons();
+    }
+    bool anyHidden = false;
+    for (auto& pane : panes)
+        anyHidden = anyHidden || pane->paneHidden;
+    if (anyHidden && !anyPaneVisible())
+    {
+        for (auto& pane : panes)
+            pane->loadOnSelect = false;
+        processor.undoInProgress = false;
+    }
+    if (anyHidden)
+    {
+        for (auto& pane : panes)
+            pane->paneHidden = false;
+        popupOpen = false;
     }
     // With the last pane closed, the pane controls leave and the undo guard ends.
     if (paneControlsAttached && !anyPaneVisible())
@@ -351,9 +424,17 @@ void BrowserComponent::paintOverChildren (juce::Graphics& g)
         g.fillRect (juce::Rectangle<float> (210, 310, 300, 400) * s);
         g.setColour (juce::Colours::red);
         g.setFont (15.0f * s);
-        const juce::String lines[]
-            = { "AB : " + juce::String (activeSlot), "Factory or User A : " + juce::String ((int) slotUserA),
-                "Factory or User B : " + juce::String ((int) slotUserB) };
+        const juce::String lines[] = { "AB : " + juce::String (activeSlot),
+                                       "Factory or User A : " + juce::String ((int) slotUserA),
+                                       "Factory or User B : " + juce::String ((int) slotUserB),
+                                       "Text Factory A : " + nameFactoryA,
+                                       "Text User A     : " + nameUserA,
+                                       "Text Factory B : " + nameFactoryB,
+                                       "Text User B     : " + nameUserB,
+                                       "Patch Factory A : " + juce::String (rowFactoryA),
+                                       "Patch User A     : " + juce::String (rowUserA),
+                                       "Patch Factory B : " + juce::String (rowFactoryB),
+                                       "Patch User B     : " + juce::String (rowUserB) };
         float y = 320.0f;
         for (const auto& line : lines)
         {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/PatchBrowser.h"
 #include "panels/KnobMaster.h"
 #include "widgets/On_Off_Push_Image_Button.h"
 #include "widgets/QM_BrowserImage.h"
@@ -41,7 +42,28 @@ public:
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
     using juce::Component::keyStateChanged;
     bool keyStateChanged (bool, juce::Component*) override { return false; }
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { }
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+
+    // Slot state: reads the thirteen slot properties of the state tree into the members and re-selects the rows.
+    void Valuetree_Init();
+    // The per-repaint reconciliation of the panes with the slot state, ending in the write-back to the tree.
+    void Patch_Paint();
+    // Enables the undo and redo hot spots and shows their face.
+    void setUndoRedoButtons();
+    // Recomputes the preset-name display.
+    void refreshName();
+    // Preset-bar actions.
+    void switchSlot (int slot);
+    void copySlot();
+    void stepPreset (int step);
+    void undoAction();
+    void redoAction();
+    // A preset was saved to or deleted from the user folder.
+    void fileSaved (const juce::File& file);
+    void fileDeleted (const juce::File& file);
+    // Imports a preset file into the active slot's own pane (the chooser runs asynchronously).
+    void importPreset();
+    void reinstallFactoryPresets();
 
     // Shows the lock-column opener's arrow for the lock state.
     void Set_Lock_Image();
@@ -52,11 +74,13 @@ public:
     bool isResizeCoverShowing() const { return isTimerRunning(); }
     bool anyPaneVisible() const;
     // The pane of the active slot's current list.
-    juce::Component& ownPane();
+    PatchBrowser& ownPane();
+    PatchBrowser& factoryPane (int slot) { return *panes[(size_t) (slot * 2)]; }
+    PatchBrowser& userPane (int slot) { return *panes[(size_t) (slot * 2 + 1)]; }
 
-    // Places of the preset panes (factory A, user A, factory B, user B), the lock column and the pop-ups; each is
-    // filled by its own work.
-    std::array<std::unique_ptr<juce::Component>, 4> panes;
+    // The preset panes (factory A, user A, factory B, user B); the places of the lock column and the pop-ups are
+    // filled by their own work.
+    std::array<std::unique_ptr<PatchBrowser>, 4> panes;
     std::unique_ptr<juce::Component> lockPanel;
     std::unique_ptr<KnobMaster> knobMaster;
     std::unique_ptr<juce::Component> menuSection, saveSection, deleteSection;
@@ -69,9 +93,17 @@ public:
     std::unique_ptr<juce::Label> presetNameLabel, presetNameShadow;
     std::unique_ptr<juce::TextButton> browserButton;
 
-    // Slot state the pane places need until the slots arrive: the active slot and whether its list is the user list.
+    // Slot state (mirrored in the state tree's slot properties, so undo and a host save cover it).
+    bool editedA = false, editedB = false;
+    bool nameRefresh = true;
+    bool tabUserA = false, tabUserB = false;
     int activeSlot = 0;
     bool slotUserA = false, slotUserB = false;
+    int rowFactoryA = -1, rowUserA = -1, rowFactoryB = -1, rowUserB = -1;
+    juce::String nameFactoryA, nameUserA, nameFactoryB, nameUserB;
+    juce::String presetNameText, presetNameShadowText;
+    // Set by a save dialog after it wrote a preset (the dialog arrives with its own work).
+    bool savedFlag = false;
 
     int paintedOnce = 0;
     double paneFadeMs = 5.0;
@@ -83,6 +115,15 @@ private:
     void showTab (bool user);
     void attachPaneControls (bool attach);
     void hideAllPanes();
+    void setEdited (int slot, bool edited);
+    void showSlotFace();
+    int& rowFor (int slot, bool user);
+    juce::String& nameFor (int slot, bool user);
+    bool& slotUser (int slot) { return slot == 0 ? slotUserA : slotUserB; }
+    // Selects a row in a pane's list without loading it.
+    void selectWithoutLoading (PatchBrowser& pane, int row);
+    int undoRedoFaceShown = -1;
+    std::unique_ptr<juce::FileChooser> importChooser;
 
     QM_Plugin_Template& processor;
     juce::ValueTree stateTree;

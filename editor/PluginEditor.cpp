@@ -222,6 +222,7 @@ void QM_Plugin_Template_Editor::All_setTransform2()
     for (auto& pane : browser->panes)
     {
         pane->setBounds (0, 110, 1456, 832);
+        pane->All_setTransform();
         pane->setTransform (juce::AffineTransform::scale (s));
     }
 

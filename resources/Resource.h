@@ -26,6 +26,9 @@ constexpr int fontMono = 400;
 constexpr int fontLabel = 401;
 constexpr int fontValue = 402;
 
+// The factory presets: a ZIP of the folder FactoryPreset_v1_0/ with one preset file per factory preset.
+constexpr int factoryPresetArchive = 420;
+
 // Impulse responses: eighteen per supported rate, numbered rate by rate in the order below.
 constexpr int impulseResponseBase = 500;
 constexpr int impulseResponsesPerRate = 18;
