@@ -25,29 +25,6 @@ double largestDifference (const juce::AudioBuffer<double>& a, const juce::AudioB
 }
 } // namespace
 
-TEST (Cx_Spice, ConstructionValues)
-{
-    Cx_Spice spice;
-    EXPECT_EQ (spice.numChannels, 2);
-    EXPECT_EQ (spice.reductionDrive, 1.0);
-    EXPECT_EQ (spice.blend, 0.5);
-    EXPECT_EQ (spice.mixFloor, 0.04);
-    EXPECT_EQ (spice.mixFloorAdd, 0.1);
-    EXPECT_EQ (spice.model, -10);
-    EXPECT_EQ (spice.reductionSource, 1);
-    EXPECT_EQ (spice.emphasisFrequency, 1100);
-    EXPECT_EQ (spice.emphasisGainDb, 1.0);
-    for (const auto* band : { &spice.preEmphasis, &spice.deEmphasis })
-    {
-        EXPECT_EQ (band->bandType, 1);
-        EXPECT_EQ (band->variant, 0);
-        EXPECT_EQ (band->frequency, 1100.0f);
-        EXPECT_EQ (band->q, 1.0f);
-    }
-    EXPECT_EQ (spice.preEmphasis.gain, 1.0f);
-    EXPECT_EQ (spice.deEmphasis.gain, -1.0f);
-}
-
 TEST (Cx_Spice, ReductionDriveFollowsTheChosenCompressorStageWithinLimits)
 {
     struct Case

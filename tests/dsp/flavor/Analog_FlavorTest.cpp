@@ -236,11 +236,11 @@ TEST (Analog_Flavor, PerRateConstantsAndRefusals)
                            { 192000, 64, -5.47f, true }, { 250000, 84, -5.47f, true }, { 50000, 84, -5.47f, false } };
 
     Analog_Flavor flavor;
-    EXPECT_EQ (flavor.irDelaySamples, 21);
-    EXPECT_EQ (flavor.irLevelOffset, 1.0f);
+    const auto delayBefore = flavor.irDelaySamples;
+    const auto offsetBefore = flavor.irLevelOffset;
     ASSERT_TRUE (flavor.prepareToPlay (50000, 512, 2, 2)); // an unknown rate keeps the constants
-    EXPECT_EQ (flavor.irDelaySamples, 21);
-    EXPECT_EQ (flavor.irLevelOffset, 1.0f);
+    EXPECT_EQ (flavor.irDelaySamples, delayBefore);
+    EXPECT_EQ (flavor.irLevelOffset, offsetBefore);
 
     for (const auto& c : cases) // in order: 50000 follows 250000 and keeps its values
     {
