@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <ctime>
 #include <fstream>
 
@@ -27,6 +28,44 @@ double threadCpuSeconds()
     return (double) ts.tv_sec + (double) ts.tv_nsec * 1e-9;
 }
 
+// Plays a tone whose level swings slowly, in real time, so the meters move while the editor is measured.
+class Tone_Player : public juce::Thread
+{
+public:
+    explicit Tone_Player (QM_Plugin_Template& p)
+        : juce::Thread ("bench audio")
+        , processor (p)
+    {
+    }
+
+    void run() override
+    {
+        constexpr int block = 512;
+        constexpr double rate = 48000.0;
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        double phase = 0.0, t = 0.0;
+        while (!threadShouldExit())
+        {
+            const float gain = (float) (0.5 + 0.45 * std::sin (t));
+            t += 0.02;
+            for (int i = 0; i < block; ++i)
+            {
+                const float x = gain * (float) std::sin (phase);
+                phase += juce::MathConstants<double>::twoPi * 220.0 / rate;
+                buffer.setSample (0, i, x);
+                buffer.setSample (1, i, x);
+            }
+            processor.processBlock (buffer, midi);
+            wait ((int) (1000.0 * block / rate));
+        }
+    }
+
+private:
+    QM_Plugin_Template& processor;
+};
+
+// Argument 0: the editor at rest with silent meters; 1: with a tone playing through the processor.
 void BM_EditorIdle (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI framework;
@@ -40,6 +79,13 @@ void BM_EditorIdle (benchmark::State& state)
         QM_Plugin_Template processor;
         processor.optionsLoaded = true;
         processor.uiScaleSaved = 1.0f;
+        const bool withAudio = state.range (0) != 0;
+        Tone_Player player (processor);
+        if (withAudio)
+        {
+            processor.prepareToPlay (48000.0, 512);
+            player.startThread();
+        }
         const double before = residentMegabytes();
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
         if (windowed)
@@ -60,11 +106,16 @@ void BM_EditorIdle (benchmark::State& state)
         state.counters["idle_cpu_percent"] = 100.0 * cpu / wall;
         state.counters["windowed"] = windowed ? 1 : 0;
         editor.reset();
+        if (withAudio)
+        {
+            player.stopThread (2000);
+            processor.releaseResources();
+        }
     }
     SupportPaths::setOverride ({});
     folder.deleteRecursively();
 }
 } // namespace
 
-BENCHMARK (BM_EditorIdle)->Iterations (1)->Unit (benchmark::kSecond);
+BENCHMARK (BM_EditorIdle)->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK_MAIN();

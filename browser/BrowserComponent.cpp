@@ -151,7 +151,8 @@ void BrowserComponent::Set_Lock_Image()
 
 void BrowserComponent::Set_Anime_OnOff()
 {
-    // The flavour panel and the dialogs follow the animation option once they exist.
+    knobMaster->flavorPanel->Set_Anime_OnOff();
+    // The dialogs follow the animation option once they exist.
 }
 
 void BrowserComponent::togglePopup (juce::Component& popup)

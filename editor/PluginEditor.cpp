@@ -37,17 +37,18 @@ QM_Plugin_Template_Editor::QM_Plugin_Template_Editor (QM_Plugin_Template& owner)
         processor.hostClass = 5;
 
     bgLayer = std::make_unique<UI_BG_and_Panel> (processor);
-    meterMaster = std::make_unique<juce::Component>();
-    meterOver = std::make_unique<juce::Component>();
+    meterMaster = std::make_unique<Meter_Master> (processor);
     topLayer = std::make_unique<UI_TopGround> (processor);
+    meterOver = std::make_unique<Meter_Over> (processor);
+    meterMaster->meterOverlay = meterOver.get();
     browser = std::make_unique<BrowserComponent> (processor);
-    for (auto* layer : { meterMaster.get(), meterOver.get() })
-        layer->setInterceptsMouseClicks (false, false);
+    setMeterReference ((int) QM_Plugin_Template::Meter_Scale_Change.load());
 
     bgLayer->setPaintingIsUnclipped (true);
     topLayer->setPaintingIsUnclipped (true);
-    for (auto* layer : { (juce::Component*) bgLayer.get(), meterMaster.get(), (juce::Component*) topLayer.get(),
-                         meterOver.get(), (juce::Component*) browser.get() })
+    for (auto* layer :
+         { (juce::Component*) bgLayer.get(), (juce::Component*) meterMaster.get(), (juce::Component*) topLayer.get(),
+           (juce::Component*) meterOver.get(), (juce::Component*) browser.get() })
         addAndMakeVisible (*layer);
 
     getConstrainer()->setFixedAspectRatio (1.75);
@@ -63,6 +64,8 @@ QM_Plugin_Template_Editor::~QM_Plugin_Template_Editor()
 {
     stopTimer();
     processor.metersActive = 0;
+    if (optionsDirty || optionsWritePending)
+        writeOptions();
     browser.reset();
     meterOver.reset();
     topLayer.reset();
@@ -155,6 +158,11 @@ void QM_Plugin_Template_Editor::timerCallback()
         bgLayer->setFaceCaching (true);
         bgLayer->imageCachingSet = true;
     }
+    if (!meterMaster->imageCachingSet)
+    {
+        meterMaster->grFace->setBufferedToImage (true);
+        meterMaster->imageCachingSet = true;
+    }
     if (!topLayer->imageCachingSet)
     {
         topLayer->topFrameImage->setBufferedToImage (true);
@@ -209,9 +217,12 @@ void QM_Plugin_Template_Editor::All_setTransform2()
         return;
     const float s = processor.uiScaleCurrent.load();
     const juce::Rectangle<int> full (0, 0, (int) (baseWidth * s), (int) (baseHeight * s));
-    for (auto* layer : { (juce::Component*) bgLayer.get(), (juce::Component*) topLayer.get(),
-                         (juce::Component*) browser.get(), meterMaster.get(), meterOver.get() })
+    for (auto* layer :
+         { (juce::Component*) bgLayer.get(), (juce::Component*) topLayer.get(), (juce::Component*) browser.get(),
+           (juce::Component*) meterMaster.get(), (juce::Component*) meterOver.get() })
         layer->setBounds (full);
+    meterMaster->All_setResize();
+    meterOver->All_setResize();
 
     if (browser->paintedOnce != 0)
         processor.backgroundRefresh = true;
@@ -264,8 +275,9 @@ void QM_Plugin_Template_Editor::All_setTransform2()
 
 void QM_Plugin_Template_Editor::setLayersVisible (bool visible)
 {
-    for (auto* layer : { (juce::Component*) bgLayer.get(), meterMaster.get(), meterOver.get(),
-                         (juce::Component*) topLayer.get(), (juce::Component*) browser->knobMaster.get() })
+    for (auto* layer :
+         { (juce::Component*) bgLayer.get(), (juce::Component*) meterMaster.get(), (juce::Component*) meterOver.get(),
+           (juce::Component*) topLayer.get(), (juce::Component*) browser->knobMaster.get() })
         layer->setVisible (visible);
 }
 
@@ -278,8 +290,8 @@ void QM_Plugin_Template_Editor::paint (juce::Graphics&)
         bgLayer->setFaceCaching (false);
     bgLayer->applyConditionAlpha();
 
-    // Meter requests: served here; the meters that act on them arrive with their own work.
-    processor.redMeterRequest.exchange (false);
+    if (processor.redMeterRequest.exchange (false))
+        meterMaster->set_RED_Image();
 
     const bool coverRequested = processor.backgroundRefresh.load();
     if (coverRequested && browser->isResizeCoverShowing())
@@ -292,21 +304,146 @@ void QM_Plugin_Template_Editor::paint (juce::Graphics&)
 
     if (processor.lineMicRepaint.exchange (false))
         bgLayer->Line_Mic_SetUP();
-    for (auto& request : processor.compMeterRequests)
-        request.exchange (false);
+    // Load and show, family 1 then family 2; a request raised twice before this paint is served once.
+    if (processor.compMeterRequests[0].exchange (false))
+        meterMaster->Set_Comp_Select_For_Meter_Load (1);
+    if (processor.compMeterRequests[1].exchange (false))
+        meterMaster->Set_Comp_Select_For_Meter_OK (1);
+    if (processor.compMeterRequests[2].exchange (false))
+        meterMaster->Set_Comp_Select_For_Meter_Load (2);
+    if (processor.compMeterRequests[3].exchange (false))
+        meterMaster->Set_Comp_Select_For_Meter_OK (2);
     if (processor.lineMicPanelRequest.exchange (false))
         browser->knobMaster->knob1Pre->Line_Mic_SetUP();
 }
 
 void QM_Plugin_Template_Editor::paintOverChildren (juce::Graphics& g)
 {
+    if (processor.debugOverlay.load())
+    {
+        const float s = processor.uiScaleCurrent.load();
+        For_Debug_Temp (g);
+        const auto box = juce::Rectangle<float> (0.0f, 0.0f, 205.0f * s, 700.0f * s);
+        g.setColour (juce::Colours::red.withAlpha ((juce::uint8) 0x66));
+        g.fillRect (box);
+        const auto area = box.getSmallestIntegerContainer().getIntersection (getLocalBounds());
+        if (!area.isEmpty())
+            repaint (area);
+    }
+    serveUpdateCheck();
     Resize_RealTime_Check (g);
     Option_func();
-    if (optionsDirty)
-        lastWriteFailed = !Options_File::write (processor, SupportPaths::current(),
-                                                juce::String (QM_Plugin_Template::Knob_Weight.load()),
-                                                juce::String (QM_Plugin_Template::Meter_Scale_Change.load()));
+
+    // The first change after a quiet spell is written at once; further changes within optionsSettleMs ride along
+    // into one more write when that time is up (a corner drag is two writes, not one per paint).
+    const auto now = juce::Time::getMillisecondCounter();
+    if (std::exchange (optionsDirty, false))
+        optionsWritePending = true;
+    if (optionsWritePending)
+    {
+        if (optionsWrites == 0 || now - optionsChangedAt >= optionsSettleMs)
+            writeOptions();
+        else if (!optionsFlushScheduled)
+        {
+            // Idle meters paint nothing, so the held write does not wait for another paint.
+            optionsFlushScheduled = true;
+            juce::Timer::callAfterDelay ((int) (optionsSettleMs - (now - optionsChangedAt)) + 5,
+                                         [safe = juce::Component::SafePointer<QM_Plugin_Template_Editor> (this)]
+                                         {
+                                             if (safe == nullptr)
+                                                 return;
+                                             safe->optionsFlushScheduled = false;
+                                             if (safe->optionsWritePending)
+                                                 safe->writeOptions();
+                                         });
+        }
+    }
+}
+
+void QM_Plugin_Template_Editor::writeOptions()
+{
     optionsDirty = false;
+    optionsWritePending = false;
+    optionsChangedAt = juce::Time::getMillisecondCounter();
+    ++optionsWrites;
+    lastWriteFailed = !Options_File::write (processor, SupportPaths::current(),
+                                            juce::String (QM_Plugin_Template::Knob_Weight.load()),
+                                            juce::String (QM_Plugin_Template::Meter_Scale_Change.load()));
+}
+
+void QM_Plugin_Template_Editor::serveUpdateCheck()
+{
+    if (!QM_Plugin_Template::Update_Check.load())
+        return;
+    if (!QM_Plugin_Template::Updater_Init.load())
+    {
+        // Only the first editor of the process starts a check, and only while it is the one window of the plug-in.
+        // The checker itself comes with the update check; until then there is nothing to start or poll.
+        QM_Plugin_Template::Updater_Init = true;
+    }
+}
+
+void QM_Plugin_Template_Editor::setMeterReference (int reference)
+{
+    meterMaster->Set_Mater_Scale (reference);
+    meterOver->Set_Mater_Scale (reference);
+    browser->knobMaster->flavorPanel->tubeMeter->Set_Mater_Scale (reference);
+}
+
+void QM_Plugin_Template_Editor::For_Debug_Temp (juce::Graphics& g)
+{
+    const float s = processor.uiScaleCurrent.load();
+    const double nowMs = juce::Time::getMillisecondCounterHiRes();
+    if (lastPaintMs > 0.0 && nowMs > lastPaintMs)
+    {
+        const double interval = nowMs - lastPaintMs;
+        smoothedFps += 0.08 * (1000.0 / interval - smoothedFps);
+        paintIntervals[(size_t) (paintCount++ % (int) paintIntervals.size())] = interval;
+    }
+    lastPaintMs = nowMs;
+    double sum = 0.0;
+    const int n = juce::jmin (paintCount, (int) paintIntervals.size());
+    for (int i = 0; i < n; ++i)
+        sum += paintIntervals[(size_t) i];
+    const double averageFps = sum > 0.0 ? 1000.0 * n / sum : 0.0;
+
+    juce::StringArray lines;
+    lines.add (juce::String ("Build ") + __DATE__ + " " + __TIME__);
+    lines.add (juce::SystemStats::getJUCEVersion());
+    const auto& displays = juce::Desktop::getInstance().getDisplays().displays;
+    for (int i = 0; i < displays.size(); ++i)
+    {
+        const auto& d = displays.getReference (i);
+        lines.add ("Display " + juce::String (i) + (d.isMain ? " (main)" : " (Sub)"));
+        lines.add ("  total " + d.totalArea.toString());
+        lines.add ("  user " + d.userArea.toString());
+        lines.add ("  dpi " + juce::String (d.dpi, 1) + " scale " + juce::String (d.scale, 2));
+    }
+    lines.add ("FPS " + juce::String (smoothedFps, 1) + " avg30 " + juce::String (averageFps, 1));
+    lines.add ("CPU kind " + juce::String (processor.cpuKind.load()) + "  host "
+               + juce::String (processor.hostClass.load()) + "  "
+               + juce::AudioProcessor::getWrapperTypeDescription (processor.wrapperType));
+    lines.add ("Scale " + juce::String (processor.uiScaleCurrent.load(), 3) + " saved "
+               + juce::String (processor.uiScaleSaved.load(), 3));
+    const auto area = userArea();
+    lines.add ("Class " + displayClass + " " + juce::String (area.getWidth()) + " x "
+               + juce::String (area.getHeight()));
+    lines.add ("Editor " + juce::String (getWidth()) + " x " + juce::String (getHeight()));
+    lines.add ("Limits " + juce::String (minWidth) + " " + juce::String (minHeight) + " " + juce::String (maxWidth)
+               + " " + juce::String (maxHeight));
+    lines.add ("Latency " + juce::String (processor.getLatencySamples()));
+    const auto layout = processor.getBusesLayout();
+    lines.add (layout.getMainInputChannelSet().getDescription() + " - "
+               + layout.getMainOutputChannelSet().getDescription());
+    lines.add (juce::String::formatted ("Main IN : %d", layout.getMainInputChannels()));
+    lines.add (juce::String::formatted ("Main Out : %d", layout.getMainOutputChannels()));
+
+    g.setColour (juce::Colours::red);
+    g.setFont (juce::Font (14.0f * s));
+    const int lineHeight = (int) (16.0f * s) + 1;
+    for (int i = 0; i < lines.size(); ++i)
+        g.drawText (lines[i], (int) (6.0f * s), (int) (6.0f * s) + i * lineHeight, (int) (196.0f * s), lineHeight,
+                    juce::Justification::centredLeft, true);
 }
 
 void QM_Plugin_Template_Editor::Option_func()
@@ -319,7 +456,10 @@ void QM_Plugin_Template_Editor::Option_func()
         optionsDirty = true;
     }
     if (take (r.meterReference))
+    {
+        setMeterReference ((int) QM_Plugin_Template::Meter_Scale_Change.load());
         optionsDirty = true;
+    }
     if (take (r.clickMode))
         optionsDirty = true;
     if (take (r.animation))
@@ -342,6 +482,7 @@ void QM_Plugin_Template_Editor::Option_func()
         QM_Plugin_Template::Knob_Weight = 1.0;
         browser->knobMaster->KnobWeight_Change();
         QM_Plugin_Template::Meter_Scale_Change = 0.0f;
+        setMeterReference (0);
         QM_Plugin_Template::Def_Anime_Off = false;
         QM_Plugin_Template::Step_Preamp = false;
         QM_Plugin_Template::Step_Comp = false;

@@ -2,11 +2,14 @@
 
 #include "browser/BrowserComponent.h"
 #include "editor/Display_Class.h"
+#include "editor/Meter_Master.h"
+#include "editor/Meter_Over.h"
 #include "editor/UI_BG_and_Panel.h"
 #include "editor/UI_TopGround.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <memory>
 
 class QM_Plugin_Template;
@@ -49,7 +52,19 @@ public:
         void drawCornerResizer (juce::Graphics&, int, int, bool, bool) override { }
     };
 
+    // Set by every change the options file records. paintOverChildren writes at most once per optionsSettleMs
+    // (optionsChangedAt is the last write); a held change is written when that time is up, and the destructor
+    // writes what is still pending.
     bool optionsDirty = false;
+    bool optionsWritePending = false;
+    juce::uint32 optionsChangedAt = 0;
+    juce::uint32 optionsSettleMs = 200;
+    int optionsWrites = 0;
+    bool optionsFlushScheduled = false;
+    // Draws the diagnostic text of the debug overlay.
+    void For_Debug_Temp (juce::Graphics&);
+    // Applies a new meter reference (int (Meter_Scale_Change)) to every meter.
+    void setMeterReference (int reference);
     bool scaleResetDone = false;
     juce::String displayClass { "None" };
     int displayHeight = 100;
@@ -64,16 +79,21 @@ public:
     bool lastWriteFailed = false;
 
     std::unique_ptr<UI_BG_and_Panel> bgLayer;
-    // The meter layers' places: the level meters arrive with their own work.
-    std::unique_ptr<juce::Component> meterMaster;
+    std::unique_ptr<Meter_Master> meterMaster;
     std::unique_ptr<UI_TopGround> topLayer;
-    std::unique_ptr<juce::Component> meterOver;
+    std::unique_ptr<Meter_Over> meterOver;
     std::unique_ptr<BrowserComponent> browser;
 
 private:
     void timerCallback() override;
     juce::Rectangle<int> userArea() const;
     void setLayersVisible (bool visible);
+    void writeOptions();
+    void serveUpdateCheck();
+    // Paint-rate figures for the debug overlay.
+    double lastPaintMs = 0.0, smoothedFps = 0.0;
+    std::array<double, 30> paintIntervals {};
+    int paintCount = 0;
 
     QM_Plugin_Template& processor;
     ResizeLookAndFeel resizeLookAndFeel;

@@ -3,6 +3,8 @@
 #include "processor/PluginProcessor.h"
 #include "widgets/Picture_Cache.h"
 
+#include <utility>
+
 namespace
 {
 std::unique_ptr<juce::TextButton> hotSpotButton()
@@ -94,9 +96,10 @@ KnobMaster::KnobMaster (QM_Plugin_Template& p)
         addAndMakeVisible (*noticeMenuButton);
     }
 
-    flavorPanel = std::make_unique<juce::Component>();
+    flavorPanel = std::make_unique<AF_Anime> (processor);
     flavorPanel->setVisible (false);
-    flavorPanelOpenFlag = false;
+    flavorPanel->panelOpen = false;
+    flavorPanel->flavorCombo.addListener (this);
 
     flavorOpener = std::make_unique<On_Off_Push_Image_Button> (2);
     flavorOpener->addMouseListener (this, true);
@@ -152,17 +155,17 @@ void KnobMaster::Analog_Flavor_Image_Change()
 
 bool KnobMaster::isFlavorPanelOpen() const
 {
-    return flavorPanel->isVisible();
+    // A panel still fading out after a close counts as closed.
+    return flavorPanel->isVisible() && flavorPanel->panelOpen;
 }
 
 void KnobMaster::openFlavorPanel()
 {
+    flavorPanel->Image_Load();
     if (!flavorPanel->isVisible())
-    {
         flavorPanel->setVisible (true);
-        flavorPanelOpenFlag = true;
-        processor.flavorAnimationStarted = true;
-    }
+    flavorPanel->panelOpen = true;
+    flavorPanel->triggerAnimation();
     // Escape must reach the container while the panel is open.
     if (isShowing())
         grabKeyboardFocus();
@@ -170,10 +173,8 @@ void KnobMaster::openFlavorPanel()
 
 void KnobMaster::closeFlavorPanel()
 {
-    flavorPanelOpenFlag = false;
-    flavorPanel->setVisible (false);
-    processor.flavorAnimationStarted = false;
-    processor.overlayPanelShown = false;
+    flavorPanel->panelOpen = false;
+    flavorPanel->triggerAnimation();
 }
 
 bool KnobMaster::anyHotSpotUnderPointer() const
@@ -195,6 +196,9 @@ void KnobMaster::hideAllReadOuts()
 
 void KnobMaster::mouseEnter (const juce::MouseEvent&)
 {
+    // Hovering the opener decodes the panel's pictures before the first click needs them.
+    if (flavorOpener->button->isMouseOver() && !flavorPanel->isVisible())
+        flavorPanel->Image_Load();
     if (anyHotSpotUnderPointer())
         hideAllReadOuts();
     if (prevPresetButton->isMouseOver())
@@ -251,7 +255,7 @@ void KnobMaster::buttonStateChanged (juce::Button* b)
 
 bool KnobMaster::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
-    if (key == juce::KeyPress::escapeKey && isVisible() && flavorPanel->isVisible())
+    if (key == juce::KeyPress::escapeKey && isVisible() && isFlavorPanelOpen())
     {
         closeFlavorPanel();
         return true;
@@ -261,6 +265,19 @@ bool KnobMaster::keyPressed (const juce::KeyPress& key, juce::Component*)
 
 void KnobMaster::paint (juce::Graphics&)
 {
+    // A flavour change from the parameter (automation, preset, undo) reaches the panel's tiles and the opener here.
+    if (const int id = flavorPanel->flavorCombo.getSelectedId();
+        id >= 1 && id <= AF_Anime::numFlavors && id != flavorPanel->selectedFlavorId)
+    {
+        flavorPanel->selectedFlavorId = id;
+        flavorPanel->refreshAllTiles = true;
+        flavorPanel->Image_Repaint();
+        Analog_Flavor_Image_Change();
+    }
+    flavorPanel->flavorClicked = false;
+    if (std::exchange (flavorPanel->flavorApplied, false))
+        processor.presetEditedMark = true;
+
     // The notice is added once, and only shown or hidden afterwards.
     if (noticePending && QM_Plugin_Template::Update_Notification.load())
     {

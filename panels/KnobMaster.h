@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/AF_Anime.h"
 #include "panels/Knob1_Pre.h"
 #include "panels/Knob2_Comp.h"
 #include "panels/Knob3_EQ.h"
@@ -76,9 +77,7 @@ public:
     std::unique_ptr<Knob2_Comp> knob2Comp;
     std::unique_ptr<Knob3_EQ> knob3Eq;
     std::unique_ptr<Knob4_Mas> knob4Mas;
-    // The "Analog Flavor" panel's place: the panel itself arrives with its own work.
-    std::unique_ptr<juce::Component> flavorPanel;
-    bool flavorPanelOpenFlag = false;
+    std::unique_ptr<AF_Anime> flavorPanel;
     std::unique_ptr<On_Off_Push_Image_Button> flavorOpener;
     int flavorFaceId = 0; // combo id (1..6) whose face the opener shows
 

@@ -67,7 +67,7 @@ TEST_F (Editor_Layout_Test, BoundsAtFourScales)
         EXPECT_EQ (b.lockOpener->getBounds(), c.lockOpener);
         EXPECT_EQ (k.knob2Comp->getBounds(), c.compPanel);
         for (auto* layer : { (juce::Component*) editor->bgLayer.get(), (juce::Component*) editor->topLayer.get(),
-                             editor->meterMaster.get(), (juce::Component*) editor->browser.get() })
+                             (juce::Component*) editor->meterMaster.get(), (juce::Component*) editor->browser.get() })
             EXPECT_EQ (layer->getBounds(), editor->getLocalBounds());
     }
 }

@@ -43,3 +43,43 @@ TEST_F (Editor_Screenshot, Window)
         ASSERT_TRUE (png.writeImageToStream (image, stream));
     }
 }
+
+// Meters with a signal on them, and the "Analog Flavor" panel open (static grid) with "Console1" chosen.
+TEST_F (Editor_Screenshot, MetersAndFlavorPanel)
+{
+    const auto dir = juce::SystemStats::getEnvironmentVariable ("CORVEX_SCREENSHOT_DIR", {});
+    if (dir.isEmpty())
+        GTEST_SKIP() << "set CORVEX_SCREENSHOT_DIR to write the screenshots";
+    const juce::File out (dir);
+    out.createDirectory();
+    auto write = [&] (juce::Component& c, const char* name)
+    {
+        juce::PNGImageFormat png;
+        juce::FileOutputStream stream (out.getChildFile (juce::String (name) + ".png"));
+        stream.setPosition (0);
+        stream.truncate();
+        ASSERT_TRUE (png.writeImageToStream (c.createComponentSnapshot (c.getLocalBounds()), stream));
+    };
+
+    auto editor = editorAt (1.0f);
+    const double levels[5] = { 0.3, 0.5, 0.25, 0.8, 0.6 };
+    for (int m = 1; m < 5; ++m)
+    {
+        processor->meterManagers[(size_t) m]->displayLevel[0] = levels[m];
+        processor->meterManagers[(size_t) m]->displayLevel[1] = levels[m] * 0.7;
+    }
+    processor->meterManagers[0]->displayLevel[0] = 0.6;
+    processor->meterManagers[0]->displayLevel[1] = 0.6;
+    processor->driveLevel->displayLevel = 0.2;
+    editor->meterMaster->tick();
+    editor->meterMaster->tick();
+    write (*editor, "meters_1.0x_levels");
+
+    QM_Plugin_Template::Def_Anime_Off = true;
+    auto& km = *editor->browser->knobMaster;
+    km.openFlavorPanel();
+    km.flavorPanel->flavorButtons[3]->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    km.flavorPanel->tubeMeter->timerCallback();
+    write (*editor, "flavor_panel_1.0x_console1");
+}

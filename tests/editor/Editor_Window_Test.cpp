@@ -119,7 +119,8 @@ TEST_F (Editor_Window_Test, OpenRescaleCloseReopenEscape)
     EXPECT_EQ (editor->displayClass, cls.name);
     EXPECT_EQ (editor->getWidth(), (int) (1456.0f * cls.defaultScale));
     EXPECT_EQ (processor->metersActive.load(), 1);
-    ASSERT_TRUE (optionsFile().existsAsFile());
+    ASSERT_TRUE (optionsFile().existsAsFile())
+        << editor->optionsWrites << " " << editor->optionsWritePending << " " << editor->lastWriteFailed;
 
     // A corner drag rescales the interface and rewrites the file.
     auto* corner = cornerOf (*editor);
@@ -129,7 +130,7 @@ TEST_F (Editor_Window_Test, OpenRescaleCloseReopenEscape)
     const auto start = corner->getBounds().getCentre().toFloat();
     const int widthBefore = editor->getWidth();
     drag (*peer, start, start - juce::Point<float> (200.0f, 0.0f));
-    pump (300);
+    pump (300 + (int) editor->optionsSettleMs);
     EXPECT_LT (editor->getWidth(), widthBefore);
     EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), 1.75, 0.01);
     const float dragged = processor->uiScaleSaved.load();
@@ -165,4 +166,106 @@ TEST_F (Editor_Window_Test, OpenRescaleCloseReopenEscape)
     EXPECT_EQ (editor->getWidth(), (int) (1456.0f * dragged));
     EXPECT_EQ (processor->metersActive.load(), 1);
     base.reset();
+}
+
+namespace
+{
+// Plays a 220 Hz tone through the processor in real time on its own thread, at a level the test sets.
+class Audio_Feeder : public juce::Thread
+{
+public:
+    explicit Audio_Feeder (QM_Plugin_Template& p)
+        : juce::Thread ("test audio")
+        , processor (p)
+    {
+    }
+
+    void run() override
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        double phase = 0.0;
+        while (!threadShouldExit())
+        {
+            const float gain = level.load();
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const float x = gain * (float) std::sin (phase);
+                phase += juce::MathConstants<double>::twoPi * 220.0 / rate;
+                buffer.setSample (0, i, x);
+                buffer.setSample (1, i, x);
+            }
+            processor.processBlock (buffer, midi);
+            wait ((int) (1000.0 * blockSize / rate));
+        }
+    }
+
+    static constexpr int blockSize = 512;
+    static constexpr double rate = 48000.0;
+    std::atomic<float> level { 0.0f };
+
+private:
+    QM_Plugin_Template& processor;
+};
+} // namespace
+
+TEST_F (Editor_Window_Test, MetersFollowTheSignal)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << "no display (run under xvfb-run)";
+    Display_Provider::setOverride (nullptr);
+    auto set = [this] (const char* id, float plain)
+    {
+        auto* p = processor->parameterState.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (plain));
+    };
+    set ("Threshold", -20.0f);
+    processor->prepareToPlay (Audio_Feeder::rate, Audio_Feeder::blockSize);
+
+    auto editor = editorAt (1.0f);
+    editor->setTopLeftPosition (20, 20);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    Audio_Feeder feeder (*processor);
+    feeder.startThread();
+
+    const auto dir = juce::SystemStats::getEnvironmentVariable ("CORVEX_SCREENSHOT_DIR", {});
+    auto& meters = *editor->meterMaster;
+    struct Reading
+    {
+        double outputPeak, inputVu;
+        float needle;
+    };
+    auto phase = [&] (const char* name, float level)
+    {
+        feeder.level = level;
+        pump (900);
+        if (dir.isNotEmpty())
+        {
+            juce::File (dir).createDirectory();
+            juce::FileOutputStream out (juce::File (dir).getChildFile (juce::String ("meters_") + name + ".png"));
+            out.setPosition (0);
+            out.truncate();
+            juce::PNGImageFormat().writeImageToStream (editor->createComponentSnapshot (editor->getLocalBounds()), out);
+        }
+        return Reading { meters.bars[4]->value, meters.bars[1]->value, meters.grNeedle->frame };
+    };
+
+    const auto silent = phase ("1_silence", 0.0f);
+    const auto quiet = phase ("2_quiet", 0.03f);
+    const auto loud = phase ("3_loud", 0.9f);
+    const auto after = phase ("4_silence_again", 0.0f);
+    feeder.stopThread (2000);
+
+    EXPECT_EQ (silent.outputPeak, 0.001);
+    EXPECT_GT (quiet.outputPeak, silent.outputPeak);
+    EXPECT_GT (loud.outputPeak, quiet.outputPeak);
+    EXPECT_GT (loud.inputVu, quiet.inputVu);
+    EXPECT_LT (after.outputPeak, loud.outputPeak);
+    // The needle leaves its rest under compression and returns when the signal stops.
+    EXPECT_EQ (silent.needle, 400.0f);
+    EXPECT_LT (loud.needle, quiet.needle);
+    EXPECT_GT (after.needle, loud.needle);
+    editor.reset();
+    processor->releaseResources();
 }

@@ -154,6 +154,7 @@ TEST_F (Options_File_Test, ReadOnlyFolderLeavesEditorWorking)
     processor->uiScaleDefault = 1.0f;
     {
         auto editor = std::make_unique<QM_Plugin_Template_Editor> (*processor);
+        editor->optionsSettleMs = 0; // write at the first paint after the change
         auto snapshot = editor->createComponentSnapshot (editor->getLocalBounds());
         EXPECT_TRUE (snapshot.isValid());
         EXPECT_TRUE (editor->lastWriteFailed);
