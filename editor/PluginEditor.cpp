@@ -1,6 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "editor/Options_File.h"
+#include "editor/Update_Checker.h"
 #include "platform/Display_Provider.h"
 #include "processor/Constants.h"
 #include "processor/PluginProcessor.h"
@@ -300,6 +301,7 @@ void QM_Plugin_Template_Editor::paint (juce::Graphics&)
 void QM_Plugin_Template_Editor::paintOverChildren (juce::Graphics& g)
 {
     Resize_RealTime_Check (g);
+    LatestVersionCheckerAndUpdater::serveEditor();
     Option_func();
     if (optionsDirty)
         lastWriteFailed = !Options_File::write (processor, SupportPaths::current(),

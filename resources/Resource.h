@@ -22,9 +22,12 @@ namespace ResourceNumber
 constexpr int firstPicture = 0;
 constexpr int numPictures = 400;
 
-constexpr int fontMono = 400;
-constexpr int fontLabel = 401;
-constexpr int fontValue = 402;
+// The user guides: a ZIP archive with "Documentation/" and the Japanese and the English PDF in it.
+constexpr int userGuides = 400;
+
+constexpr int fontMono = 410;
+constexpr int fontLabel = 411;
+constexpr int fontValue = 412;
 
 // Impulse responses: eighteen per supported rate, numbered rate by rate in the order below.
 constexpr int impulseResponseBase = 500;
