@@ -100,14 +100,47 @@ std::unique_ptr<VersionInfo> VersionInfo::fromReply (const juce::String& body)
     return info;
 }
 
-std::unique_ptr<VersionInfo> VersionInfo::fetchLatestFromUpdateServer (const juce::String& url, int timeoutMs,
-                                                                       const std::function<bool()>& shouldExit)
+void Request_Cancel::cancel()
 {
-    if (url.isEmpty() || (shouldExit && shouldExit()))
+    const juce::ScopedLock l (lock);
+    cancelled = true;
+    if (active != nullptr)
+        active->cancel();
+}
+
+void Request_Cancel::attach (juce::WebInputStream* stream)
+{
+    const juce::ScopedLock l (lock);
+    active = stream;
+    if (stream != nullptr && cancelled.load())
+        stream->cancel();
+}
+
+std::unique_ptr<VersionInfo> VersionInfo::fetchLatestFromUpdateServer (const juce::String& url, int timeoutMs,
+                                                                       Request_Cancel* cancel)
+{
+    auto shouldExit = [cancel] { return cancel != nullptr && cancel->isCancelled(); };
+    if (url.isEmpty() || shouldExit())
         return nullptr;
     juce::WebInputStream stream (juce::URL (url), false);
     stream.withConnectionTimeout (timeoutMs).withNumRedirectsToFollow (5);
-    if (!stream.connect (nullptr))
+    // The stream is reachable for a cancel while this request runs.
+    struct Attachment
+    {
+        Attachment (Request_Cancel* handle, juce::WebInputStream* s)
+            : c (handle)
+        {
+            if (c != nullptr)
+                c->attach (s);
+        }
+        ~Attachment()
+        {
+            if (c != nullptr)
+                c->attach (nullptr);
+        }
+        Request_Cancel* c;
+    } attachment (cancel, &stream);
+    if (!stream.connect (nullptr) || shouldExit())
         return nullptr;
     const int status = stream.getStatusCode();
     if (status < 200 || status > 299)
@@ -118,7 +151,7 @@ std::unique_ptr<VersionInfo> VersionInfo::fetchLatestFromUpdateServer (const juc
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (timeoutMs, 1) * 4;
     while (!stream.isExhausted())
     {
-        if ((shouldExit && shouldExit()) || juce::Time::getMillisecondCounter() > deadline)
+        if (shouldExit() || juce::Time::getMillisecondCounter() > deadline)
             return nullptr;
         const int n = stream.read (buffer, (int) sizeof (buffer));
         if (n < 0 || stream.isError())
@@ -142,6 +175,7 @@ LatestVersionCheckerAndUpdater::LatestVersionCheckerAndUpdater()
 LatestVersionCheckerAndUpdater::~LatestVersionCheckerAndUpdater()
 {
     signalThreadShouldExit();
+    cancelRequest.cancel();
     stopThread (6000);
     auto* self = this;
     singletonHolder.compare_exchange_strong (self, nullptr);
@@ -216,10 +250,11 @@ void LatestVersionCheckerAndUpdater::checkForNewVersion_Now()
 {
     const juce::ScopedLock check (checkLock);
     const auto timeout = requestTimeoutMs.load();
-    auto exiting = [this] { return threadShouldExit(); };
-    auto info = VersionInfo::fetchLatestFromUpdateServer (primaryAddress(), timeout, exiting);
-    if (info == nullptr && !threadShouldExit())
-        info = VersionInfo::fetchLatestFromUpdateServer (fallbackAddress(), timeout, exiting);
+    auto info = VersionInfo::fetchLatestFromUpdateServer (primaryAddress(), timeout, &cancelRequest);
+    if (info == nullptr && !cancelRequest.isCancelled())
+        info = VersionInfo::fetchLatestFromUpdateServer (fallbackAddress(), timeout, &cancelRequest);
+    if (cancelRequest.isCancelled())
+        return; // shutting down: no result
     if (info == nullptr)
     {
         NewVersion_Check.store (2, std::memory_order_release);

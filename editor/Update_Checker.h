@@ -8,15 +8,30 @@
 
 class QM_Plugin_Template;
 
+// Lets another thread break off a request that is connecting or reading.
+class Request_Cancel
+{
+public:
+    void cancel();
+    bool isCancelled() const { return cancelled.load(); }
+    // The request in progress registers its stream here for the time it runs.
+    void attach (juce::WebInputStream* stream);
+
+private:
+    juce::CriticalSection lock;
+    juce::WebInputStream* active = nullptr;
+    std::atomic<bool> cancelled { false };
+};
+
 // The update server's reply, parsed.
 class VersionInfo
 {
 public:
     // One GET of the address and the parse of its JSON reply; null when the request fails, the status is not 2xx,
     // the body is larger than maxReplyBytes, nests too deeply, is not a JSON object or names no version. The stream
-    // gives up after timeoutMs without connection or data, and when shouldExit returns true.
+    // gives up after timeoutMs without connection or data, and when it is cancelled.
     static std::unique_ptr<VersionInfo> fetchLatestFromUpdateServer (const juce::String& url, int timeoutMs,
-                                                                     const std::function<bool()>& shouldExit = {});
+                                                                     Request_Cancel* cancel = nullptr);
     // The parse of a reply body (same refusals as above).
     static std::unique_ptr<VersionInfo> fromReply (const juce::String& body);
 
@@ -75,6 +90,7 @@ private:
     static std::atomic<LatestVersionCheckerAndUpdater*> singletonHolder;
 
     juce::CriticalSection checkLock;
+    Request_Cancel cancelRequest;
     mutable juce::CriticalSection resultLock;
     juce::String latestVersion, downloadAddress;
 

@@ -3,9 +3,12 @@
 #include "editor/Update_Checker.h"
 #include "platform/Link_Opener.h"
 #include "processor/Constants.h"
+#include "processor/PluginProcessor.h"
 #include "tests/editor/Loopback_Server.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 TEST (Update_Checker, VersionComparisonTable)
 {
@@ -234,4 +237,51 @@ TEST (Link_Opener, OpenerGetsOneArgumentAndNoShell)
     EXPECT_TRUE (marker.existsAsFile());
     marker.deleteFile();
     EXPECT_FALSE (Link_Opener::spawn ({ "corvex-no-such-program-here" }));
+}
+
+TEST_F (Update_Server_Test, EditorStartsTheCheckOnceAndRaisesTheNotice)
+{
+    server.set (primary, { 200, reply ("1.1.0", "https://dl.example/c") });
+    QM_Plugin_Template::Update_Notification = false;
+    QM_Plugin_Template::Updater_Init2 = false;
+
+    // Switched off: nothing is asked.
+    QM_Plugin_Template::Update_Check = false;
+    QM_Plugin_Template::Updater_Init = false;
+    LatestVersionCheckerAndUpdater::serveEditor();
+    EXPECT_FALSE (QM_Plugin_Template::Updater_Init.load());
+    EXPECT_EQ (server.requests(), 0);
+
+    QM_Plugin_Template::Update_Check = true;
+    LatestVersionCheckerAndUpdater::serveEditor();
+    EXPECT_TRUE (QM_Plugin_Template::Updater_Init.load());
+    for (int i = 0; i < 200 && !QM_Plugin_Template::Update_Notification.load(); ++i)
+    {
+        juce::Thread::sleep (10);
+        LatestVersionCheckerAndUpdater::serveEditor();
+    }
+    EXPECT_TRUE (QM_Plugin_Template::Update_Notification.load());
+    EXPECT_EQ (server.requests(), 1);
+    LatestVersionCheckerAndUpdater::serveEditor(); // once per process
+    juce::Thread::sleep (50);
+    EXPECT_EQ (server.requests(), 1);
+
+    QM_Plugin_Template::Update_Notification = false;
+    QM_Plugin_Template::Updater_Init = false;
+}
+
+TEST_F (Update_Server_Test, CancelBreaksOffAStalledRequest)
+{
+    server.set (primary, { 200, {}, true });
+    Request_Cancel cancel;
+    auto stopper = std::thread (
+        [&cancel]
+        {
+            juce::Thread::sleep (150);
+            cancel.cancel();
+        });
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_EQ (VersionInfo::fetchLatestFromUpdateServer (server.base() + primary, 5000, &cancel), nullptr);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 3000.0);
+    stopper.join();
 }
