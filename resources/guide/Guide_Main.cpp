@@ -29,6 +29,7 @@ struct Block
         bullet,
         row,
         diagram,
+        screenshot,
         page
     } kind;
     juce::String text;
@@ -62,6 +63,8 @@ std::vector<Block> parse (const juce::StringArray& lines)
         }
         else if (line == "[signal-flow]")
             blocks.push_back ({ Block::diagram, {} });
+        else if (line == "[screenshot]")
+            blocks.push_back ({ Block::screenshot, {} });
         else if (line == "[page]")
             blocks.push_back ({ Block::page, {} });
         else if (!blocks.empty() && blocks.back().kind == Block::paragraph && blocks.back().text.isNotEmpty())
@@ -132,6 +135,9 @@ public:
                 break;
             case Block::diagram:
                 diagramBlock();
+                break;
+            case Block::screenshot:
+                screenshotBlock();
                 break;
             case Block::page:
                 newPage();
@@ -378,6 +384,37 @@ private:
         y = saved + h;
     }
 
+    // The editor's picture, across the text width with a thin frame.
+    void screenshotBlock()
+    {
+        if (editorPicture == juce::File())
+            return;
+        auto* picture = cairo_image_surface_create_from_png (editorPicture.getFullPathName().toRawUTF8());
+        if (cairo_surface_status (picture) != CAIRO_STATUS_SUCCESS)
+        {
+            std::fprintf (stderr, "cannot read %s\n", editorPicture.getFullPathName().toRawUTF8());
+            failed = true;
+            cairo_surface_destroy (picture);
+            return;
+        }
+        const double w = cairo_image_surface_get_width (picture), h = cairo_image_surface_get_height (picture);
+        const double scale = contentW / w, drawnH = h * scale;
+        ensure (drawnH + 12);
+        cairo_save (cr);
+        cairo_translate (cr, margin, y);
+        cairo_scale (cr, scale, scale);
+        cairo_set_source_surface (cr, picture, 0, 0);
+        cairo_pattern_set_filter (cairo_get_source (cr), CAIRO_FILTER_BEST);
+        cairo_paint (cr);
+        cairo_restore (cr);
+        cairo_set_source_rgb (cr, 0.6, 0.6, 0.6);
+        cairo_set_line_width (cr, 0.5);
+        cairo_rectangle (cr, margin, y, contentW, drawnH);
+        cairo_stroke (cr);
+        cairo_surface_destroy (picture);
+        y += drawnH + 12;
+    }
+
     void startPage()
     {
         cairo_set_source_rgb (cr, 1, 1, 1);
@@ -414,6 +451,7 @@ private:
 
 public:
     bool failed = false;
+    juce::File editorPicture;
 
 private:
     juce::String fontFamily, footerText;
@@ -425,7 +463,7 @@ private:
 };
 
 bool writeGuide (const juce::File& source, const juce::File& pdf, const juce::String& family,
-                 const juce::String& footer, const juce::File& preview = {})
+                 const juce::String& footer, const juce::File& picture, const juce::File& preview = {})
 {
     juce::StringArray lines;
     source.readLines (lines);
@@ -434,6 +472,7 @@ bool writeGuide (const juce::File& source, const juce::File& pdf, const juce::St
     bool failed = false;
     {
         Writer writer (pdf, family, footer, preview);
+        writer.editorPicture = picture;
         writer.write (parse (lines));
         failed = writer.failed;
     }
@@ -443,20 +482,18 @@ bool writeGuide (const juce::File& source, const juce::File& pdf, const juce::St
 
 int main (int argc, char** argv)
 {
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const juce::String japaneseFooter (juce::CharPointer_UTF8 (
+        "Corvex Channel \xe3\x83\xa6\xe3\x83\xbc\xe3\x82\xb6\xe3\x83\xbc\xe3\x82\xac\xe3\x82\xa4\xe3\x83\x89"));
     if (argc == 6 && juce::String (argv[1]) == "--preview")
     {
-        const auto cwd = juce::File::getCurrentWorkingDirectory();
         const auto folder = cwd.getChildFile (argv[2]);
         folder.createDirectory();
-        const bool ok
-            = writeGuide (cwd.getChildFile (argv[3]), {}, "DejaVu Sans", "Corvex Channel User Guide",
-                          folder.getChildFile ("guide_en"))
-              && writeGuide (
-                  cwd.getChildFile (argv[4]), {}, "IPAPGothic",
-                  juce::String (juce::CharPointer_UTF8 (
-                      "Corvex Channel "
-                      "\xe3\x83\xa6\xe3\x83\xbc\xe3\x82\xb6\xe3\x83\xbc\xe3\x82\xac\xe3\x82\xa4\xe3\x83\x89")),
-                  folder.getChildFile ("guide_ja"));
+        const auto picture = cwd.getChildFile (argv[5]);
+        const bool ok = writeGuide (cwd.getChildFile (argv[3]), {}, "DejaVu Sans", "Corvex Channel User Guide", picture,
+                                    folder.getChildFile ("guide_en"))
+                        && writeGuide (cwd.getChildFile (argv[4]), {}, "IPAPGothic", japaneseFooter, picture,
+                                       folder.getChildFile ("guide_ja"));
         return ok ? 0 : 1;
     }
     if (argc != 4)
@@ -464,17 +501,17 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "usage: %s guide_en.txt guide_ja.txt output-folder\n", argv[0]);
         return 2;
     }
-    const juce::File english (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    const juce::File japanese (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
-    const juce::File out (juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]));
+    const auto english = cwd.getChildFile (argv[1]);
+    const auto japanese = cwd.getChildFile (argv[2]);
+    const auto out = cwd.getChildFile (argv[3]);
     out.createDirectory();
     const auto enPdf = out.getChildFile ("Corvex_User_Guide.pdf");
     const auto jaPdf = out.getChildFile ("Corvex_User_Guide_Japanese.pdf");
-    if (!writeGuide (english, enPdf, "DejaVu Sans", "Corvex Channel User Guide")
-        || !writeGuide (japanese, jaPdf, "IPAPGothic",
-                        juce::String (juce::CharPointer_UTF8 (
-                            "Corvex Channel "
-                            "\xe3\x83\xa6\xe3\x83\xbc\xe3\x82\xb6\xe3\x83\xbc\xe3\x82\xac\xe3\x82\xa4\xe3\x83\x89"))))
+    // The editor's picture, when the build drew one into the output folder.
+    const auto picture
+        = out.getChildFile ("editor.png").existsAsFile() ? out.getChildFile ("editor.png") : juce::File();
+    if (!writeGuide (english, enPdf, "DejaVu Sans", "Corvex Channel User Guide", picture)
+        || !writeGuide (japanese, jaPdf, "IPAPGothic", japaneseFooter, picture))
     {
         std::fprintf (stderr, "could not write the guides\n");
         return 1;
