@@ -2,10 +2,11 @@
 // the plug-in embeds. Usage: corvex_guide_generator <guide_en.txt> <guide_ja.txt> <output folder>
 //
 // Source format, one block per line group: "# " title, "## " section, "- " bullet, "| a | b | c" table row (the
-// first row of a table is its header), "[signal-flow]" the drawn signal-flow diagram, "[page]" a page break, any
+// first row of a table is its header), "[signal-flow] routing note | meter note" the drawn signal-flow diagram,
+// "[screenshot]" the editor's picture, "[page]" a page break, any
 // other line a paragraph (consecutive lines join). Text may use Pango markup (<b>, <i>) and <br/> for a line break.
-// With --preview <folder> as the first arguments, the first two pages of each guide are also drawn as PNG pictures
-// there, for looking at.
+// With "--preview <folder> <guide_en.txt> <guide_ja.txt> <editor.png>" the first two pages of each guide are drawn as
+// PNG pictures into the folder instead, for looking at.
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -61,8 +62,8 @@ std::vector<Block> parse (const juce::StringArray& lines)
             previousRow = true;
             continue;
         }
-        else if (line == "[signal-flow]")
-            blocks.push_back ({ Block::diagram, {} });
+        else if (line.startsWith ("[signal-flow]"))
+            blocks.push_back ({ Block::diagram, line.fromFirstOccurrenceOf ("]", false, false).trim() });
         else if (line == "[screenshot]")
             blocks.push_back ({ Block::screenshot, {} });
         else if (line == "[page]")
@@ -134,7 +135,7 @@ public:
                 rowBlock (b.text, b.header, i + 1 >= blocks.size() || blocks[i + 1].kind != Block::row);
                 break;
             case Block::diagram:
-                diagramBlock();
+                diagramBlock (b.text);
                 break;
             case Block::screenshot:
                 screenshotBlock();
@@ -209,8 +210,8 @@ private:
     {
         auto* layout = layoutFor (text, 15, contentW, true);
         const double h = heightOf (layout);
-        // A heading keeps at least a few lines of its section with it.
-        ensure (h + 110);
+        // A heading keeps the start of its section with it (a few lines, a diagram or the window's picture).
+        ensure (h + 180);
         y += 10;
         draw (layout, margin, 0.07, 0.09, 0.11);
         y += h + 3;
@@ -331,7 +332,7 @@ private:
 
     // Input -> Trim/Preamp -> Compressor -> EQ (or the other way round, by Routing) -> Analog Flavor -> Condition ->
     // Master -> Output, with the oversampling frame around the stages that run at the doubled rate.
-    void diagramBlock()
+    void diagramBlock (const juce::String& notes)
     {
         const double h = 160;
         ensure (h);
@@ -371,13 +372,11 @@ private:
         for (int i = 0; i < 7; ++i)
             arrow (x[i] + widths[i], row + bh / 2, x[i + 1], row + bh / 2);
 
-        auto* routing = layoutFor ("Routing: Pre EQ = Comp then EQ (shown); Post EQ = EQ then Comp", 7.5, fw - 8);
+        auto* routing = layoutFor (notes.upToFirstOccurrenceOf (" | ", false, false), 7.5, fw - 8);
         y = row + bh + 10;
         draw (routing, fx + 4, 0.3, 0.3, 0.3);
         g_object_unref (routing);
-        auto* meters = layoutFor ("Input meter before Trim, output meter after Master Gain. Power switches the whole "
-                                  "strip with a cross-fade.",
-                                  7.5, contentW - 20);
+        auto* meters = layoutFor (notes.fromFirstOccurrenceOf (" | ", false, false), 7.5, contentW - 20);
         y = top + h - 28;
         draw (meters, margin + 8, 0.3, 0.3, 0.3);
         g_object_unref (meters);
