@@ -64,7 +64,7 @@ BrowserComponent::BrowserComponent (QM_Plugin_Template& p)
     browserButton = hotSpotButton();
     factoryTabButton = hotSpotButton();
     userTabButton = hotSpotButton();
-    menuSection = place();
+    menuSection = std::make_unique<Menu_Section> (processor);
     saveSection = place();
     deleteSection = place();
     for (auto* popup : { menuSection.get(), saveSection.get(), deleteSection.get() })
@@ -157,6 +157,16 @@ void BrowserComponent::Set_Anime_OnOff()
 
 void BrowserComponent::togglePopup (juce::Component& popup)
 {
+    if (&popup == menuSection.get())
+    {
+        // The menu fades in and out by itself and reports its closing through its visibility.
+        if (menu().isOpen())
+            menu().close();
+        else
+            menu().open();
+        popupOpen = menu().isOpen();
+        return;
+    }
     const bool open = !popup.isVisible();
     if (open)
     {
@@ -336,7 +346,7 @@ bool BrowserComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
     if (key != juce::KeyPress::escapeKey || !isVisible())
         return false;
     // The top-most pop-up closes first: the menu, then the delete dialog, then the panes, then the flavour panel.
-    if (menuSection->isVisible())
+    if (menu().isOpen())
     {
         togglePopup (*menuSection);
         return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/PatchBrowser.h"
+#include "editor/Menu_Section.h"
 #include "panels/KnobMaster.h"
 #include "widgets/On_Off_Push_Image_Button.h"
 #include "widgets/QM_BrowserImage.h"
@@ -84,6 +85,8 @@ public:
     std::unique_ptr<juce::Component> lockPanel;
     std::unique_ptr<KnobMaster> knobMaster;
     std::unique_ptr<juce::Component> menuSection, saveSection, deleteSection;
+    // The options menu held in menuSection.
+    Menu_Section& menu() const { return static_cast<Menu_Section&> (*menuSection); }
     std::unique_ptr<On_Off_Push_Image_Button> lockOpener;
     bool lockOpenerClicked = false;
     bool popupOpen = false;

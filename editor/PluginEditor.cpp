@@ -1,6 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "editor/Options_File.h"
+#include "editor/Update_Checker.h"
 #include "platform/Display_Provider.h"
 #include "processor/Constants.h"
 #include "processor/PluginProcessor.h"
@@ -332,6 +333,7 @@ void QM_Plugin_Template_Editor::paintOverChildren (juce::Graphics& g)
     }
     serveUpdateCheck();
     Resize_RealTime_Check (g);
+    LatestVersionCheckerAndUpdater::serveEditor();
     Option_func();
 
     // The first change after a quiet spell is written at once; further changes within optionsSettleMs ride along

@@ -22,9 +22,12 @@ namespace ResourceNumber
 constexpr int firstPicture = 0;
 constexpr int numPictures = 400;
 
-constexpr int fontMono = 400;
-constexpr int fontLabel = 401;
-constexpr int fontValue = 402;
+// The user guides: a ZIP archive with "Documentation/" and the Japanese and the English PDF in it.
+constexpr int userGuides = 400;
+
+constexpr int fontMono = 410;
+constexpr int fontLabel = 411;
+constexpr int fontValue = 412;
 
 // The factory presets: a ZIP of the folder FactoryPreset_v1_0/ with one preset file per factory preset.
 constexpr int factoryPresetArchive = 420;

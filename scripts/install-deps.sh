@@ -9,7 +9,8 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.0-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev
-  fonts-dejavu-core fonts-roboto-unhinted
+  libpango1.0-dev libcairo2-dev fonts-ipafont-gothic fonts-dejavu-core
+  fonts-roboto-unhinted
   xvfb xauth lilv-utils ccache
 )
 missing=()

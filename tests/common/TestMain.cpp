@@ -1,5 +1,11 @@
 // Runs every test with the framework initialised (message manager, fonts, images),
 // so GUI classes can be built and rendered headless.
+// Programs that link the plug-in's core (not the host tests, which load the built plug-in) reach its update check.
+#if __has_include("editor/Update_Checker.h")
+#include "editor/Update_Checker.h"
+#define CORVEX_HAS_CORE 1
+#endif
+
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -7,5 +13,9 @@ int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI framework;
+#if CORVEX_HAS_CORE
+    // Tests never ask the real update server; those that check talk to their own loopback server.
+    LatestVersionCheckerAndUpdater::setServerBase ({});
+#endif
     return RUN_ALL_TESTS();
 }

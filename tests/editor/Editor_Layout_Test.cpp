@@ -162,7 +162,7 @@ TEST_F (Editor_Layout_Test, EscapeClosesTopMostFirst)
     EXPECT_TRUE (processor->overlayPanelShown.load());
 
     EXPECT_TRUE (editor->keyPressed (escape));
-    EXPECT_FALSE (b.menuSection->isVisible());
+    EXPECT_FALSE (b.menu().isOpen()); // fading out; its timer hides it
     EXPECT_TRUE (b.anyPaneVisible());
     EXPECT_TRUE (editor->keyPressed (escape));
     EXPECT_FALSE (b.anyPaneVisible());

@@ -147,6 +147,8 @@ TEST_F (Editor_Window_Test, OpenRescaleCloseReopenEscape)
     b.buttonClicked (b.knobMaster->menuButton.get());
     const juce::KeyPress escape (juce::KeyPress::escapeKey);
     EXPECT_TRUE (peer->handleKeyPress (escape));
+    EXPECT_FALSE (b.menu().isOpen());
+    pump (400);
     EXPECT_FALSE (b.menuSection->isVisible());
     EXPECT_TRUE (b.anyPaneVisible());
     EXPECT_TRUE (peer->handleKeyPress (escape));

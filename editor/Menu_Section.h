@@ -1,0 +1,99 @@
+#pragma once
+
+#include "widgets/On_Off_Push_Image_Button.h"
+#include "widgets/QM_BrowserImage.h"
+#include "widgets/Single_Image_Knob2.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+
+class QM_Plugin_Template;
+
+// The options menu: a full-window overlay that fades in with the info plate (about, user guide, web page, update
+// check) and the option switches laid over it (knob weight, click mode, animations, step modes, "Analog Noise",
+// reset). The options are process-wide statics of the processor; a change is written there at once and announced to
+// the editor through its option requests. "Analog Noise" is a parameter and changes through its attachment.
+class Menu_Section : public juce::Component,
+                     public juce::Timer,
+                     public juce::Slider::Listener,
+                     public juce::Button::Listener
+{
+public:
+    explicit Menu_Section (QM_Plugin_Template& processor);
+    ~Menu_Section() override;
+
+    void mouseUp (const juce::MouseEvent&) override;
+    void visibilityChanged() override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void timerCallback() override;
+    void buttonClicked (juce::Button*) override;
+    void sliderValueChanged (juce::Slider*) override;
+
+    // The owner's protocol: open (timer, overlay flag, visible, focus, fade in) and close (fade out, then hide).
+    void open();
+    void close();
+    bool isOpen() const { return opening && isVisible(); }
+
+    // Opens or closes according to `opening`.
+    void triggerAnimation();
+    // Lays every child out at the current scale and refreshes the option pictures.
+    void All_setTransform();
+
+    void Update_On_or_Off();
+    void Single_or_Double();
+    void Anime_On_or_Off();
+    void Step1_On_or_Off();
+    void Step2_On_or_Off();
+    void Random_And_Noise_On_or_Off();
+    // The year-notice picture for a calendar year (2022..2029; any other year shows 2022's).
+    static int yearNoticePicture (int year);
+    // The index of "Analog Noise" the parameter holds (0 Disable, 1 Mute, 2 On).
+    int noiseIndex() const;
+    // Reads the update checker's result into the status label (once per opening for a newer version).
+    void pollUpdateStatus();
+
+    bool opening = false;
+    bool closedNotice = false;
+    juce::URL downloadUrl;
+    juce::Image yearNoticeImage;
+
+    static constexpr float knobStartAngle = 135.0f, knobSweep = 270.0f, knobInset = 0.5f;
+    static constexpr int knobDragPixels = 270;
+    // The maker's web page.
+    static const char* const webAddress;
+
+    std::unique_ptr<juce::Label> backdrop, panelGuardUpper, panelGuardLower;
+    std::unique_ptr<juce::ImageComponent> infoPlate, yearNotice;
+    std::unique_ptr<juce::TextButton> guideButton, webLink, debugHotSpot;
+    std::unique_ptr<On_Off_Push_Image_Button> updateCheckToggle;
+    std::unique_ptr<juce::ImageButton> checkNowButton, downloadButton;
+    std::unique_ptr<juce::Label> versionLabel, updateStatusLabel;
+    // The texts of the documentation and web rows, under their invisible hot spots.
+    std::unique_ptr<juce::Label> guideText, webText;
+    std::unique_ptr<Single_Image_Knob2> knobWeightKnob, meterScaleKnob;
+    std::unique_ptr<On_Off_Push_Image_Button> clickModeToggle, animationToggle, preampStepToggle, compStepToggle,
+        noisePicture, resetButton;
+    std::array<std::unique_ptr<juce::TextButton>, 3> noiseButtons;
+    std::unique_ptr<juce::Slider> noiseSlider;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> noiseAttachment;
+
+private:
+    // Children that fade with the menu, in fade order.
+    std::vector<juce::Component*> fadingChildren() const;
+    void fadeIn (juce::Component&, int ms);
+    void fadeOut (juce::Component&, int ms);
+    void showInfoPlate();
+    void setOptionPicture (On_Off_Push_Image_Button&, const juce::Image&);
+    // Raises one of the editor's option requests.
+    template <typename Setter> void request (Setter&&);
+
+    QM_Plugin_Template& processor;
+    QM_BrowserImage images;
+    juce::ComponentAnimator animator;
+    bool statusLatched = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Menu_Section)
+};

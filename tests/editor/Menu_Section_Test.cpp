@@ -1,0 +1,204 @@
+// The options menu, headless: every switch writes its static and, through the editor's next paint, the options file;
+// "Analog Noise" follows its parameter both ways; reset; the update status texts; the close paths; and the menu's
+// screenshot written into the build tree.
+#include "editor/Menu_Section.h"
+#include "editor/Update_Checker.h"
+#include "tests/editor/Editor_Fixture.h"
+#include "widgets/Picture_Cache.h"
+
+namespace
+{
+void pump (int ms = 30)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+} // namespace
+
+class Menu_Section_Test : public Editor_Fixture
+{
+protected:
+    void SetUp() override
+    {
+        Editor_Fixture::SetUp();
+        QM_Plugin_Template::Def_Anime_Off = true; // no fades: the states show at once
+        QM_Plugin_Template::Updater_Init = false;
+        QM_Plugin_Template::Updater_Init2 = false;
+        LatestVersionCheckerAndUpdater::NewVersion_Check = 0;
+        editor = editorAt (1.0f);
+        menu = &editor->browser->menu();
+        editor->browser->menu().open();
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        QM_Plugin_Template::Updater_Init = false;
+        QM_Plugin_Template::Updater_Init2 = false;
+        LatestVersionCheckerAndUpdater::NewVersion_Check = 0;
+        Editor_Fixture::TearDown();
+    }
+    // The editor's paint serves the requests and writes the file.
+    juce::var paintAndReadFile()
+    {
+        editor->createComponentSnapshot (editor->getLocalBounds(), true, 0.5f);
+        return juce::JSON::parse (optionsFile().loadFileAsString());
+    }
+    float noiseValue() const { return processor->parameterState.getParameter ("Analog Noise")->getValue(); }
+
+    std::unique_ptr<QM_Plugin_Template_Editor> editor;
+    Menu_Section* menu = nullptr;
+};
+
+TEST_F (Menu_Section_Test, EveryToggleWritesItsStaticAndTheOptionsFile)
+{
+    struct Case
+    {
+        juce::Button* button;
+        std::atomic<bool>* option;
+        const char* key;
+    };
+    const Case cases[] = {
+        { menu->clickModeToggle->button.get(), &QM_Plugin_Template::Material_SingleClick, "Option_Material_Click" },
+        { menu->animationToggle->button.get(), &QM_Plugin_Template::Def_Anime_Off, "Option_Anime_OnOff" },
+        { menu->preampStepToggle->button.get(), &QM_Plugin_Template::Step_Preamp, "Option_Step1_OnOff" },
+        { menu->compStepToggle->button.get(), &QM_Plugin_Template::Step_Comp, "Option_Step2_OnOff" },
+        { menu->updateCheckToggle->button.get(), &QM_Plugin_Template::Update_Check, "Option_Update_Check_OnOff" },
+    };
+    for (const auto& c : cases)
+        for (int round = 0; round < 2; ++round)
+        {
+            const bool before = c.option->load();
+            const auto face = dynamic_cast<On_Off_Push_Image_Button_E*> (c.button)->currentImage;
+            c.button->triggerClick();
+            pump();
+            EXPECT_EQ (c.option->load(), !before) << c.key;
+            EXPECT_NE (dynamic_cast<On_Off_Push_Image_Button_E*> (c.button)->currentImage, face) << c.key;
+            const auto file = paintAndReadFile();
+            EXPECT_EQ ((bool) file.getProperty (c.key, before), !before) << c.key;
+        }
+}
+
+TEST_F (Menu_Section_Test, KnobWeightAndNoiseSegments)
+{
+    menu->knobWeightKnob->setValue (1.6, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (QM_Plugin_Template::Knob_Weight.load(), 1.6);
+    EXPECT_EQ (paintAndReadFile().getProperty ("Option_Slider_Weight", {}).toString(), "1.6");
+    // 1.0 stands at the middle of the sweep.
+    menu->knobWeightKnob->setValue (1.0, juce::sendNotificationSync);
+    EXPECT_NEAR (menu->knobWeightKnob->angle, 0.0, 1e-4);
+
+    const juce::Image faces[] = { Picture_Cache::get (91), Picture_Cache::get (92), Picture_Cache::get (93) };
+    for (int k : { 0, 2, 1 })
+    {
+        menu->noiseButtons[(size_t) k]->triggerClick();
+        pump();
+        EXPECT_FLOAT_EQ (noiseValue(), (float) k / 2.0f);
+        EXPECT_EQ (menu->noisePicture->button->currentImage.getWidth(), faces[k].getWidth());
+        EXPECT_EQ (menu->noiseIndex(), k);
+    }
+    // The host (or a preset, or undo) changes the parameter: the menu's picture follows.
+    processor->parameterState.getParameter ("Analog Noise")->setValueNotifyingHost (0.0f);
+    pump();
+    EXPECT_EQ (menu->noiseIndex(), 0);
+}
+
+TEST_F (Menu_Section_Test, ResetRestoresDefaultsButKeepsTheUpdateSwitch)
+{
+    QM_Plugin_Template::Material_SingleClick = true;
+    QM_Plugin_Template::Step_Preamp = true;
+    QM_Plugin_Template::Step_Comp = true;
+    QM_Plugin_Template::Update_Check = false;
+    menu->knobWeightKnob->setValue (1.8, juce::sendNotificationSync);
+    menu->noiseButtons[2]->triggerClick();
+    pump();
+    menu->resetButton->button->triggerClick();
+    pump();
+    EXPECT_FALSE (QM_Plugin_Template::Material_SingleClick.load());
+    EXPECT_FALSE (QM_Plugin_Template::Def_Anime_Off.load());
+    EXPECT_FALSE (QM_Plugin_Template::Step_Preamp.load());
+    EXPECT_FALSE (QM_Plugin_Template::Step_Comp.load());
+    EXPECT_FALSE (QM_Plugin_Template::Update_Check.load());
+    EXPECT_EQ (menu->noiseIndex(), 1);
+    EXPECT_FLOAT_EQ (noiseValue(), 0.5f);
+    const auto file = paintAndReadFile();
+    EXPECT_DOUBLE_EQ (QM_Plugin_Template::Knob_Weight.load(), 1.0);
+    EXPECT_DOUBLE_EQ (menu->knobWeightKnob->getValue(), 1.0);
+    EXPECT_EQ (file.getProperty ("Option_Slider_Weight", {}).toString(), "1");
+    EXPECT_FALSE ((bool) file.getProperty ("Option_Step1_OnOff", true));
+    EXPECT_FALSE ((bool) file.getProperty ("Option_Update_Check_OnOff", true));
+}
+
+TEST_F (Menu_Section_Test, UpdateStatusTexts)
+{
+    struct Case
+    {
+        int status;
+        const char* text;
+        juce::uint32 colour;
+    };
+    const Case cases[] = { { 0, "No Check", 0xFF808080 },
+                           { 2, "No Internet Connect", 0xFFFFA500 },
+                           { 3, "No New Update", 0xFF808080 } };
+    QM_Plugin_Template::Updater_Init = true;
+    for (const auto& c : cases)
+    {
+        LatestVersionCheckerAndUpdater::NewVersion_Check = c.status;
+        menu->pollUpdateStatus();
+        EXPECT_EQ (menu->updateStatusLabel->getText(), c.text);
+        EXPECT_EQ (menu->updateStatusLabel->findColour (juce::Label::textColourId).getARGB(), c.colour);
+        EXPECT_FALSE (menu->downloadButton->isVisible());
+    }
+    // Status 1 with no usable address: the version shows once per opening, without a link to open.
+    LatestVersionCheckerAndUpdater::NewVersion_Check = 1;
+    menu->pollUpdateStatus();
+    EXPECT_TRUE (menu->updateStatusLabel->getText().startsWith ("v "));
+    EXPECT_TRUE (menu->downloadUrl.isEmpty());
+    EXPECT_TRUE (QM_Plugin_Template::Update_Notification.load());
+    menu->updateStatusLabel->setText ("latched", juce::dontSendNotification);
+    menu->pollUpdateStatus();
+    EXPECT_EQ (menu->updateStatusLabel->getText(), "latched");
+    // The panel container shows its notice at its next paint.
+    editor->createComponentSnapshot (editor->getLocalBounds(), true, 0.5f);
+    EXPECT_TRUE (editor->browser->knobMaster->updateNotice->isVisible());
+}
+
+TEST_F (Menu_Section_Test, ClosesOnBackdropAndEscapeAndWithAnimations)
+{
+    ASSERT_TRUE (menu->isVisible());
+    ASSERT_TRUE (editor->browser->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), editor.get()));
+    EXPECT_FALSE (menu->isVisible());
+
+    // With animations, the close fades and the menu's own timer hides it even when the owner stopped that timer.
+    QM_Plugin_Template::Def_Anime_Off = false;
+    menu->open();
+    pump (150);
+    menu->stopTimer();
+    menu->close();
+    for (int i = 0; i < 40 && menu->isVisible(); ++i)
+        pump (20);
+    EXPECT_FALSE (menu->isVisible());
+    EXPECT_FALSE (processor->overlayPanelShown.load());
+}
+
+TEST_F (Menu_Section_Test, YearNoticeTable)
+{
+    for (const auto& [year, picture] :
+         { std::pair { 2021, 25 }, { 2022, 25 }, { 2026, 29 }, { 2029, 32 }, { 2030, 25 } })
+        EXPECT_EQ (Menu_Section::yearNoticePicture (year), picture) << year;
+}
+
+TEST_F (Menu_Section_Test, Screenshot)
+{
+    const auto dir = juce::SystemStats::getEnvironmentVariable ("CORVEX_SCREENSHOT_DIR", {});
+    if (dir.isEmpty())
+        GTEST_SKIP() << "set CORVEX_SCREENSHOT_DIR to write the screenshots";
+    QM_Plugin_Template::Updater_Init = true;
+    LatestVersionCheckerAndUpdater::NewVersion_Check = 3;
+    menu->pollUpdateStatus();
+    const auto shot = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    const auto out = juce::File (dir).getChildFile ("options_menu.png");
+    out.getParentDirectory().createDirectory();
+    out.deleteFile();
+    juce::FileOutputStream stream (out);
+    juce::PNGImageFormat().writeImageToStream (shot, stream);
+    EXPECT_TRUE (stream.openedOk());
+}
