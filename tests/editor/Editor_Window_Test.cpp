@@ -141,20 +141,24 @@ TEST_F (Editor_Window_Test, OpenRescaleCloseReopenEscape)
     EXPECT_EQ (editor->browser->knobMaster->getWidth(), (int) (1456.0f * dragged));
 
     // Escape closes the top-most pop-up first, through the window's key handling.
+    // (The menu's overlay closes the flavour panel and takes the pointer from a pane, which closes it, so
+    // the menu is checked on its own.)
     auto& b = *editor->browser;
+    const juce::KeyPress escape (juce::KeyPress::escapeKey);
     b.knobMaster->openFlavorPanel();
     b.ownPane().setVisible (true);
+    EXPECT_TRUE (b.anyPaneVisible());
+    EXPECT_TRUE (peer->handleKeyPress (escape));
+    EXPECT_FALSE (b.anyPaneVisible());
+    EXPECT_TRUE (b.knobMaster->isFlavorPanelOpen());
+    EXPECT_TRUE (peer->handleKeyPress (escape));
+    EXPECT_FALSE (b.knobMaster->isFlavorPanelOpen());
     b.buttonClicked (b.knobMaster->menuButton.get());
-    const juce::KeyPress escape (juce::KeyPress::escapeKey);
+    EXPECT_TRUE (b.menu().isOpen());
     EXPECT_TRUE (peer->handleKeyPress (escape));
     EXPECT_FALSE (b.menu().isOpen());
     pump (400);
     EXPECT_FALSE (b.menuSection->isVisible());
-    EXPECT_TRUE (b.anyPaneVisible());
-    EXPECT_TRUE (peer->handleKeyPress (escape));
-    EXPECT_FALSE (b.anyPaneVisible());
-    EXPECT_TRUE (peer->handleKeyPress (escape));
-    EXPECT_FALSE (b.knobMaster->isFlavorPanelOpen());
 
     // Closing stops the meters; reopening restores the dragged scale.
     base.reset();

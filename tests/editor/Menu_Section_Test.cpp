@@ -25,6 +25,7 @@ protected:
         QM_Plugin_Template::Updater_Init2 = false;
         LatestVersionCheckerAndUpdater::NewVersion_Check = 0;
         editor = editorAt (1.0f);
+        editor->optionsSettleMs = 0; // write at the first paint after the change
         menu = &editor->browser->menu();
         editor->browser->menu().open();
     }
