@@ -360,7 +360,15 @@ void Knob_QM_Mod::sliderDragEnded (juce::Slider* changed)
     if (transparentSlider && bufferingEnabled && slider->getCachedComponentImage() == nullptr)
         slider->setBufferedToImage (true);
     if (hoverState == 2)
+    {
         stopTimer();
+        // The follow runs every 30 ms; the read-out left up after the release shows the value the drag ended on.
+        if (labelBackground->isVisible() && slider->getValue() != lastShownValue)
+        {
+            showByMode (Show::always);
+            lastShownValue = slider->getValue();
+        }
+    }
 }
 
 // ----- timer and paint -----

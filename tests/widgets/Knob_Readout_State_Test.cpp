@@ -185,6 +185,8 @@ TEST (Knob_Readout_State, DragShowsAtOnceFollowsAndStaysAfterRelease)
         { "enter press drag:3", { true, 2, 30, true, "0.0dB", 3.0f } },
         { "enter press drag:3 tick", { true, 2, 30, true, "3.0dB", 3.0f } },
         { "enter press drag:3 tick release", { true, 2, 0, true, "3.0dB", 3.0f } },
+        // Released between two follow ticks: the read-out left up shows the value the drag ended on.
+        { "enter press drag:3 tick drag:4 release", { true, 2, 0, true, "4.0dB", 4.0f } },
         // It stays after the release, also when the pointer leaves the knob...
         { "enter press drag:3 tick release leave", { true, 2, 0, true, "3.0dB", 3.0f } },
         // ...until the pointer enters the read-out area: hidden at the next repaint, which re-arms the hover delay
@@ -233,7 +235,7 @@ TEST (Knob_Readout_State, ModifierClickWithoutDragResets)
         // A plain click does not reset.
         { "automate:3 enter mods:- click", { true, 2, 0, true, "3.0dB", 3.0f } },
         // A modifier release after a drag does not reset; the next modifier click does.
-        { "enter press drag:5 mods:S release", { true, 2, 0, true, "0.0dB", 5.0f } },
+        { "enter press drag:5 mods:S release", { true, 2, 0, true, "5.0dB", 5.0f } },
         { "enter press drag:5 mods:S release mods:S click", { true, 2, 0, true, "0.0dB", 0.0f } },
         // Not with the pointer over the read-out, nor while it is being edited.
         { "automate:3 enter onLabel mods:S click", { true, 2, 0, true, "3.0dB", 3.0f } },
