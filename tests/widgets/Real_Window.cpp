@@ -4,6 +4,10 @@
 
 #include <dlfcn.h>
 
+#include <cstdint>
+
+bool corvexGrabScreen (void* display, int x, int y, int w, int h, std::uint32_t* out);
+
 namespace
 {
 // The few Xlib and XTest entry points used, loaded at run time like the framework loads Xlib (no X headers here:
@@ -199,7 +203,7 @@ Real_Window* Real_Window::get (juce::String& whyNot)
         }
         auto impl = std::make_unique<Impl>();
         auto& w = impl->window;
-        w.setBounds (40, 40, 900, 600);
+        w.setBounds (0, 0, 900, 600);
         w.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
         w.setVisible (true);
         w.toFront (true);
@@ -220,10 +224,29 @@ juce::Component& Real_Window::window()
     return impl->window;
 }
 
+juce::Image Real_Window::grab()
+{
+    pump (100);
+    const auto area = impl->window.getScreenBounds();
+    juce::Image shot (juce::Image::ARGB, area.getWidth(), area.getHeight(), false);
+    std::vector<std::uint32_t> pixels ((size_t) (area.getWidth() * area.getHeight()));
+    if (!corvexGrabScreen (impl->display, area.getX(), area.getY(), area.getWidth(), area.getHeight(), pixels.data()))
+        return {};
+    const juce::Image::BitmapData data (shot, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            data.setPixelColour (x, y, juce::Colour (pixels[(size_t) (y * area.getWidth() + x)]));
+    return shot;
+}
+
 void Real_Window::show (juce::Component& content)
 {
     clear();
     impl->content = &content;
+    auto& window = impl->window;
+    if (content.getWidth() > window.getWidth() || content.getHeight() > window.getHeight())
+        window.setSize (juce::jmax (window.getWidth(), content.getWidth()),
+                        juce::jmax (window.getHeight(), content.getHeight()));
     impl->window.addAndMakeVisible (content);
     content.setTopLeftPosition (0, 0);
     impl->window.toFront (true);
@@ -235,8 +258,9 @@ void Real_Window::clear()
     if (impl->content != nullptr)
         impl->window.removeChildComponent (impl->content);
     impl->content = nullptr;
-    // Park the pointer in a corner of the window, away from any control, and let go of everything.
-    impl->x.fakeMotion (impl->display, -1, impl->window.getScreenX() + 890, impl->window.getScreenY() + 590, 0);
+    // Park the pointer in the window's bottom-right corner, away from any control.
+    const auto corner = impl->window.getScreenBounds().getBottomRight() - juce::Point<int> (10, 10);
+    impl->x.fakeMotion (impl->display, -1, corner.x, corner.y, 0);
     impl->send();
 }
 

@@ -18,7 +18,8 @@ public:
     // Whether the real-event tests were asked for (CORVEX_REAL_EVENTS=1).
     static bool wanted();
 
-    // Shows the content in the window at the content's size, at (0, 0); the content stays the caller's.
+    // Shows the content in the window at (0, 0), the window at least as large as the content (it never shrinks); the
+    // content stays the caller's.
     void show (juce::Component& content);
     // Takes the content out again.
     void clear();
@@ -46,6 +47,8 @@ public:
     static bool pumpUntil (const std::function<bool()>& condition, int milliseconds = 2000);
 
     juce::Component& window();
+    // The window's pixels as the X server shows them (null when they cannot be read back).
+    juce::Image grab();
 
     struct Impl;
 
