@@ -87,6 +87,7 @@ int generate (char** argv)
     stamp.deleteFile();
 
     Fonts::load (fonts[0], fonts[1], fonts[2]);
+    usePictureTable (entries);
     const auto start = juce::Time::getMillisecondCounterHiRes();
 
     // Largest pictures first, so the threads finish together.

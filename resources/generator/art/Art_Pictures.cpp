@@ -1,6 +1,7 @@
 #include "resources/generator/art/Art_Pictures.h"
 #include "resources/generator/art/Art_Style.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <tuple>
@@ -24,6 +25,18 @@ Image blank (int w, int h)
 Rectangle<float> bounds (const Image& i)
 {
     return i.getBounds().toFloat();
+}
+
+const std::vector<Picture_Entry>* pictureTable = nullptr;
+
+const Picture_Entry* tableEntry (int number)
+{
+    if (pictureTable == nullptr)
+        return nullptr;
+    for (const auto& e : *pictureTable)
+        if (e.number == number)
+            return &e;
+    return nullptr;
 }
 
 const StringArray preampNames { "84", "31", "Mod" };
@@ -66,10 +79,9 @@ float knobRadius (double fw, double fh, bool stepped)
     return (float) juce::jmin (fw, fh) * (stepped ? 0.27f : 0.35f);
 }
 
-Image knobStrip (const Picture_Entry& e, const Knob_Style& style, bool stepped)
+Image knobStrip (const Picture_Entry& e, const Knob_Style& style, bool stepped, float r)
 {
     auto img = blank (e.width, e.height);
-    const float r = knobRadius (e.frameWidth, e.frameHeight, stepped);
     for (int f = 0; f < e.frames; ++f)
     {
         Graphics g (img);
@@ -85,43 +97,110 @@ Image knobStrip (const Picture_Entry& e, const Knob_Style& style, bool stepped)
     return img;
 }
 
+// Printed scale labels around a knob, each set just outside the tick ring on its own angle, placed by their ink (not
+// by their line box) and kept inside the picture.
+struct Ring_Label
+{
+    juce::GlyphArrangement glyphs;
+    Rectangle<float> ink, at;
+};
+
+std::vector<Ring_Label> placeRingLabels (Point c, float clearRadius, const std::vector<float>& angles,
+                                         const StringArray& labels, float fontH)
+{
+    std::vector<Ring_Label> out;
+    const auto font = Fonts::value (fontH);
+    for (int i = 0; i < labels.size(); ++i)
+    {
+        Ring_Label p;
+        p.glyphs.addLineOfText (font, labels[i], 0.0f, 0.0f);
+        p.ink = p.glyphs.getBoundingBox (0, -1, true);
+        // Along the label's direction, the distance from the ink's centre to its edge.
+        const float a = angles[(size_t) i], sx = std::sin (a), sy = -std::cos (a);
+        const float halfW = p.ink.getWidth() * 0.5f, halfH = p.ink.getHeight() * 0.5f;
+        const float reach = juce::jmin (std::abs (sx) > 1e-4f ? halfW / std::abs (sx) : 1e9f,
+                                        std::abs (sy) > 1e-4f ? halfH / std::abs (sy) : 1e9f);
+        p.at = p.ink.withCentre (c.translated (sx * (clearRadius + reach), sy * (clearRadius + reach)));
+        out.push_back (std::move (p));
+    }
+    return out;
+}
+
+// Labels keep two pixels from the picture's edge (their shadow falls one pixel below them).
+Rectangle<float> labelArea (Rectangle<float> picture)
+{
+    return picture.reduced (2.0f);
+}
+
+bool ringLabelsFit (Rectangle<float> picture, Point c, float clearRadius, const std::vector<float>& angles,
+                    const StringArray& labels, float fontH)
+{
+    const auto inside = labelArea (picture);
+    const auto placed = placeRingLabels (c, clearRadius, angles, labels, fontH);
+    return std::all_of (placed.begin(), placed.end(),
+                        [&inside] (const Ring_Label& p) { return inside.contains (p.at); });
+}
+
+// Draws the labels; where they still do not fit, a smaller face first (down to minFontH), then a push inwards.
+void ringLabels (Graphics& g, Rectangle<float> picture, Point c, float clearRadius, const std::vector<float>& angles,
+                 const StringArray& labels, float fontH, float minFontH, Colour colour)
+{
+    float h = fontH;
+    while (h - 0.5f >= minFontH && !ringLabelsFit (picture, c, clearRadius, angles, labels, h))
+        h -= 0.5f;
+    auto placed = placeRingLabels (c, clearRadius, angles, labels, h);
+    for (auto& p : placed)
+    {
+        p.at = p.at.constrainedWithin (labelArea (picture));
+        const auto shift = juce::AffineTransform::translation (p.at.getX() - p.ink.getX(), p.at.getY() - p.ink.getY());
+        g.setColour (juce::Colours::black.withAlpha (0.55f * colour.getFloatAlpha()));
+        p.glyphs.draw (g, shift.translated (0.0f, 1.0f));
+        g.setColour (colour);
+        p.glyphs.draw (g, shift);
+    }
+}
+
+// The printed scale's rings around a knob of radius knobR: ticks from r0 to r1, labels clear of clearRadius.
+struct Scale_Rings
+{
+    float r0, r1, clearRadius;
+};
+Scale_Rings scaleRings (float knobR, bool stepped)
+{
+    const float r0 = knobR + 3.0f, r1 = knobR + 8.0f;
+    return { r0, r1, stepped ? r1 + 4.0f : r1 + 3.0f };
+}
+
+std::vector<float> scaleAngles (const Scale& s)
+{
+    std::vector<float> angles;
+    for (int i = 0; i < s.labels.size(); ++i)
+        angles.push_back (scaleAngle (s, i));
+    return angles;
+}
+
 // A knob's printed scale on a plate in the section's tint; centre and radius in this picture's pixels.
-void knobScale (Graphics& g, Image& img, Point c, float knobR, const Scale& s, Colour tint, int seed,
-                const String& title = {})
+void knobScale (Graphics& g, Image& img, Point c, float knobR, float fontH, const Scale& s, Colour tint, int seed)
 {
     plate (g, img, bounds (img).reduced (1.0f), tint, 8.0f, seed);
-    const float fontH = juce::jlimit (10.0f, 15.0f, knobR * 0.34f);
-    const auto font = Fonts::value (fontH);
-    const float r0 = knobR + 3.0f, r1 = knobR + 8.0f;
+    const auto rings = scaleRings (knobR, s.stepped);
+    const auto angles = scaleAngles (s);
     if (s.stepped)
     {
-        for (int i = 0; i < s.labels.size(); ++i)
-        {
-            const float a = scaleAngle (s, i);
-            scaleTicks (g, c, r0, r1 + 2.0f, a, a, 1, Palette::cream, 2.0f);
-            g.setColour (Palette::cream);
-            const auto dot = c.translated (std::sin (a) * (r1 + 4.0f), -std::cos (a) * (r1 + 4.0f));
-            juce::ignoreUnused (dot);
-            scaleLabel (g, c, r1 + fontH * 1.1f, a, s.labels[i], font);
-        }
+        for (const float a : angles)
+            scaleTicks (g, c, rings.r0, rings.r1 + 2.0f, a, a, 1, Palette::cream, 2.0f);
     }
     else
     {
         g.setColour (Palette::creamDim.withAlpha (0.6f));
         juce::Path arc;
-        arc.addCentredArc (c.x, c.y, r0, r0, 0.0f, arcStart, arcEnd, true);
+        arc.addCentredArc (c.x, c.y, rings.r0, rings.r0, 0.0f, arcStart, arcEnd, true);
         g.strokePath (arc, juce::PathStrokeType (1.0f));
-        scaleTicks (g, c, r0, r1 - 2.0f, arcStart, arcEnd, 21, Palette::creamDim, 1.0f);
-        for (size_t i = 0; i < s.at.size(); ++i)
-        {
-            const float a = arcAngle (s.at[i]);
-            scaleTicks (g, c, r0, r1 + 1.0f, a, a, 1, Palette::cream, 1.8f);
-            scaleLabel (g, c, r1 + fontH * 0.9f, a, s.labels[(int) i], font);
-        }
+        scaleTicks (g, c, rings.r0, rings.r1 - 2.0f, arcStart, arcEnd, 21, Palette::creamDim, 1.0f);
+        for (const float a : angles)
+            scaleTicks (g, c, rings.r0, rings.r1 + 1.0f, a, a, 1, Palette::cream, 1.8f);
     }
-    if (title.isNotEmpty())
-        caption (g, title, bounds (img).removeFromBottom (fontH * 1.5f), Fonts::label (fontH * 0.9f),
-                 Palette::creamDim);
+    ringLabels (g, bounds (img), c, rings.clearRadius, angles, s.labels, fontH, 10.0f, Palette::cream);
 }
 
 struct Knob_Pair
@@ -132,6 +211,36 @@ struct Knob_Pair
     Colour tint;
     float frameToBackground; // drawn scale of the strip over that of its background
 };
+
+bool isPreampBadge (int number)
+{
+    return number >= 351 && number <= 353;
+}
+
+// The knob's radius in its strip and the face of its printed labels. The knobs sit at the top-left corner of their
+// scale pictures, so on the small ones the labels above and left of the knob come close to the edge: there the knob
+// is drawn smaller, just enough for its labels to fit in the face every other scale uses.
+struct Knob_Geometry
+{
+    float radius, fontH;
+};
+Knob_Geometry knobGeometry (const Knob_Pair& p)
+{
+    const float preferred = knobRadius (p.fw, p.fh, p.scale.stepped);
+    const float k = p.frameToBackground;
+    const float fontH = isPreampBadge (p.background) ? 13.0f : juce::jlimit (11.0f, 15.0f, preferred * k * 0.36f);
+    const auto* scale = tableEntry (p.background);
+    if (scale == nullptr)
+        return { preferred, fontH };
+    const Rectangle<float> picture (0.0f, 0.0f, (float) scale->width, (float) scale->height);
+    const Point c ((float) p.fw * 0.5f * k, (float) p.fh * 0.5f * k);
+    const auto angles = scaleAngles (p.scale);
+    const float smallest = preferred * 0.75f;
+    for (float r = preferred; r >= smallest; r -= 0.5f)
+        if (ringLabelsFit (picture, c, scaleRings (r * k, p.scale.stepped).clearRadius, angles, p.scale.labels, fontH))
+            return { r, fontH };
+    return { smallest, fontH };
+}
 
 Knob_Style styleFor (Colour tint)
 {
@@ -381,8 +490,7 @@ const std::vector<Knob_Pair>& knobPairs()
         {
             v.push_back (
                 { 358 + m, 351 + m, 184, 196, db ({ "-20", "0", "+20", "+40", "+60", "+80" }), preampTint (m), 1.0f });
-            v.push_back (
-                { 361 + m, m == 0 ? 354 : -1, 84, 80, db ({ "-10", "-5", "0", "+5", "+10" }), preampTint (0), 1.0f });
+            v.push_back ({ 361 + m, 354, 84, 80, db ({ "-10", "-5", "0", "+5", "+10" }), preampTint (0), 1.0f });
         }
         for (int m = 0; m < 2; ++m)
         {
@@ -420,7 +528,7 @@ Image knobPicture (const Picture_Entry& e)
 {
     for (const auto& p : knobPairs())
         if (p.strip == e.number)
-            return knobStrip (e, styleFor (p.tint), p.scale.stepped);
+            return knobStrip (e, styleFor (p.tint), p.scale.stepped, knobGeometry (p).radius);
     return blank (e.width, e.height);
 }
 
@@ -432,28 +540,29 @@ Image backgroundPicture (const Picture_Entry& e)
         if (p.background == e.number)
         {
             const Point c ((float) p.fw * 0.5f * p.frameToBackground, (float) p.fh * 0.5f * p.frameToBackground);
-            const float r = knobRadius (p.fw, p.fh, p.scale.stepped) * p.frameToBackground;
+            const auto geometry = knobGeometry (p);
+            const float r = geometry.radius * p.frameToBackground;
             if (e.number >= 351 && e.number <= 353)
             {
-                // Preamp model badge: a tinted medallion under the big knob, scale around it, model name below.
+                // Preamp model badge: a plate in the model's tint under the big knob, the scale around the knob and
+                // the model's name at the top, where neither the knob nor its shadow covers it. The knob sits below
+                // the picture's middle; on its sides the knob is drawn small enough for the labels to fit.
                 const auto tint = p.tint;
-                glow (g, c, r * 1.7f, tint.brighter (0.8f), 0.35f);
-                plate (g, img, Rectangle<float> (r * 2.9f, r * 2.9f).withCentre (c), tint.brighter (0.3f), r * 1.45f,
-                       e.number);
-                const float r0 = r + 3.0f, r1 = r + 9.0f;
-                scaleTicks (g, c, r0, r1 - 3.0f, arcStart, arcEnd, 26, Palette::creamDim, 1.0f);
-                for (size_t i = 0; i < p.scale.at.size(); ++i)
-                {
-                    const float a = arcAngle (p.scale.at[i]);
-                    scaleTicks (g, c, r0, r1, a, a, 1, Palette::cream, 2.0f);
-                    scaleLabel (g, c, r1 + 10.0f, a, p.scale.labels[(int) i], Fonts::value (13.0f));
-                }
-                caption (g, preampNames[e.number - 351],
-                         Rectangle<float> (80.0f, 22.0f).withCentre (c.translated (0.0f, r + 3.0f)),
-                         Fonts::value (20.0f), Palette::amber);
+                plate (g, img, bounds (img).reduced (1.0f), tint.brighter (0.3f), 16.0f, e.number);
+                glow (g, c, r * 1.6f, tint.brighter (0.8f), 0.3f);
+                const auto rings = scaleRings (r, false);
+                scaleTicks (g, c, rings.r0, rings.r1 - 3.0f, arcStart, arcEnd, 26, Palette::creamDim, 1.0f);
+                const auto angles = scaleAngles (p.scale);
+                for (const float a : angles)
+                    scaleTicks (g, c, rings.r0, rings.r1, a, a, 1, Palette::cream, 2.0f);
+                ringLabels (g, bounds (img), c, rings.clearRadius, angles, p.scale.labels, geometry.fontH, 10.0f,
+                            Palette::cream);
+                const float top = 3.0f, ring = c.y - rings.r1 - 4.0f;
+                caption (g, preampNames[e.number - 351], Rectangle<float> (0.0f, top, (float) e.width, ring - top),
+                         Fonts::value (juce::jmin (19.0f, ring - top)), Palette::amber);
                 return img;
             }
-            knobScale (g, img, c, r, p.scale, p.tint, e.number);
+            knobScale (g, img, c, r, geometry.fontH, p.scale, p.tint, e.number);
             return img;
         }
     return img;
@@ -1314,6 +1423,11 @@ Image picture (const Picture_Entry& e)
     return controlPicture (e);
 }
 } // namespace
+
+void usePictureTable (const std::vector<Picture_Entry>& entries)
+{
+    pictureTable = &entries;
+}
 
 Image paintPicture (const Picture_Entry& entry)
 {

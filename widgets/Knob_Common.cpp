@@ -1,0 +1,118 @@
+#include "widgets/Knob_Common.h"
+
+#include "platform/Pointer_Layer.h"
+#include "processor/PluginProcessor.h"
+#include "widgets/Multi_Image_Knob.h"
+
+namespace Knob_Common
+{
+int dragExtent (int dragPixels, float widgetScale, double knobWeight)
+{
+    const auto factor = (float) ((double) widgetScale * knobWeight);
+    return juce::jmax (1, (int) ((float) dragPixels * factor));
+}
+
+int dragExtent (int dragPixels, const QM_Plugin_Template& processor)
+{
+    return dragExtent (dragPixels, processor.widgetScale.load(), QM_Plugin_Template::Knob_Weight.load());
+}
+
+juce::Rectangle<int> sliderBounds (const juce::Image& strip, int frames, bool horizontal, float imageScale, int sliderX,
+                                   int sliderY, float uiScale)
+{
+    const float s = uiScale;
+    float fw = 0.0f;
+    int fh = 0;
+    if (strip.isValid() && frames >= 1)
+    {
+        const int w = strip.getWidth(), h = strip.getHeight();
+        fw = horizontal ? (float) (w / frames) * imageScale : (float) w * imageScale;
+        fh = horizontal ? h : h / frames;
+    }
+    return { (int) ((float) sliderX * s + 0.5f), (int) ((float) sliderY * s + 0.5f), (int) (fw * s + 0.5f),
+             (int) ((float) fh * imageScale * s + 0.5f) };
+}
+
+void layOut (Multi_Image_Knob& slider, const juce::Image& strip, int frames, bool horizontal, float imageScale,
+             int sliderX, int sliderY, float uiScale)
+{
+    const auto bounds = sliderBounds (strip, frames, horizontal, imageScale, sliderX, sliderY, uiScale);
+    slider.setBounds (bounds);
+    slider.drawWidth = bounds.getWidth();
+    slider.drawHeight = bounds.getHeight();
+    slider.repaint();
+    slider.Update();
+}
+
+bool capturesPointerItself (const QM_Plugin_Template& processor)
+{
+    return processor.hostClass.load() == 1 && processor.cpuKind.load() == 2;
+}
+
+void pressed (const QM_Plugin_Template& processor, const juce::MouseEvent& e)
+{
+    if (!capturesPointerItself (processor))
+        Pointer_Layer::get().beginUnboundedDrag (e.source);
+}
+
+void moved (const QM_Plugin_Template& processor, juce::Slider& slider)
+{
+    if (Pointer_Layer::get().isOver (slider) && capturesPointerItself (processor))
+    {
+        slider.setMouseCursor (juce::MouseCursor::NormalCursor);
+        Pointer_Layer::get().updateCursor (slider);
+    }
+}
+
+void released (const juce::MouseEvent& e)
+{
+    Pointer_Layer::get().restorePointer (e.source, e.source.getLastMouseDownPosition());
+}
+
+void valueChanging (const QM_Plugin_Template& processor, juce::Slider& slider)
+{
+    if (capturesPointerItself (processor) && slider.getMouseCursor() != juce::MouseCursor::NoCursor)
+    {
+        slider.setMouseCursor (juce::MouseCursor::NoCursor);
+        Pointer_Layer::get().updateCursor (slider);
+    }
+}
+
+bool isResetClick (const juce::MouseEvent& e)
+{
+    return e.mods.isShiftDown() || e.mods.isCtrlDown() || e.mods.isAltDown() || e.mods.isCommandDown();
+}
+
+juce::RangedAudioParameter* parameterFor (QM_Plugin_Template& processor, const juce::String& parameterId)
+{
+    return parameterId.isEmpty() ? nullptr : processor.parameterState.getParameter (parameterId);
+}
+
+void closePreviousUndoStep (QM_Plugin_Template& processor)
+{
+    // The tree takes parameter values on a timer of up to half a second; copying the state writes them back now.
+    processor.parameterState.copyState();
+}
+
+void setValueAsUserAction (QM_Plugin_Template& processor, juce::Slider& slider, const juce::String& parameterId,
+                           double value)
+{
+    auto* parameter = parameterFor (processor, parameterId);
+    value = juce::jlimit (slider.getMinimum(), slider.getMaximum(), value);
+    if (parameter == nullptr)
+    {
+        slider.setValue (value, juce::sendNotificationAsync);
+        return;
+    }
+    // The parameter's range and step, as the attachment gives them to the slider.
+    const auto range = parameter->getNormalisableRange();
+    value = (double) range.snapToLegalValue (juce::jlimit (range.start, range.end, (float) value));
+    if (value == slider.getValue())
+        return;
+    closePreviousUndoStep (processor);
+    processor.undoManager.beginNewTransaction ("AAA");
+    parameter->beginChangeGesture();
+    slider.setValue (value, juce::sendNotificationSync);
+    parameter->endChangeGesture();
+}
+} // namespace Knob_Common

@@ -1,0 +1,89 @@
+#include "widgets/Knob_QM_Simple.h"
+
+#include "platform/Pointer_Layer.h"
+#include "processor/PluginProcessor.h"
+#include "widgets/Knob_Common.h"
+
+Knob_QM_Simple::Knob_QM_Simple (QM_Plugin_Template& p, const juce::String& id, int drag, int)
+    : processor (p)
+    , parameterId (id)
+{
+    areaLabel = std::make_unique<juce::Label> (juce::String(), juce::String());
+    areaLabel->setColour (juce::Label::backgroundColourId, juce::Colour (0x00000000));
+    areaLabel->addMouseListener (this, true);
+    addAndMakeVisible (*areaLabel);
+
+    slider = std::make_unique<Multi_Image_Knob> (0, transparentSlider);
+    if (Knob_Common::parameterFor (processor, parameterId) != nullptr)
+        attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameterState,
+                                                                                             parameterId, *slider);
+    slider->setDoubleClickReturnValue (false, 1.0, juce::ModifierKeys::altModifier);
+    slider->addListener (this);
+    addAndMakeVisible (*slider);
+
+    dragPixels = drag;
+    updateDragExtent();
+
+    addMouseListener (this, true);
+    setPaintingIsUnclipped (true);
+    if (transparentSlider)
+        slider->setBufferedToImage (false);
+}
+
+Knob_QM_Simple::~Knob_QM_Simple()
+{
+    attachment.reset();
+    removeMouseListener (this);
+    areaLabel->removeMouseListener (this);
+    slider->removeListener (this);
+}
+
+void Knob_QM_Simple::updateDragExtent()
+{
+    slider->setMouseDragSensitivity (Knob_Common::dragExtent (dragPixels, processor));
+}
+
+void Knob_QM_Simple::Resize (const float& uiScale)
+{
+    Knob_Common::layOut (*slider, stripImage, frameCount, horizontalStrip, imageScale, sliderX, sliderY, uiScale);
+}
+
+void Knob_QM_Simple::resized()
+{
+    areaLabel->setBounds (getLocalBounds());
+}
+
+void Knob_QM_Simple::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == slider.get())
+        Knob_Common::pressed (processor, e);
+}
+
+void Knob_QM_Simple::mouseMove (const juce::MouseEvent&)
+{
+    Knob_Common::moved (processor, *slider);
+}
+
+void Knob_QM_Simple::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.eventComponent != slider.get())
+        return;
+    Knob_Common::released (e);
+    if (Knob_Common::isResetClick (e) && clickWithoutDrag)
+        Knob_Common::setValueAsUserAction (processor, *slider, parameterId, (double) resetValue);
+    slider->Update();
+    clickWithoutDrag = true;
+}
+
+void Knob_QM_Simple::sliderValueChanged (juce::Slider* changed)
+{
+    if (changed != slider.get())
+        return;
+    slider->Update();
+    const bool buttonDown = Pointer_Layer::get().isButtonDown (*slider);
+    if (buttonDown && clickWithoutDrag)
+        clickWithoutDrag = false;
+    else if (!buttonDown)
+        clickWithoutDrag = true;
+    Knob_Common::valueChanging (processor, *slider);
+}
