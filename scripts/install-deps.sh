@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev
   fonts-dejavu-core fonts-roboto-unhinted
-  xvfb xauth lilv-utils ccache
+  xvfb xauth libxtst6 lilv-utils ccache
 )
 missing=()
 for p in "${packages[@]}"; do
