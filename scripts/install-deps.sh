@@ -11,7 +11,7 @@ packages=(
   libfftw3-dev
   libpango1.0-dev libcairo2-dev fonts-ipafont-gothic fonts-dejavu-core
   fonts-roboto-unhinted
-  xvfb xauth lilv-utils ccache
+  xvfb xauth libxtst6 lilv-utils ccache
 )
 missing=()
 for p in "${packages[@]}"; do

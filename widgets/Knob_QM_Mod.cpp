@@ -24,12 +24,9 @@ Knob_QM_Mod::Knob_QM_Mod (QM_Plugin_Template& p, const juce::String& id, int dra
     addAndMakeVisible (*areaLabel);
 
     slider = std::make_unique<Multi_Image_Knob> (0, transparentSlider);
-    if (auto* parameter = Knob_Common::parameterFor (processor, parameterId))
-    {
-        juce::ignoreUnused (parameter);
+    if (Knob_Common::parameterFor (processor, parameterId) != nullptr)
         attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameterState,
                                                                                              parameterId, *slider);
-    }
     // The attachment turns double-click-to-default on; the double-click is for typed entry here.
     slider->setDoubleClickReturnValue (false, 1.0, juce::ModifierKeys::altModifier);
     slider->addListener (this);

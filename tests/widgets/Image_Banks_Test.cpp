@@ -124,17 +124,18 @@ TEST (Image_Banks, BanksSharePixelsAndOutliveEachOther)
 
 TEST (Image_Banks, PicturesDecodeOnlyWhenFirstRead)
 {
-    // A strip no other test touches: building a bank must not decode it; reading a pixel does.
+    // A picture no other test and not the gallery touches (the "Analog Flavor" caption plate, 134 x 20): building a
+    // bank must not decode it; drawing it does.
     QM_Knob_Image bank;
-    EXPECT_EQ (bank.image109.getWidth(), 100);
-    EXPECT_FALSE (Picture_Cache::isDecoded (bank.image109));
-    juce::Image target (juce::Image::ARGB, 100, 93, true);
+    EXPECT_EQ (bank.image106.getWidth(), 134);
+    EXPECT_FALSE (Picture_Cache::isDecoded (bank.image106));
+    juce::Image target (juce::Image::ARGB, 134, 20, true);
     {
         juce::Graphics g (target);
-        g.drawImage (bank.image109, 0, 0, 100, 93, 0, 0, 100, 93);
+        g.drawImage (bank.image106, 0, 0, 134, 20, 0, 0, 134, 20);
     }
-    EXPECT_TRUE (Picture_Cache::isDecoded (bank.image109));
-    EXPECT_GT (target.getPixelAt (50, 46).getAlpha(), 0);
+    EXPECT_TRUE (Picture_Cache::isDecoded (bank.image106));
+    EXPECT_GT (target.getPixelAt (67, 10).getAlpha(), 0);
 }
 
 TEST (Image_Banks, UnreadablePicturesGiveNullOrBlankImagesWithoutCrashing)

@@ -132,6 +132,28 @@ TEST (Real_Events, DragFarPastTheEndStopsThereAndComesBackWithoutAJump)
     w.clear();
 }
 
+TEST (Real_Events, DragRunsOnPastTheScreenEdge)
+{
+    // The knob sits about 170 pixels below the top of the screen; a 250-pixel drag upwards goes through the edge, where
+    // the hidden pointer is put back to the knob's centre and the drag carries on.
+    CORVEX_REAL_WINDOW (w);
+    QM_Plugin_Template processor;
+    Trim_Knob ui (processor);
+    w.show (ui);
+    ui.parameter().setValueNotifyingHost (0.0f); // -10 dB
+    w.moveTo (*ui.knob.slider);
+    ASSERT_LT (w.pointer().y, 250);
+    w.press();
+    w.moveBy (0, -250, 50);
+    w.release();
+    Real_Window::pump (60);
+    // Bounded by the screen, the knob would stop near +1.3 dB. Unbounded it goes on to -10 + 250 / 300 x 20 = 6.7 dB,
+    // less the part of the one step that crossed the edge: the X server holds the pointer at the edge until the warp.
+    EXPECT_GE (ui.value(), 6.3f);
+    EXPECT_LE (ui.value(), 6.7f + 1.0e-4f);
+    w.clear();
+}
+
 TEST (Real_Events, ModifierClickResetsAndAModifierDragDoesNot)
 {
     CORVEX_REAL_WINDOW (w);

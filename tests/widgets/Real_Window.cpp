@@ -125,6 +125,9 @@ Connection& connection()
 }
 const bool connectionOpened = connection().display != nullptr;
 
+// Away from the screen's edges, so that ordinary drags never reach them.
+const juce::Rectangle<int> defaultBounds { 100, 100, 900, 600 };
+
 class Host_Window : public juce::Component
 {
 public:
@@ -203,7 +206,7 @@ Real_Window* Real_Window::get (juce::String& whyNot)
         }
         auto impl = std::make_unique<Impl>();
         auto& w = impl->window;
-        w.setBounds (0, 0, 900, 600);
+        w.setBounds (defaultBounds);
         w.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
         w.setVisible (true);
         w.toFront (true);
@@ -245,8 +248,14 @@ void Real_Window::show (juce::Component& content)
     impl->content = &content;
     auto& window = impl->window;
     if (content.getWidth() > window.getWidth() || content.getHeight() > window.getHeight())
+    {
+        // Larger content: a larger window, moved as far as it needs to stay on the screen.
         window.setSize (juce::jmax (window.getWidth(), content.getWidth()),
                         juce::jmax (window.getHeight(), content.getHeight()));
+        if (const auto* screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+            window.setBounds (window.getBounds().constrainedWithin (screen->totalArea));
+        pump (100);
+    }
     impl->window.addAndMakeVisible (content);
     content.setTopLeftPosition (0, 0);
     impl->window.toFront (true);
@@ -258,6 +267,11 @@ void Real_Window::clear()
     if (impl->content != nullptr)
         impl->window.removeChildComponent (impl->content);
     impl->content = nullptr;
+    if (impl->window.getBounds() != defaultBounds)
+    {
+        impl->window.setBounds (defaultBounds);
+        pump (100);
+    }
     // Park the pointer in the window's bottom-right corner, away from any control.
     const auto corner = impl->window.getScreenBounds().getBottomRight() - juce::Point<int> (10, 10);
     impl->x.fakeMotion (impl->display, -1, corner.x, corner.y, 0);
@@ -273,10 +287,12 @@ void Real_Window::moveTo (const juce::Component& c, juce::Point<int> local)
 
 void Real_Window::moveBy (int dx, int dy, int steps)
 {
-    const auto start = pointer();
+    // Each step from where the pointer is now: an unbounded drag may have put it back to the control's centre.
     for (int i = 1; i <= steps; ++i)
     {
-        impl->x.fakeMotion (impl->display, -1, start.x + dx * i / steps, start.y + dy * i / steps, 0);
+        const auto now = pointer();
+        const int stepX = dx * i / steps - dx * (i - 1) / steps, stepY = dy * i / steps - dy * (i - 1) / steps;
+        impl->x.fakeMotion (impl->display, -1, now.x + stepX, now.y + stepY, 0);
         impl->send();
     }
 }
