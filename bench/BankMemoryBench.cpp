@@ -1,6 +1,6 @@
 // Memory the image banks add to an open editor, in three steps of one process (decoded pictures are shared through the
 // image cache and stay decoded, so the steps build on one another):
-//   1. the banks as an open editor holds them (nine QM_Knob_Image and seven QM_BrowserImage owners, Part 0.3): handles
+//   1. the banks as an open editor holds them (nine QM_Knob_Image and seven QM_BrowserImage owners): handles
 //      only, nothing decoded;
 //   2. the pictures of the main screen with the default models drawn (preamp "84", compressor "25", equaliser "84",
 //      flavour "None", stereo LINE): every bank member plus the default models' pictures the panels decode themselves;
