@@ -1120,8 +1120,12 @@ Image flavourPicture (const Picture_Entry& e)
         {
             // Opener: a caption and a small amber display with the chosen flavour.
             plate (g, img, r.reduced (2.0f), Palette::graphite, 14.0f, n, false);
-            caption (g, "ANALOG FLAVOR", r.withWidth (r.getWidth() * 0.42f).withTrimmedLeft (12.0f),
-                     Fonts::label (22.0f), Palette::creamDim);
+            // Two lines, so the caption fits beside the display at every scale.
+            const auto area
+                = r.withWidth (r.getWidth() * 0.44f).withTrimmedLeft (10.0f).reduced (0.0f, r.getHeight() * 0.2f);
+            caption (g, "ANALOG", area.withHeight (area.getHeight() * 0.5f), Fonts::label (22.0f), Palette::creamDim);
+            caption (g, "FLAVOR", area.withTrimmedTop (area.getHeight() * 0.5f), Fonts::label (22.0f),
+                     Palette::creamDim);
             auto screen = Rectangle<float> (r.getWidth() * 0.5f, r.getHeight() * 0.56f)
                               .withCentre ({ r.getWidth() * 0.71f, r.getCentreY() });
             well (g, screen, 8.0f, Colour (0xff120c06));
