@@ -7,21 +7,21 @@ int wrapperKindFor (juce::AudioProcessor::WrapperType type)
     switch (type)
     {
     case juce::AudioProcessor::wrapperType_AudioUnit:
-        return 4;
+        return Wrapper_Kind::audioUnit;
     case juce::AudioProcessor::wrapperType_VST3:
-        return 2;
+        return Wrapper_Kind::vst3;
     case juce::AudioProcessor::wrapperType_Standalone:
-        return 5;
+        return Wrapper_Kind::standalone;
     case juce::AudioProcessor::wrapperType_LV2:
-        return 6;
+        return Wrapper_Kind::lv2;
     case juce::AudioProcessor::wrapperType_Undefined:
     case juce::AudioProcessor::wrapperType_VST:
     case juce::AudioProcessor::wrapperType_AudioUnitv3:
     case juce::AudioProcessor::wrapperType_AAX:
     case juce::AudioProcessor::wrapperType_Unity:
-        return 0;
+        return Wrapper_Kind::unknown;
     }
-    return 0;
+    return Wrapper_Kind::unknown;
 }
 
 int cpuKindFromBrand (const juce::String& brand)

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "dsp/util/Wrapper_Kind.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// The plug-in format code the processor and the editor branch on: 4 Audio Unit, 0 unknown; the Linux
+// The plug-in format code (Wrapper_Kind) the processor and the editor branch on: Audio Unit, or unknown; the Linux
 // formats get codes of their own that none of the Audio-Unit-specific branches (1 and 3) react to.
 int wrapperKindFor (juce::AudioProcessor::WrapperType type);
 

@@ -1,5 +1,7 @@
 // The road one audio block takes through the channel strip.
 #include "dsp/util/Block_Ramp.h"
+#include "dsp/util/Juce_Compat.h"
+#include "dsp/util/Wrapper_Kind.h"
 #include "processor/PluginProcessor.h"
 
 #include "dsp/drive/Cx_Preamp.h"
@@ -23,7 +25,7 @@ namespace
 // The road and the channel compressor draw from the same per-thread generator.
 juce::Random& blockRandom()
 {
-    return Cx_2254_Comp::threadRandom();
+    return Juce_Compat::threadRandom();
 }
 
 // Copies (and converts) samples between a host block and the double-precision work block.
@@ -384,7 +386,7 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
     // Host gain reduction (only the wrapper kind that shows it)
     // Kept inside the normalised range: with little reduction the formula goes below 0, which the host
     // would otherwise be sent as it stands.
-    if (wrapperKind == 1 && reductionParameter != nullptr)
+    if (wrapperKind == Wrapper_Kind::gainReductionHost && reductionParameter != nullptr)
         reductionParameter->setValueNotifyingHost (static_cast<float> (juce::jlimit (
             0.0, 1.0, 1.0 - juce::jmin (1.22 * mainEngine.finalGainLeft, 1.22 * mainEngine.finalGainRight))));
 

@@ -182,8 +182,10 @@ void Cx_Preamp::Set_Preamp (const double& x)
 
         toneLowGainDb = std::min (1.3 * L, voicing->lowLimit);
         toneHighGainDb = std::max (voicing->highFactor * L, voicing->highLimit);
-        toneLow.configure (1, 0, voicing->lowFrequency, voicing->lowQ, static_cast<float> (toneLowGainDb));
-        toneHigh.configure (4, 0, voicing->highFrequency, voicing->highQ, static_cast<float> (toneHighGainDb));
+        toneLow.configure (Band_Type::orfanidisPeak, 0, voicing->lowFrequency, voicing->lowQ,
+                           static_cast<float> (toneLowGainDb));
+        toneHigh.configure (Band_Type::highShelf, 0, voicing->highFrequency, voicing->highQ,
+                            static_cast<float> (toneHighGainDb));
         toneLow.setLeftMultipliers (voicing->lowLeft[0], voicing->lowLeft[1], voicing->lowLeft[2]);
         toneLow.setRightMultipliers (voicing->lowRight[0], voicing->lowRight[1], voicing->lowRight[2]);
         toneLow.updateParameter();

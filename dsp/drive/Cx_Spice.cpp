@@ -5,7 +5,7 @@
 
 namespace
 {
-constexpr int peakBand = 1; // Orfanidis peak
+constexpr int peakBand = Band_Type::orfanidisPeak;
 constexpr double emphasisGlideFactor = 1.3;
 constexpr double emphasisGlideCeiling = 1.5;
 

@@ -2,6 +2,7 @@
 #include "dsp/util/Block_Ramp.h"
 #include "dsp/util/Decibels.h"
 #include "dsp/util/Stereo_Pair.h"
+#include "dsp/util/Wrapper_Kind.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +21,8 @@ double frequencyTerm (double normalisedFrequency)
 
 constexpr double glueMakeupTables[4] = { 14.5, 12.5, 15.5, 5.5 };
 constexpr double glueFrequencies[4] = { 2756.0, 868.0, 566.0, 101.0 };
-constexpr int glueFilterTypes[4] = { 5, 6, 4, 4 };
+constexpr int glueFilterTypes[4]
+    = { Biquad_Type::lowShelf, Biquad_Type::highShelf, Biquad_Type::peak, Biquad_Type::peak };
 constexpr double glueReciprocalQ[4] = { 0.13986013986013984, 0.2785515320334262, 5.0, 0.6711409395973155 };
 constexpr double glueShelfSlopes[4] = { 1.267454350161117, 2.0521739130434784, 5.0, 3.2328767123287676 };
 constexpr double glueGainScale[4] = { 0.14, 0.17, 0.17, 0.11 };
@@ -255,7 +257,7 @@ void All_Comp_Component::updateSidechainHighPass()
 {
     for (auto& f : sidechainHighPass)
     {
-        f.filterType = 1;
+        f.filterType = Biquad_Type::highPass;
         f.reciprocalQ = 1.0;
         f.shelfSlope = 3.7341772151898733;
         f.K = frequencyTerm (sidechainHighPassHz * sampleRateInv);
@@ -363,7 +365,7 @@ void All_Comp_Component::processAudio (juce::AudioBuffer<double>& audio, juce::A
         {
             side[0] = sidechain.getReadPointer (0, start);
             // A host of kind 1 delivers the external key on the first side-chain channel only.
-            const bool secondKey = hostKind != 1 && sidechain.getNumChannels() > 1;
+            const bool secondKey = hostKind != Wrapper_Kind::gainReductionHost && sidechain.getNumChannels() > 1;
             side[1] = secondKey ? sidechain.getReadPointer (1, start) : side[0];
         }
         processChunk (io, side, channels, n);

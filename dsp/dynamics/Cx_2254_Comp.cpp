@@ -1,5 +1,6 @@
 #include "dsp/dynamics/Cx_2254_Comp.h"
 #include "dsp/util/Block_Ramp.h"
+#include "dsp/util/Juce_Compat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,8 +43,7 @@ void configureEngine (All_Comp_Component& engine)
 
 juce::Random& Cx_2254_Comp::threadRandom()
 {
-    thread_local juce::Random generator;
-    return generator;
+    return Juce_Compat::threadRandom();
 }
 
 Cx_2254_Comp::Cx_2254_Comp (int hostKind)
@@ -134,11 +134,11 @@ void Cx_2254_Comp::updateParams_Comp()
     rmsBase = is32 ? 0.001 * c + 0.0015 : 20.0 * c + 10.0;
     glueScale = is32 ? 6.0 * c + 32.0 : 20.0 * c + 65.0;
 
-    eqLow->configure (1, 0, is32 ? 99.0f : 69.0f, is32 ? 0.29f : 0.3f, eqLowGain);
+    eqLow->configure (Band_Type::orfanidisPeak, 0, is32 ? 99.0f : 69.0f, is32 ? 0.29f : 0.3f, eqLowGain);
     if (nuance)
-        eqHigh->configure (1, 0, is32 ? 741.0f : 631.0f, is32 ? 0.29f : 0.31f, eqHighGain);
+        eqHigh->configure (Band_Type::orfanidisPeak, 0, is32 ? 741.0f : 631.0f, is32 ? 0.29f : 0.31f, eqHighGain);
     else
-        eqHigh->configure (4, 0, is32 ? 6300.0f : 5300.0f, is32 ? 2.1f : 1.1f, eqHighGain);
+        eqHigh->configure (Band_Type::highShelf, 0, is32 ? 6300.0f : 5300.0f, is32 ? 2.1f : 1.1f, eqHighGain);
 
     const double s = ratioThresholdOffset + recoveryThresholdOffset + routingOffset + modelThresholdOffset
                      + measurementSetting + thresholdDb + preampOffset;
@@ -257,7 +257,7 @@ void Cx_2254_Comp::Set_Comp_SC_EQ (const int& lowIndex, const double& lowGain, c
 
     for (auto& f : mainEngine->sidechainLowShelf)
     {
-        f.filterType = 7;
+        f.filterType = Biquad_Type::lowShelfQ;
         f.reciprocalQ = 0.9523809956314903;
         f.shelfSlope = 3.676012515665401;
         f.K = shelfTerm (inv, 662.8760499074464);
@@ -266,7 +266,7 @@ void Cx_2254_Comp::Set_Comp_SC_EQ (const int& lowIndex, const double& lowGain, c
     }
     for (auto& f : mainEngine->sidechainHighShelf)
     {
-        f.filterType = 8;
+        f.filterType = Biquad_Type::highShelfQ;
         f.reciprocalQ = 0.8849557559467238;
         f.shelfSlope = 3.5866261450159174;
         f.K = shelfTerm (inv, 5026.548245743669);

@@ -57,7 +57,7 @@ bool All_EQ_Component::updateParameter()
 
     switch (bandType)
     {
-    case 0:
+    case Band_Type::parametricPeak:
     {
         Master_ParametricEQ* sections[2] = { &parametricL, &parametricR };
         for (int ch = 0; ch < 2; ++ch)
@@ -72,7 +72,7 @@ bool All_EQ_Component::updateParameter()
         }
         break;
     }
-    case 1:
+    case Band_Type::orfanidisPeak:
         if (variant == 0)
         {
             Master_OrfanidisCalc* sections[2] = { &orfanidisL, &orfanidisR };
@@ -90,35 +90,36 @@ bool All_EQ_Component::updateParameter()
             designBiquad (biquadR, 1, 4);
         }
         break;
-    case 2:
+    case Band_Type::frameworkPeak:
         if (variant == 0 || variant == 1)
             juceIIR.setParameter ((float) clampFrequency (frequency), q, gain,
                                   variant == 0 ? Juce_EQ_Type::Peak : Juce_EQ_Type::BandPass);
         break;
-    case 3:
-    case 4:
+    case Band_Type::lowShelf:
+    case Band_Type::highShelf:
         if (variant == 0 || variant == 1)
         {
-            const int type = (bandType == 3 ? 5 : 6) + 2 * variant;
+            const int type
+                = (bandType == Band_Type::lowShelf ? Biquad_Type::lowShelf : Biquad_Type::highShelf) + 2 * variant;
             designBiquad (biquadL, 0, type);
             designBiquad (biquadR, 1, type);
         }
         break;
-    case 5:
-    case 6:
+    case Band_Type::lowPass:
+    case Band_Type::highPass:
         if (variant == 0)
         {
-            const int type = bandType == 5 ? 0 : 1;
+            const int type = bandType == Band_Type::lowPass ? Biquad_Type::lowPass : Biquad_Type::highPass;
             designBiquad (biquadL, 0, type);
             designBiquad (biquadR, 1, type);
         }
         else if (variant == 1)
         {
             juceIIR.setParameter ((float) clampFrequency (frequency), q, gain,
-                                  bandType == 5 ? Juce_EQ_Type::LowPass : Juce_EQ_Type::HighPass);
+                                  bandType == Band_Type::lowPass ? Juce_EQ_Type::LowPass : Juce_EQ_Type::HighPass);
         }
         break;
-    case 7:
+    case Band_Type::firstOrder:
         if (variant == 0)
         {
             revL.setCutoff (clampFrequency (valuesFor (0).frequency));
@@ -142,7 +143,8 @@ void All_EQ_Component::update_Gain()
         return;
 
     const bool biquadGain
-        = ((bandType == 3 || bandType == 4) && (variant == 0 || variant == 1)) || (bandType == 1 && variant == 1);
+        = ((bandType == Band_Type::lowShelf || bandType == Band_Type::highShelf) && (variant == 0 || variant == 1))
+          || (bandType == Band_Type::orfanidisPeak && variant == 1);
     if (biquadGain)
     {
         Master_Biquad* sections[2] = { &biquadL, &biquadR };
@@ -154,7 +156,7 @@ void All_EQ_Component::update_Gain()
             b.startGlide();
         }
     }
-    else if (bandType == 1 && variant == 0)
+    else if (bandType == Band_Type::orfanidisPeak && variant == 0)
     {
         updateParameter();
     }
@@ -213,7 +215,8 @@ void All_EQ_Component::prepareToPlay (double newSampleRate, int blockSize, int n
 
 bool All_EQ_Component::selectsJuceIIR() const noexcept
 {
-    return (bandType == 2 && (variant == 0 || variant == 1)) || ((bandType == 5 || bandType == 6) && variant == 1);
+    return (bandType == Band_Type::frameworkPeak && (variant == 0 || variant == 1))
+           || ((bandType == Band_Type::lowPass || bandType == Band_Type::highPass) && variant == 1);
 }
 
 void All_EQ_Component::processAudio (juce::AudioBuffer<double>& buffer) noexcept
@@ -233,14 +236,15 @@ void All_EQ_Component::processAudio (juce::AudioBuffer<double>& buffer) noexcept
         return;
     const int channels = std::min (buffer.getNumChannels(), numChannels);
 
-    if (channels == 2 && bandType == 1 && variant == 0)
+    if (channels == 2 && bandType == Band_Type::orfanidisPeak && variant == 0)
     {
         Master_OrfanidisCalc::processPair (orfanidisL, buffer.getWritePointer (0), orfanidisR,
                                            buffer.getWritePointer (1), numSamples);
         return;
     }
-    const bool biquadPair = (bandType == 1 && variant == 1) || ((bandType == 3 || bandType == 4) && variant <= 1)
-                            || ((bandType == 5 || bandType == 6) && variant == 0);
+    const bool biquadPair = (bandType == Band_Type::orfanidisPeak && variant == 1)
+                            || ((bandType == Band_Type::lowShelf || bandType == Band_Type::highShelf) && variant <= 1)
+                            || ((bandType == Band_Type::lowPass || bandType == Band_Type::highPass) && variant == 0);
     if (channels == 2 && biquadPair && variant >= 0)
     {
         Biquad::processPair (biquadL.biquad, buffer.getWritePointer (0), biquadR.biquad, buffer.getWritePointer (1),
@@ -255,26 +259,26 @@ void All_EQ_Component::processAudio (juce::AudioBuffer<double>& buffer) noexcept
 
         switch (bandType)
         {
-        case 0:
+        case Band_Type::parametricPeak:
             (right ? parametricR : parametricL).processSamples (data, numSamples);
             break;
-        case 1:
+        case Band_Type::orfanidisPeak:
             if (variant == 0)
                 (right ? orfanidisR : orfanidisL).processSamples (data, numSamples);
             else if (variant == 1)
                 (right ? biquadR : biquadL).biquad.processSamples (data, numSamples);
             break;
-        case 3:
-        case 4:
+        case Band_Type::lowShelf:
+        case Band_Type::highShelf:
             if (variant == 0 || variant == 1)
                 (right ? biquadR : biquadL).biquad.processSamples (data, numSamples);
             break;
-        case 5:
-        case 6:
+        case Band_Type::lowPass:
+        case Band_Type::highPass:
             if (variant == 0)
                 (right ? biquadR : biquadL).biquad.processSamples (data, numSamples);
             break;
-        case 7:
+        case Band_Type::firstOrder:
             if (variant == 0)
                 (right ? revR : revL).processSamples (data, numSamples);
             else if (variant == 1)
@@ -316,13 +320,13 @@ bool All_EQ_Component::getTargetCoefficients (int channel, Biquad_Coefficients& 
 
     switch (bandType)
     {
-    case 0:
+    case Band_Type::parametricPeak:
     {
         const auto& r = (right ? parametricR : parametricL).record;
         out = { r.b0 / r.a0, r.b1 / r.a0, r.b2 / r.a0, r.a1 / r.a0, r.a2 / r.a0 };
         return true;
     }
-    case 1:
+    case Band_Type::orfanidisPeak:
         if (variant == 0)
         {
             out = (right ? orfanidisR : orfanidisL).getTargets();
@@ -334,19 +338,19 @@ bool All_EQ_Component::getTargetCoefficients (int channel, Biquad_Coefficients& 
             return true;
         }
         return false;
-    case 3:
-    case 4:
+    case Band_Type::lowShelf:
+    case Band_Type::highShelf:
         if (variant != 0 && variant != 1)
             return false;
         out = (right ? biquadR : biquadL).biquad.getTargets();
         return true;
-    case 5:
-    case 6:
+    case Band_Type::lowPass:
+    case Band_Type::highPass:
         if (variant != 0)
             return false;
         out = (right ? biquadR : biquadL).biquad.getTargets();
         return true;
-    case 7:
+    case Band_Type::firstOrder:
         if (variant != 0)
             return false;
         {

@@ -17,6 +17,22 @@ struct EQ_Band_Setting
     float gain = 0.0f;
 };
 
+// The band types of All_EQ_Component (see the table below).
+namespace Band_Type
+{
+enum : int
+{
+    parametricPeak = 0,
+    orfanidisPeak,
+    frameworkPeak,
+    lowShelf,
+    highShelf,
+    lowPass,
+    highPass,
+    firstOrder
+};
+} // namespace Band_Type
+
 // One equaliser band for one or two channels. The band type and variant pick the
 // filter primitive and the coefficient recipe:
 //

@@ -23,7 +23,7 @@ void Biquad::calcBiquad()
 
     switch (filterType)
     {
-    case 0:
+    case Biquad_Type::lowPass:
     {
         const double n = 1.0 / (1.0 + K * iq + K2);
         c.b0 = K2 * n;
@@ -33,7 +33,7 @@ void Biquad::calcBiquad()
         c.a2 = (1.0 - K * iq + K2) * n;
         break;
     }
-    case 1:
+    case Biquad_Type::highPass:
     {
         const double n = 1.0 / (1.0 + K * iq + K2);
         c.b0 = n;
@@ -43,7 +43,7 @@ void Biquad::calcBiquad()
         c.a2 = (1.0 - K * iq + K2) * n;
         break;
     }
-    case 2:
+    case Biquad_Type::bandPass:
     {
         const double n = 1.0 / (1.0 + K * iq + K2);
         c.b0 = K * iq * n;
@@ -53,7 +53,7 @@ void Biquad::calcBiquad()
         c.a2 = (1.0 - K * iq + K2) * n;
         break;
     }
-    case 3:
+    case Biquad_Type::notch:
     {
         const double n = 1.0 / (1.0 + K * iq + K2);
         c.b0 = (1.0 + K2) * n;
@@ -63,7 +63,7 @@ void Biquad::calcBiquad()
         c.a2 = (1.0 - K * iq + K2) * n;
         break;
     }
-    case 4:
+    case Biquad_Type::peak:
     {
         if (boost)
         {
@@ -85,10 +85,10 @@ void Biquad::calcBiquad()
         }
         break;
     }
-    case 5:
-    case 7:
+    case Biquad_Type::lowShelf:
+    case Biquad_Type::lowShelfQ:
     {
-        const double d = K * (filterType == 5 ? shelfSlope : iq);
+        const double d = K * (filterType == Biquad_Type::lowShelf ? shelfSlope : iq);
         const double s2V = std::sqrt (2.0 * V);
         if (boost)
         {
@@ -110,10 +110,10 @@ void Biquad::calcBiquad()
         }
         break;
     }
-    case 6:
-    case 8:
+    case Biquad_Type::highShelf:
+    case Biquad_Type::highShelfQ:
     {
-        const double d = K * (filterType == 6 ? shelfSlope : iq);
+        const double d = K * (filterType == Biquad_Type::highShelf ? shelfSlope : iq);
         const double s2V = std::sqrt (2.0 * V);
         if (boost)
         {

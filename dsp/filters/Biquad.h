@@ -13,6 +13,23 @@ struct Biquad_Coefficients
     }
 };
 
+// The filter types of Biquad.
+namespace Biquad_Type
+{
+enum : int
+{
+    lowPass = 0,
+    highPass,
+    bandPass,
+    notch,
+    peak,
+    lowShelf, // slope from shelfSlope
+    highShelf, // slope from shelfSlope
+    lowShelfQ, // slope from reciprocalQ
+    highShelfQ // slope from reciprocalQ
+};
+} // namespace Biquad_Type
+
 // Second-order section in transposed direct form II. New coefficients are
 // reached through a linear glide over 1024 samples so setting changes never step.
 //

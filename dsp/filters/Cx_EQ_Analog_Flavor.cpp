@@ -15,7 +15,7 @@ constexpr EQ_Band_Setting rows[6][3] = {
 
 Cx_EQ_Analog_Flavor::Cx_EQ_Analog_Flavor()
 {
-    band.configure (3, 1, bandSetting);
+    band.configure (Band_Type::lowShelf, 1, bandSetting);
 }
 
 void Cx_EQ_Analog_Flavor::prepareToPlay (double newSampleRate, int blockSize, int numChannels)
@@ -24,7 +24,7 @@ void Cx_EQ_Analog_Flavor::prepareToPlay (double newSampleRate, int blockSize, in
         return;
     sampleRate = newSampleRate;
     band.prepareToPlay (sampleRate, blockSize, numChannels);
-    band.configure (3, 1, bandSetting);
+    band.configure (Band_Type::lowShelf, 1, bandSetting);
 }
 
 bool Cx_EQ_Analog_Flavor::updateParam_AF_Shelf (const int& flavor, const int& eqModel, const bool& eqOn)
@@ -33,7 +33,7 @@ bool Cx_EQ_Analog_Flavor::updateParam_AF_Shelf (const int& flavor, const int& eq
     const bool known = flavor >= 1 && flavor <= 6 && model >= 0 && model <= 2;
     if (known)
         bandSetting = rows[flavor - 1][model];
-    band.configure (3, 1, bandSetting);
+    band.configure (Band_Type::lowShelf, 1, bandSetting);
     return known;
 }
 

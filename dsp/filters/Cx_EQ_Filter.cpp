@@ -107,10 +107,10 @@ int rateGroup (double rate)
 
 Cx_EQ_Filter::Cx_EQ_Filter()
 {
-    hpPeak.configure (1, 0, hpPeakSetting);
-    hpFilter.configure (6, 0, hpFilterSetting);
-    lpShelf.configure (4, 1, lpShelfSetting);
-    lpPeak.configure (1, 0, lpPeakSetting);
+    hpPeak.configure (Band_Type::orfanidisPeak, 0, hpPeakSetting);
+    hpFilter.configure (Band_Type::highPass, 0, hpFilterSetting);
+    lpShelf.configure (Band_Type::highShelf, 1, lpShelfSetting);
+    lpPeak.configure (Band_Type::orfanidisPeak, 0, lpPeakSetting);
 }
 
 void Cx_EQ_Filter::prepareToPlay (double newSampleRate, int blockSize, int numChannels)
@@ -128,14 +128,14 @@ void Cx_EQ_Filter::prepareToPlay (double newSampleRate, int blockSize, int numCh
 
 void Cx_EQ_Filter::applyHighPass()
 {
-    hpPeak.configure (1, 0, hpPeakSetting);
-    hpFilter.configure (6, 0, hpFilterSetting);
+    hpPeak.configure (Band_Type::orfanidisPeak, 0, hpPeakSetting);
+    hpFilter.configure (Band_Type::highPass, 0, hpFilterSetting);
 }
 
 void Cx_EQ_Filter::applyLowPass()
 {
-    lpShelf.configure (4, 1, lpShelfSetting);
-    lpPeak.configure (1, 0, lpPeakSetting);
+    lpShelf.configure (Band_Type::highShelf, 1, lpShelfSetting);
+    lpPeak.configure (Band_Type::orfanidisPeak, 0, lpPeakSetting);
 }
 
 bool Cx_EQ_Filter::updateParam_HP (const int& eqModel, const int& hpIndex)

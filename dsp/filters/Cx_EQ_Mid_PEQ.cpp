@@ -73,7 +73,7 @@ void Cx_EQ_Mid_PEQ::prepareToPlay (double newSampleRate, int blockSize, int numC
 
 void Cx_EQ_Mid_PEQ::applyBand()
 {
-    band.configure (1, 0, bandSetting);
+    band.configure (Band_Type::orfanidisPeak, 0, bandSetting);
 }
 
 bool Cx_EQ_Mid_PEQ::updateParam_Mid (const int& eqModel, const int& freqIndex, const int& hiQ, const double& gainDb)

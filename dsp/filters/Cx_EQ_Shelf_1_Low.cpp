@@ -48,9 +48,9 @@ void Cx_EQ_Shelf_1_Low::prepareToPlay (double newSampleRate, int blockSize, int 
 
 void Cx_EQ_Shelf_1_Low::applyBands()
 {
-    band1.configure (1, 0, band1Setting);
-    band2.configure (3, 1, band2Setting);
-    band3.configure (1, 0, band3Setting);
+    band1.configure (Band_Type::orfanidisPeak, 0, band1Setting);
+    band2.configure (Band_Type::lowShelf, 1, band2Setting);
+    band3.configure (Band_Type::orfanidisPeak, 0, band3Setting);
 }
 
 bool Cx_EQ_Shelf_1_Low::updateParam_L_Shelf (const int& eqModel, const int& freqIndex, const float& gainDb)

@@ -32,8 +32,8 @@ void Cx_EQ_Shelf_2_Hi::prepareToPlay (double newSampleRate, int blockSize, int n
 
 void Cx_EQ_Shelf_2_Hi::applyBands()
 {
-    band1.configure (4, 0, band1Setting);
-    band2.configure (1, 0, band2Setting);
+    band1.configure (Band_Type::highShelf, 0, band1Setting);
+    band2.configure (Band_Type::orfanidisPeak, 0, band2Setting);
 }
 
 bool Cx_EQ_Shelf_2_Hi::updateParam_H_Shelf (const int& eqModel, const int& freqIndex, const float& driveDb)
