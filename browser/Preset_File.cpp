@@ -1,4 +1,5 @@
 #include "browser/Preset_File.h"
+#include "processor/Json_Guard.h"
 
 #include "processor/Constants.h"
 
@@ -37,32 +38,7 @@ bool Preset_File::write (const juce::File& file, const juce::AudioProcessor& pro
 
 bool Preset_File::nestingWithinLimit (const juce::String& text, int limit)
 {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > limit)
-                return false;
-        }
-        else if ((c == ']' || c == '}') && depth > 0)
-            --depth;
-    }
-    return true;
+    return Json_Guard::nestingWithinLimit (text, limit);
 }
 
 Preset_File::Read_Result Preset_File::parse (const juce::String& text)

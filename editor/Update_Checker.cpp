@@ -1,4 +1,5 @@
 #include "editor/Update_Checker.h"
+#include "processor/Json_Guard.h"
 
 #include "processor/Constants.h"
 #include "processor/PluginProcessor.h"
@@ -24,38 +25,6 @@ juce::String& baseAddress()
     return base;
 }
 
-// Deepest nesting of arrays and objects outside strings; stops counting past the limit.
-int nestingDepth (const juce::String& text, int limit)
-{
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            deepest = juce::jmax (deepest, ++depth);
-            if (deepest > limit)
-                return deepest;
-        }
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-    return deepest;
-}
-
 // Leading digits as a number, like atoi but saturating instead of overflowing; no digits give 0.
 int leadingNumber (const juce::String& part)
 {
@@ -79,7 +48,7 @@ int leadingNumber (const juce::String& part)
 
 std::unique_ptr<VersionInfo> VersionInfo::fromReply (const juce::String& body)
 {
-    if (body.getNumBytesAsUTF8() > (size_t) maxReplyBytes || nestingDepth (body, maxNesting) > maxNesting)
+    if (body.getNumBytesAsUTF8() > (size_t) maxReplyBytes || !Json_Guard::nestingWithinLimit (body, maxNesting))
         return nullptr;
     const auto parsed = juce::JSON::parse (body);
     auto* object = parsed.getDynamicObject();
