@@ -77,7 +77,7 @@ TEST_F (Editor_Polling_Test, EveryRequestServedOnceAndCleared)
 TEST_F (Editor_Polling_Test, OptionsFileWrittenOncePerBurst)
 {
     auto editor = editorAt (1.0f);
-    editor->optionsSettleMs = 1500;
+    editor->optionsSettleMs = 4000; // long enough that a slow (sanitizer) build paints the burst within it
     paintOnce (*editor); // the opening layout is a change: written at once
     ASSERT_EQ (editor->optionsWrites, 1);
     ASSERT_TRUE (optionsFile().existsAsFile());
@@ -91,13 +91,13 @@ TEST_F (Editor_Polling_Test, OptionsFileWrittenOncePerBurst)
     }
     EXPECT_EQ (editor->optionsWrites, 1);
     EXPECT_TRUE (editor->optionsWritePending);
-    juce::Thread::sleep (1600);
+    juce::Thread::sleep (4100);
     for (int i = 0; i < 5; ++i)
         paintOnce (*editor);
     EXPECT_EQ (editor->optionsWrites, 2);
 
     // Paints with nothing requested write nothing.
-    juce::Thread::sleep (1600);
+    juce::Thread::sleep (4100);
     for (int i = 0; i < 5; ++i)
         paintOnce (*editor);
     EXPECT_EQ (editor->optionsWrites, 2);

@@ -144,7 +144,8 @@ TEST_F (User_Guide_Install, EntriesLeavingTheTargetAreRefusedAndNothingIsWritten
     {
         juce::ZipFile::Builder builder;
         for (auto* name : names)
-            builder.addEntry (new juce::MemoryInputStream ("x", 1, true), 0, name, juce::Time());
+            builder.addEntry (new juce::MemoryInputStream ("x", 1, true), 0, name,
+                              juce::Time (2026, 0, 1, 0, 0)); // ZIP times start in 1980
         juce::MemoryOutputStream out;
         builder.writeToStream (out, nullptr);
         return out.getMemoryBlock();
