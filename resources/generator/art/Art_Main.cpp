@@ -86,7 +86,11 @@ int generate (char** argv)
     }
     stamp.deleteFile();
 
-    Fonts::load (fonts[0], fonts[1], fonts[2]);
+    if (!Fonts::load (fonts[0], fonts[1], fonts[2]))
+    {
+        std::fprintf (stderr, "cannot read the fonts %s, %s, %s\n", argv[3], argv[4], argv[5]);
+        return 1;
+    }
     usePictureTable (entries);
     const auto start = juce::Time::getMillisecondCounterHiRes();
 
@@ -137,7 +141,11 @@ int contactSheet (char** argv)
         return 1;
     }
     const auto folder = argFile (argv[3]);
-    Fonts::load (argFile (argv[5]), argFile (argv[5]), argFile (argv[5]));
+    if (!Fonts::load (argFile (argv[5]), argFile (argv[5]), argFile (argv[5])))
+    {
+        std::fprintf (stderr, "cannot read the font %s\n", argv[5]);
+        return 1;
+    }
     const int columns = 20, cell = 180, label = 18;
     const int rows = ((int) entries.size() + columns - 1) / columns;
     juce::Image sheet (juce::Image::ARGB, columns * cell, rows * (cell + label), true);

@@ -35,11 +35,20 @@ inline float hashNoise (uint32_t x)
 }
 } // namespace
 
-void Fonts::load (const juce::File& mono, const juce::File& label, const juce::File& value)
+bool Fonts::load (const juce::File& mono, const juce::File& label, const juce::File& value)
 {
     monoFace = loadFace (mono);
     labelFace = loadFace (label);
     valueFace = loadFace (value);
+    if (monoFace == nullptr || labelFace == nullptr || valueFace == nullptr)
+        return false;
+    // A typeface read from a file loads its glyphs on first use, into tables it does not lock. The pictures
+    // are drawn on several threads, so every glyph they can ask for (and the fallback face's stand-ins for
+    // characters a face lacks) is loaded here, before any thread starts.
+    for (auto* face : { monoFace.get(), labelFace.get(), valueFace.get() })
+        for (juce::juce_wchar c = 0x20; c < 0x3000; ++c)
+            face->getStringWidth (juce::String::charToString (c));
+    return true;
 }
 juce::Font Fonts::mono (float height)
 {

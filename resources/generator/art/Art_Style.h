@@ -21,7 +21,8 @@ const juce::Colour glassDark { 0xff1d1a17 };
 // The three faces, loaded once from the embedded font files before any drawing starts.
 struct Fonts
 {
-    static void load (const juce::File& mono, const juce::File& label, const juce::File& value);
+    // False when a font file cannot be read.
+    static bool load (const juce::File& mono, const juce::File& label, const juce::File& value);
     static juce::Font mono (float height);
     static juce::Font label (float height);
     static juce::Font value (float height);
