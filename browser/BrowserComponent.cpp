@@ -234,7 +234,10 @@ void BrowserComponent::openOrCloseOwnPane()
         {
             c->setAlpha (0.0f);
             c->setVisible (true);
-            paneAnimator.animateComponent (c, c->getBounds(), 1.0f, (int) paneFadeMs, true, 0.0, 0.0);
+            // The framework's proxy takes a snapshot at the display's scale: without a display (headless) the
+            // component itself fades.
+            const bool proxy = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+            paneAnimator.animateComponent (c, c->getBounds(), 1.0f, (int) paneFadeMs, proxy, 0.0, 0.0);
         }
         attachPaneControls (true);
         const bool user = &own == &userPane (activeSlot);
