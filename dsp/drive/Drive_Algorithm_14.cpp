@@ -19,7 +19,7 @@ void Drive_Algorithm_14::processMono (double* samples, int numSamples)
         samples[j] = shape (0, samples[j], 1.0);
 }
 
-void Drive_Algorithm_14::processStereo (double* left, double* right, int numSamples)
+STEREO_PAIR_CLONES void Drive_Algorithm_14::processStereo (double* left, double* right, int numSamples)
 {
     if (sineVariant && numSamples > 0)
     {
