@@ -102,6 +102,19 @@ std::vector<double> sinArguments()
     return x;
 }
 
+std::vector<double> atanArguments()
+{
+    std::vector<double> x;
+    addUniform (x, -8.0, 8.0, 2000000);
+    addBinades (x, -60, 62, 5000, true);
+    // Where the sixteenths and the reciprocal branch change, and the curve's pinned points.
+    for (int j = -129; j <= 129; ++j)
+        addNeighbours (x, j / 32.0, 50);
+    for (double v : { 1.3, 0.52, 1e-5, -1e-5, 0x1p-27, 0x1p60 })
+        addNeighbours (x, v, 1000);
+    return x;
+}
+
 double worstOver (const Approximation& a, const std::vector<double>& arguments)
 {
     double worst = 0.0;
@@ -147,7 +160,9 @@ INSTANTIATE_TEST_SUITE_P (
                        Approximation { "exp10 (pow (10, y))", [] (double y) { return Fast_Math::exp10 (y); },
                                        [] (double y) { return std::pow (10.0, y); }, exp10Arguments, 5e-16 },
                        Approximation { "sin", [] (double x) { return Fast_Math::sin (x); },
-                                       [] (double x) { return std::sin (x); }, sinArguments, 4e-16 }),
+                                       [] (double x) { return std::sin (x); }, sinArguments, 4e-16 },
+                       Approximation { "atan", [] (double x) { return Fast_Math::atan (x); },
+                                       [] (double x) { return std::atan (x); }, atanArguments, 4.1e-16 }),
     [] (const ::testing::TestParamInfo<Approximation>& param)
     {
         std::string n = param.param.name;
