@@ -1,6 +1,8 @@
-// The open editor at rest: CPU of the message thread while it shows for 10 s at 1.0x, and the memory the open editor
-// adds (resident size after its first paints, minus before). Run under xvfb-run for a real window; without a
-// display the editor is rendered once into an image instead and the idle figure covers no window painting.
+// The open editor: CPU of the message thread while it shows for 10 s, silent or with a tone driving the meters, at
+// 1.0x and at 2.0x, and the memory the open editor adds (resident size after its first paints, minus before). Run
+// under xvfb-run for a real window (a screen of at least 2912 x 1664 for the 2.0x case, or the window is held to the
+// display's limits); without a display the editor is rendered once into an image instead and the figure covers no
+// window painting. Under Xvfb the framework's software renderer does all the painting.
 #include "editor/PluginEditor.h"
 #include "platform/Support_Paths.h"
 #include "processor/PluginProcessor.h"
@@ -65,7 +67,7 @@ private:
     QM_Plugin_Template& processor;
 };
 
-// Argument 0: the editor at rest with silent meters; 1: with a tone playing through the processor.
+// Arguments: 0 for silent meters or 1 for a tone playing through the processor; the scale in percent.
 void BM_EditorIdle (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI framework;
@@ -78,7 +80,7 @@ void BM_EditorIdle (benchmark::State& state)
     {
         QM_Plugin_Template processor;
         processor.optionsLoaded = true;
-        processor.uiScaleSaved = 1.0f;
+        processor.uiScaleSaved = (float) state.range (1) * 0.01f;
         const bool withAudio = state.range (0) != 0;
         Tone_Player player (processor);
         if (withAudio)
@@ -105,6 +107,7 @@ void BM_EditorIdle (benchmark::State& state)
         const double wall = (juce::Time::getMillisecondCounterHiRes() - wall0) * 0.001;
         state.counters["idle_cpu_percent"] = 100.0 * cpu / wall;
         state.counters["windowed"] = windowed ? 1 : 0;
+        state.counters["editor_width"] = editor->getWidth();
         editor.reset();
         if (withAudio)
         {
@@ -117,5 +120,11 @@ void BM_EditorIdle (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_EditorIdle)->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kSecond);
+BENCHMARK (BM_EditorIdle)
+    ->Args ({ 0, 100 })
+    ->Args ({ 1, 100 })
+    ->Args ({ 0, 200 })
+    ->Args ({ 1, 200 })
+    ->Iterations (1)
+    ->Unit (benchmark::kSecond);
 BENCHMARK_MAIN();

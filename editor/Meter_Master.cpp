@@ -213,6 +213,54 @@ void Meter_Master::repaintClipped (juce::Component& c, juce::Rectangle<int> area
         c.repaint (area);
 }
 
+Meter_Master::Shown_Pixels Meter_Master::shownPixels (int i) const
+{
+    const auto& bar = *bars[(size_t) juce::jlimit (0, numBars - 1, i)];
+    Shown_Pixels p;
+    p.top = bar.litTop();
+    p.cap = bar.capArea().translated (bar.getX(), bar.getY()).getIntersection (bar.getBounds());
+    if (meterOverlay != nullptr)
+        p.glowRise = meterOverlay->glows[(size_t) juce::jlimit (0, numBars - 1, i)]->overlayRise();
+    return p;
+}
+
+void Meter_Master::repaintChange (int i, const Shown_Pixels& before, const Shown_Pixels& now)
+{
+    auto& bar = *bars[(size_t) i];
+    ++barRepaints;
+    if (before.top < 0)
+    {
+        // Nothing shown yet since the last layout: the whole bar.
+        bar.repaint();
+        if (meterOverlay != nullptr)
+            repaint (meterOverlay->glows[(size_t) i]->getBounds());
+        return;
+    }
+    // The rows between the old and the new top of the lit part, the cap where it was and where it is, and the rows
+    // of the glow that its slide alters: every pixel the change can alter, and the layers above redraw there with
+    // them.
+    if (before.top != now.top)
+    {
+        const int y0 = juce::jmin (before.top, now.top), y1 = juce::jmax (before.top, now.top);
+        bar.repaint (0, y0, bar.getWidth(), y1 - y0);
+    }
+    auto repaintMoved = [this] (juce::Rectangle<int> was, juce::Rectangle<int> is)
+    {
+        if (was == is)
+            return;
+        for (const auto& area : { was, is })
+            if (!area.isEmpty())
+                repaint (area);
+    };
+    repaintMoved (before.cap, now.cap);
+    if (meterOverlay != nullptr && before.glowRise != now.glowRise)
+    {
+        const auto& glow = *meterOverlay->glows[(size_t) i];
+        for (const auto& area : glow.overlayChange (before.glowRise, now.glowRise))
+            repaint (area + glow.getPosition());
+    }
+}
+
 void Meter_Master::tick()
 {
     ++meterTick;
@@ -237,23 +285,12 @@ void Meter_Master::tick()
     if (!skipBars)
     {
         for (const auto* group : { peakBarsFirst, vuBars })
-        {
-            std::array<double, 4> before {};
             for (int k = 0; k < 4; ++k)
             {
                 const int i = group[k];
-                before[(size_t) k] = bars[(size_t) i]->value;
                 Meter_Reading::feed (*bars[(size_t) i], *processor.meterManagers[(size_t) barManager (i)],
                                      barChannel (i), isPeakBar (i) ? Meter_Reading::peakLift : 1.0);
             }
-            // Only bars whose level moved are redrawn (with the glows above them).
-            for (int k = 0; k < 4; ++k)
-            {
-                auto& bar = *bars[(size_t) group[k]];
-                if (!bar.getLocalBounds().isEmpty() && bar.value != before[(size_t) k])
-                    bar.repaint();
-            }
-        }
 
         const float lampBefore = driveLamp->frame;
         driveLamp->updateFrame (Meter_Reading::read (*processor.driveLevel));
@@ -263,4 +300,19 @@ void Meter_Master::tick()
 
     if (meterOverlay != nullptr && !processor.overlayPanelShown.load())
         meterOverlay->updateGlows();
+
+    // A bar is redrawn (with the frame and glow above it) only when its lit part, cap or glow moved by a whole pixel
+    // since its last repaint: a level that changes below the screen's resolution costs nothing.
+    if (!skipBars)
+        for (const auto* group : { peakBarsFirst, vuBars })
+            for (int k = 0; k < 4; ++k)
+            {
+                const int i = group[k];
+                auto& bar = *bars[(size_t) i];
+                const auto shown = shownPixels (i);
+                if (bar.getLocalBounds().isEmpty() || shown == lastShown[(size_t) i])
+                    continue;
+                repaintChange (i, lastShown[(size_t) i], shown);
+                lastShown[(size_t) i] = shown;
+            }
 }

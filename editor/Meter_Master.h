@@ -57,11 +57,28 @@ public:
     // One tick of the meter timer (tests call it directly).
     void tick();
 
+    // What a bar puts on screen, in the meters' (the editor's) coordinates: the top row of its lit part, its cap and
+    // the visible part of the glow above it. A bar is repainted only when this differs from its last repaint, and
+    // then only over the rows that can have changed.
+    struct Shown_Pixels
+    {
+        int top = -1, glowRise = -1;
+        juce::Rectangle<int> cap;
+        bool operator== (const Shown_Pixels& o) const { return top == o.top && cap == o.cap && glowRise == o.glowRise; }
+        bool operator!= (const Shown_Pixels& o) const { return !(*this == o); }
+    };
+    Shown_Pixels shownPixels (int bar) const;
+    // Bar repaints asked for since construction (tests read it).
+    int barRepaints = 0;
+
 private:
     void timerCallback() override { tick(); }
     void updateNeedle();
     void repaintClipped (juce::Component& c, juce::Rectangle<int> area);
 
+    void repaintChange (int bar, const Shown_Pixels& before, const Shown_Pixels& now);
+
+    std::array<Shown_Pixels, numBars> lastShown {};
     QM_Plugin_Template& processor;
     juce::Image faceFamily1, needleFamily1, faceFamily2, needleFamily2, lampStrip;
 

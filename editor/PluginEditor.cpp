@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 
+#include "editor/Layer_Image_Cache.h"
 #include "editor/Options_File.h"
 #include "editor/Update_Checker.h"
 #include "platform/Display_Provider.h"
@@ -153,20 +154,20 @@ void QM_Plugin_Template_Editor::timerCallback()
     stopTimer();
     if (!bgLayer->imageCachingSet)
     {
-        bgLayer->backdropImage->setBufferedToImage (true);
-        bgLayer->lineMicPlate->setBufferedToImage (true);
+        Layer_Image_Cache::setFor (*bgLayer->backdropImage, true);
+        Layer_Image_Cache::setFor (*bgLayer->lineMicPlate, true);
         bgLayer->applyConditionAlpha();
         bgLayer->setFaceCaching (true);
         bgLayer->imageCachingSet = true;
     }
     if (!meterMaster->imageCachingSet)
     {
-        meterMaster->grFace->setBufferedToImage (true);
+        Layer_Image_Cache::setFor (*meterMaster->grFace, true);
         meterMaster->imageCachingSet = true;
     }
     if (!topLayer->imageCachingSet)
     {
-        topLayer->topFrameImage->setBufferedToImage (true);
+        Layer_Image_Cache::setFor (*topLayer->topFrameImage, true);
         topLayer->imageCachingSet = true;
     }
     started = true;
@@ -498,6 +499,15 @@ void QM_Plugin_Template_Editor::Option_func()
         optionsDirty = true;
     if (take (r.locksChanged))
         optionsDirty = true;
+}
+
+void QM_Plugin_Template_Editor::ResizeLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    const bool invisible = !label.isBeingEdited() && label.getText().isEmpty()
+                           && label.findColour (juce::Label::backgroundColourId).isTransparent()
+                           && label.findColour (juce::Label::outlineColourId).isTransparent();
+    if (!invisible)
+        LookAndFeel_V4::drawLabel (g, label);
 }
 
 bool QM_Plugin_Template_Editor::keyPressed (const juce::KeyPress& key)

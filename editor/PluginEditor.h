@@ -45,11 +45,13 @@ public:
     };
     Option_Requests optionRequests;
 
-    // The look-and-feel of the editor: its only change hides the corner resizer.
+    // The look-and-feel of the editor: it hides the corner resizer, and skips labels that would draw nothing (the
+    // panels' full-size mouse areas), which otherwise build a clip for a transparent outline at every meter repaint.
     class ResizeLookAndFeel : public juce::LookAndFeel_V4
     {
     public:
         void drawCornerResizer (juce::Graphics&, int, int, bool, bool) override { }
+        void drawLabel (juce::Graphics&, juce::Label&) override;
     };
 
     // Set by every change the options file records. paintOverChildren writes at most once per optionsSettleMs

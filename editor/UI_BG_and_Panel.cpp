@@ -1,5 +1,7 @@
 #include "editor/UI_BG_and_Panel.h"
 
+#include "editor/Layer_Image_Cache.h"
+
 #include "processor/PluginProcessor.h"
 #include "widgets/Picture_Cache.h"
 
@@ -117,8 +119,8 @@ bool UI_BG_and_Panel::applyConditionAlpha()
 
 void UI_BG_and_Panel::setFaceCaching (bool cached)
 {
-    newPanelFace->setBufferedToImage (cached);
-    agedPanelFace->setBufferedToImage (cached);
+    Layer_Image_Cache::setFor (*newPanelFace, cached);
+    Layer_Image_Cache::setFor (*agedPanelFace, cached);
 }
 
 void UI_BG_and_Panel::paint (juce::Graphics&)
