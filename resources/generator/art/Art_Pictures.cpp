@@ -52,11 +52,19 @@ struct Scale
     StringArray labels;
     std::vector<double> at; // fraction of the arc of each label
     bool stepped = false;
+    // A stepped knob whose marks lie where its panel's click targets are: the knob's centre in its frame (pixels),
+    // each position's angle (degrees clockwise from straight up) and the distance of the labels' centres.
+    Point centre { -1.0f, -1.0f };
+    std::vector<float> degrees;
+    float labelRadius = 0.0f;
+    bool placed() const { return !degrees.empty(); }
 };
 
 Scale evenScale (const StringArray& labels, bool stepped)
 {
-    Scale s { labels, {}, stepped };
+    Scale s;
+    s.labels = labels;
+    s.stepped = stepped;
     for (int i = 0; i < labels.size(); ++i)
         s.at.push_back (labels.size() > 1 ? (double) i / (labels.size() - 1) : 0.0);
     return s;
@@ -71,6 +79,8 @@ float stepAngle (int index, int count)
 
 float scaleAngle (const Scale& s, int i)
 {
+    if (s.placed())
+        return s.degrees[(size_t) i] * juce::MathConstants<float>::pi / 180.0f;
     return s.stepped ? stepAngle (i, s.labels.size()) : arcAngle (s.at[(size_t) i]);
 }
 
@@ -79,7 +89,7 @@ float knobRadius (double fw, double fh, bool stepped)
     return (float) juce::jmin (fw, fh) * (stepped ? 0.27f : 0.35f);
 }
 
-Image knobStrip (const Picture_Entry& e, const Knob_Style& style, bool stepped, float r)
+Image knobStrip (const Picture_Entry& e, const Knob_Style& style, bool stepped, float r, const Scale* placed = nullptr)
 {
     auto img = blank (e.width, e.height);
     for (int f = 0; f < e.frames; ++f)
@@ -88,9 +98,11 @@ Image knobStrip (const Picture_Entry& e, const Knob_Style& style, bool stepped, 
         const float top = (float) std::floor (e.frameHeight * f);
         const float fh = (float) std::floor (e.frameHeight * (f + 1)) - top;
         g.reduceClipRegion (0, (int) top, e.width, (int) fh);
-        const Point c ((float) e.frameWidth * 0.5f, top + (float) e.frameHeight * 0.5f);
-        const float angle
-            = stepped ? stepAngle (f, e.frames) : arcAngle (e.frames > 1 ? (double) f / (e.frames - 1) : 0.0);
+        const Point c = placed != nullptr ? placed->centre.translated (0.0f, top)
+                                          : Point ((float) e.frameWidth * 0.5f, top + (float) e.frameHeight * 0.5f);
+        const float angle = placed != nullptr ? scaleAngle (*placed, f)
+                            : stepped         ? stepAngle (f, e.frames)
+                                              : arcAngle (e.frames > 1 ? (double) f / (e.frames - 1) : 0.0);
         knobShadow (g, c, r);
         knob (g, c, r, angle, style);
     }
@@ -180,9 +192,11 @@ std::vector<float> scaleAngles (const Scale& s)
 }
 
 // A knob's printed scale on a plate in the section's tint; centre and radius in this picture's pixels.
-void knobScale (Graphics& g, Image& img, Point c, float knobR, float fontH, const Scale& s, Colour tint, int seed)
+void knobScale (Graphics& g, Image& img, Point c, float knobR, float fontH, const Scale& s, Colour tint, int seed,
+                float plateHeight = 0.0f)
 {
-    plate (g, img, bounds (img).reduced (1.0f), tint, 8.0f, seed);
+    plate (g, img, (plateHeight > 0.0f ? bounds (img).withHeight (plateHeight) : bounds (img)).reduced (1.0f), tint, 8.0f,
+           seed);
     const auto rings = scaleRings (knobR, s.stepped);
     const auto angles = scaleAngles (s);
     if (s.stepped)
@@ -224,16 +238,28 @@ struct Knob_Geometry
 {
     float radius, fontH;
 };
+// Where the knob turns in its scale picture.
+Point knobCentre (const Knob_Pair& p)
+{
+    const float k = p.frameToBackground;
+    if (p.scale.placed())
+        return p.scale.centre * k;
+    return { (float) p.fw * 0.5f * k, (float) p.fh * 0.5f * k };
+}
+
 Knob_Geometry knobGeometry (const Knob_Pair& p)
 {
     const float preferred = knobRadius (p.fw, p.fh, p.scale.stepped);
     const float k = p.frameToBackground;
     const float fontH = isPreampBadge (p.background) ? 13.0f : juce::jlimit (11.0f, 15.0f, preferred * k * 0.36f);
+    // Labels centred on the click targets: the knob fills what the ring of ticks and labels leaves inside them.
+    if (p.scale.placed())
+        return { juce::jlimit (preferred * 0.8f, preferred * 1.15f, p.scale.labelRadius - 21.0f), fontH };
     const auto* scale = tableEntry (p.background);
     if (scale == nullptr)
         return { preferred, fontH };
     const Rectangle<float> picture (0.0f, 0.0f, (float) scale->width, (float) scale->height);
-    const Point c ((float) p.fw * 0.5f * k, (float) p.fh * 0.5f * k);
+    const Point c = knobCentre (p);
     const auto angles = scaleAngles (p.scale);
     const float smallest = preferred * 0.75f;
     for (float r = preferred; r >= smallest; r -= 0.5f)
@@ -486,6 +512,15 @@ const std::vector<Knob_Pair>& knobPairs()
         { return evenScale (StringArray (l.begin(), (int) l.size()), false); };
         const auto steps = [] (std::initializer_list<const char*> l)
         { return evenScale (StringArray (l.begin(), (int) l.size()), true); };
+        // The panels lay an invisible button over each position of a stepped knob; its marks and labels go there.
+        // Centre (frame pixels), label distance and angles follow from those buttons' rectangles.
+        const auto at = [] (Scale sc, float cx, float cy, float radius, std::vector<float> degrees)
+        {
+            sc.centre = { cx, cy };
+            sc.labelRadius = radius;
+            sc.degrees = std::move (degrees);
+            return sc;
+        };
         for (int m = 0; m < 3; ++m)
         {
             v.push_back (
@@ -498,21 +533,42 @@ const std::vector<Knob_Pair>& knobPairs()
             const auto t = compressorTint (m);
             v.push_back ({ 364 + o, 309 + b, 102, 106, db ({ "0", "5", "10", "15", "20" }), t, 1.0f });
             v.push_back ({ 365 + o, 310 + b, 112, 106, db ({ "DRY", "50", "WET" }), t, 1.0f });
-            v.push_back ({ 366 + o, 312 + b, 188, 192, steps ({ "1.5", "2", "3", "4", "6" }), t, 1.0f });
-            v.push_back (
-                { 367 + o, 313 + b, 200, 192, steps ({ "100ms", "400ms", "800ms", "1.5s", "AUTO" }), t, 1.0f });
+            const auto ratio = steps ({ "1.5", "2", "3", "4", "6" });
+            const auto recovery = steps ({ "100ms", "400ms", "800ms", "1.5s", "AUTO" });
+            v.push_back ({ 366 + o, 312 + b, 188, 192,
+                           m == 0 ? at (ratio, 83.8f, 88.8f, 75.8f, { -57.7f, -30.9f, 0.9f, 33.3f, 57.5f })
+                                  : at (ratio, 84.4f, 78.8f, 67.0f, { -68.2f, -34.7f, 1.1f, 36.9f, 67.8f }),
+                           t, 1.0f });
+            v.push_back ({ 367 + o, 313 + b, 200, 192,
+                           m == 0 ? at (recovery, 95.6f, 88.1f, 77.1f, { -59.9f, -34.3f, 2.3f, 35.9f, 59.7f })
+                                  : at (recovery, 95.0f, 83.8f, 74.5f, { -66.0f, -38.1f, 2.5f, 38.2f, 65.6f }),
+                           t, 1.0f });
             v.push_back ({ 368 + o, 314 + b, 108, 96, db ({ "-20", "-10", "0", "+10" }), t, 1.0f });
         }
         for (int m = 0; m < 3; ++m)
         {
             const int o = m * 8, b = m * 8;
             const auto t = equaliserTint (m);
-            v.push_back ({ 374 + o, 321 + b, 196, 178, steps ({ "OFF", "10k", "12k", "16k" }), t, 1.0f });
-            v.push_back (
-                { 375 + o, 322 + b, 196, 182, steps ({ "OFF", ".36", ".70", "1.6", "3.2", "4.8", "7.2" }), t, 1.0f });
-            v.push_back ({ 376 + o, 323 + b, 196, 186, steps ({ "OFF", "35", "60", "110", "220" }), t, 1.0f });
-            v.push_back ({ 377 + o, 324 + b, 196, 200, steps ({ "OFF", "45", "70", "160", "360" }), t, 1.0f });
-            v.push_back ({ 378 + o, 325 + b, 182, 200, steps ({ "6k", "8k", "10k", "14k", "18k", "OFF" }), t, 1.0f });
+            v.push_back ({ 374 + o, 321 + b, 196, 178,
+                           at (steps ({ "OFF", "10k", "12k", "16k" }), 78.1f, 70.0f, 77.2f,
+                               { 43.4f, 67.6f, 90.9f, 115.9f }),
+                           t, 1.0f });
+            v.push_back ({ 375 + o, 322 + b, 196, 182,
+                           at (steps ({ "OFF", ".36", ".70", "1.6", "3.2", "4.8", "7.2" }), 91.9f, 66.9f, 68.5f,
+                               { 34.9f, 64.1f, 90.5f, 118.2f, 148.7f, -178.3f, -144.8f }),
+                           t, 1.0f });
+            v.push_back ({ 376 + o, 323 + b, 196, 186,
+                           at (steps ({ "OFF", "35", "60", "110", "220" }), 84.4f, 70.6f, 72.8f,
+                               { 39.4f, 65.6f, 90.0f, 113.9f, 140.6f }),
+                           t, 1.0f });
+            v.push_back ({ 377 + o, 324 + b, 196, 200,
+                           at (steps ({ "OFF", "45", "70", "160", "360" }), 90.6f, 86.2f, 74.2f,
+                               { -75.1f, -50.0f, -22.1f, 6.4f, 37.9f }),
+                           t, 1.0f });
+            v.push_back ({ 378 + o, 325 + b, 182, 200,
+                           at (steps ({ "6k", "8k", "10k", "14k", "18k", "OFF" }), 68.1f, 84.4f, 71.8f,
+                               { -52.4f, -22.1f, 6.1f, 34.6f, 61.8f, 90.0f }),
+                           t, 1.0f });
             v.push_back ({ 379 + o, 326 + b, 122, 108, db ({ "-16", "-8", "0", "+8", "+16" }), t, 1.0f });
             v.push_back ({ 380 + o, 327 + b, 122, 108, db ({ "-18", "-9", "0", "+9", "+18" }), t, 1.0f });
             v.push_back ({ 381 + o, 328 + b, 122, 108, db ({ "-16", "-8", "0", "+8", "+16" }), t, 1.0f });
@@ -528,7 +584,8 @@ Image knobPicture (const Picture_Entry& e)
 {
     for (const auto& p : knobPairs())
         if (p.strip == e.number)
-            return knobStrip (e, styleFor (p.tint), p.scale.stepped, knobGeometry (p).radius);
+            return knobStrip (e, styleFor (p.tint), p.scale.stepped, knobGeometry (p).radius,
+                              p.scale.placed() ? &p.scale : nullptr);
     return blank (e.width, e.height);
 }
 
@@ -539,7 +596,7 @@ Image backgroundPicture (const Picture_Entry& e)
     for (const auto& p : knobPairs())
         if (p.background == e.number)
         {
-            const Point c ((float) p.fw * 0.5f * p.frameToBackground, (float) p.fh * 0.5f * p.frameToBackground);
+            const Point c = knobCentre (p);
             const auto geometry = knobGeometry (p);
             const float r = geometry.radius * p.frameToBackground;
             if (e.number >= 351 && e.number <= 353)
@@ -562,7 +619,9 @@ Image backgroundPicture (const Picture_Entry& e)
                          Fonts::value (juce::jmin (19.0f, ring - top)), Palette::amber);
                 return img;
             }
-            knobScale (g, img, c, r, geometry.fontH, p.scale, p.tint, e.number);
+            // The "84" Low Gain scale reaches over the top of the Low Pass scale below it: its plate stops above, so that
+            // the Low Pass labels stay in sight.
+            knobScale (g, img, c, r, geometry.fontH, p.scale, p.tint, e.number, e.number == 328 ? 128.0f : 0.0f);
             return img;
         }
     return img;
@@ -1371,7 +1430,7 @@ Image controlPicture (const Picture_Entry& e)
         const bool aged = n == 274 || n == 278;
         const auto tint = compressorTint (model);
         plate (g, img, r.reduced (2.0f), aged ? tint.interpolatedWith (Colour (0xff6a5430), 0.45f) : tint, 10.0f, n,
-               true);
+               false);
         caption (g, model == 0 ? "25" : "32", r.withTrimmedTop (h * 0.8f).withTrimmedBottom (4.0f),
                  Fonts::value (26.0f), Palette::amber);
         caption (g, model == 0 ? "VCA" : "OPTO",
@@ -1379,6 +1438,15 @@ Image controlPicture (const Picture_Entry& e)
                  Fonts::label (14.0f), Palette::creamDim);
         if (aged)
             age (img, img.getBounds().reduced (4), n);
+        // The gain-reduction meter lies beneath the badge: a bezelled window over its face, the model's name below.
+        const Rectangle<float> window (9.0f, 8.0f, r.getWidth() - 18.0f, h * 0.8f - 12.0f);
+        g.setColour (juce::Colours::black.withAlpha (0.7f));
+        g.drawRoundedRectangle (window.expanded (2.0f), 7.0f, 3.0f);
+        g.setColour (juce::Colours::white.withAlpha (0.14f));
+        g.drawRoundedRectangle (window.expanded (4.0f).translated (0.0f, 1.0f), 8.0f, 1.0f);
+        juce::Path hole;
+        hole.addRoundedRectangle (window, 6.0f);
+        punch (img, hole);
     }
     else if (n >= 289 && n <= 294)
     {
