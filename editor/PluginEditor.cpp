@@ -470,8 +470,13 @@ void QM_Plugin_Template_Editor::Option_func()
         browser->Set_Anime_OnOff();
         optionsDirty = true;
     }
-    // The knobs that step arrive with their panels; the file records the switches now.
-    for (auto* flag : { &r.preampStep, &r.compStep, &r.updateCheck })
+    if (take (r.compStep))
+    {
+        browser->knobMaster->knob2Comp->applyStepOption();
+        optionsDirty = true;
+    }
+    // The preamp knobs that step arrive with their panel; the file records the switches now.
+    for (auto* flag : { &r.preampStep, &r.updateCheck })
         if (take (*flag))
             optionsDirty = true;
     if (take (r.reset))
@@ -489,6 +494,7 @@ void QM_Plugin_Template_Editor::Option_func()
         QM_Plugin_Template::Def_Anime_Off = false;
         QM_Plugin_Template::Step_Preamp = false;
         QM_Plugin_Template::Step_Comp = false;
+        browser->knobMaster->knob2Comp->applyStepOption();
         if (!scaleResetDone)
             applySize();
         browser->Set_Anime_OnOff();
