@@ -469,6 +469,8 @@ void QM_Plugin_Template_Editor::Option_func()
         browser->Set_Anime_OnOff();
         optionsDirty = true;
     }
+    if (r.preampStep)
+        browser->knobMaster->knob1Pre->Step_Preamp_Change();
     // The knobs that step arrive with their panels; the file records the switches now.
     for (auto* flag : { &r.preampStep, &r.compStep, &r.updateCheck })
         if (take (*flag))
@@ -487,6 +489,7 @@ void QM_Plugin_Template_Editor::Option_func()
         setMeterReference (0);
         QM_Plugin_Template::Def_Anime_Off = false;
         QM_Plugin_Template::Step_Preamp = false;
+        browser->knobMaster->knob1Pre->Step_Preamp_Change();
         QM_Plugin_Template::Step_Comp = false;
         if (!scaleResetDone)
             applySize();
