@@ -119,12 +119,14 @@ TEST_F (Panels_Real_Events, EveryControlMovesItsParameterAndDragsFollowTheKnobWe
         const int index = indexOf (*processor, b.id);
         const int changes = host.changes[index];
         processor->presetEditedMark = false;
+        editor->browser->editedA = false;
         w.moveTo (*b.target);
         Real_Window::pump (40);
         w.click();
         EXPECT_TRUE (Real_Window::pumpUntil ([&] { return normalised (*processor, b.id) == b.expected; }, 1000));
         EXPECT_GT (host.changes[index], changes);
-        EXPECT_TRUE (processor->presetEditedMark.load()); // a click with the pointer there marks the preset
+        // A click with the pointer there marks the preset (the browser takes the mark at its next paint).
+        EXPECT_TRUE (processor->presetEditedMark.load() || editor->browser->editedA);
     }
     EXPECT_EQ (pre.modelSelector->selection(), 1);
     EXPECT_TRUE (pre.lineMicSelector->toggle1->getToggleState());
