@@ -82,9 +82,10 @@ TEST_F (Panels_Real_Events, EveryControlMovesItsParameterAndDragsFollowTheKnobWe
             EXPECT_GT (host.changes[index], changes);
             const double expected = 40.0 / (double) (int) ((float) k.pixels * (float) weight);
             EXPECT_NEAR (parameter->getValue() - before, expected, 0.35 * expected);
-            // Move away so the next knob starts from rest.
-            w.moveTo (*km.overlayLabel, { 5, 5 });
-            Real_Window::pump (40);
+            // The read-out stays after the drag until the pointer goes to a gap, then it goes.
+            EXPECT_TRUE (k.knob->labelBackground->isVisible());
+            w.moveTo (*km.overlayLabel, { 1400, 400 });
+            EXPECT_TRUE (Real_Window::pumpUntil ([&] { return !k.knob->labelBackground->isVisible(); }, 1000));
         }
     }
     QM_Plugin_Template::Knob_Weight = 1.0;
@@ -130,6 +131,18 @@ TEST_F (Panels_Real_Events, EveryControlMovesItsParameterAndDragsFollowTheKnobWe
     }
     EXPECT_EQ (pre.modelSelector->selection(), 1);
     EXPECT_TRUE (pre.lineMicSelector->toggle1->getToggleState());
+
+    // Pressing on the model already selected hides the stereo Line/Mic overlay until the release.
+    ASSERT_TRUE (pre.lineMicOverlay->isVisible());
+    w.moveTo (*pre.modelSelector->toggle1);
+    Real_Window::pump (40);
+    w.press();
+    Real_Window::pump (60);
+    EXPECT_FALSE (pre.lineMicOverlay->isVisible());
+    w.release();
+    Real_Window::pump (60);
+    EXPECT_TRUE (pre.lineMicOverlay->isVisible());
+    EXPECT_EQ (pre.modelSelector->selection(), 1);
 
     // The oversampling click is applied once it settled and the button is released.
     EXPECT_TRUE (Real_Window::pumpUntil ([&] { return !mas.isOverSamplingPending(); }, 2000));
