@@ -72,9 +72,9 @@ TEST_F (Panels_ThreadingStress, PanelsPlayedWhileBlocksRun)
         }
         case 8: if (processor->undoManager.canUndo()) processor->undoManager.undo(); break;
         default:
-            // Paints serve the polling and the panels' deferred work.
-            if (step % 30 == 9)
-                editor->createComponentSnapshot (editor->getLocalBounds());
+            // Paints serve the polling and the panels' deferred work (small areas over both panels).
+            editor->createComponentSnapshot ({ 190, 360, 180, 120 });
+            editor->createComponentSnapshot ({ 1110, 380, 120, 120 });
         }
         juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
     }
