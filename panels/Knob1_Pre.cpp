@@ -39,12 +39,12 @@ constexpr int overlayLinePictures[3] = { 239, 240, 241 };
 constexpr int overlayMicPictures[3] = { 242, 243, 244 };
 
 // Gap hot spots (design rectangles). 1-4, 12 and 13 lie next to the model selector and the "Preamp" knob.
-constexpr float gapRects[17][4] = { { 185, 360, 28, 67 },  { 253, 370, 10, 55 },  { 303, 370, 10, 55 },
-                                    { 355, 370, 19, 55 },  { 185, 430, 74, 75 },  { 307, 440, 65, 65 },
-                                    { 307, 440, 65, 65 },  { 185, 548, 59, 80 },  { 319, 548, 55, 80 },
-                                    { 187, 650, 51, 80 },  { 328, 650, 45, 80 },  { 185, 352, 188, 30 },
-                                    { 185, 420, 187, 29 }, { 185, 492, 69, 60 },  { 240, 492, 133, 60 },
-                                    { 185, 620, 188, 50 }, { 185, 701, 188, 41 } };
+constexpr float gapRects[17][4]
+    = { { 185, 360, 28, 67 },  { 253, 370, 10, 55 }, { 303, 370, 10, 55 },  { 355, 370, 19, 55 },
+        { 185, 430, 74, 75 },  { 307, 440, 65, 65 }, { 307, 440, 65, 65 },  { 185, 548, 59, 80 },
+        { 319, 548, 55, 80 },  { 187, 650, 51, 80 }, { 328, 650, 45, 80 },  { 185, 352, 188, 30 },
+        { 185, 420, 187, 29 }, { 185, 492, 69, 60 }, { 240, 492, 133, 60 }, { 185, 620, 188, 50 },
+        { 185, 701, 188, 41 } };
 constexpr int predecodeSpots[] = { 0, 1, 2, 3, 11, 12 };
 } // namespace
 
@@ -352,7 +352,9 @@ void Knob1_Pre::mouseEnter (const juce::MouseEvent&)
             loadPreampStrip (m);
             decodeNow (preampStrips[(size_t) m]);
         }
-    if (const int k = [this] {
+    if (const int k =
+            [this]
+        {
             for (size_t i = 0; i < selectorToggles.size(); ++i)
                 if (selectorToggles[i]->isMouseOver())
                     return (int) i + 1;
@@ -440,8 +442,8 @@ void Knob1_Pre::All_setResize()
         plain (*modelSelector->toggle2, 80, 24, 42, 42);
         plain (*modelSelector->toggle3, 130, 24, 42, 42);
         const float lightPos[3][2] = { { -10, -6 }, { 41, -6 }, { 91, -4 } };
-        juce::ImageComponent* lights[3] = { modelSelector->light1.get(), modelSelector->light2.get(),
-                                            modelSelector->light3.get() };
+        juce::ImageComponent* lights[3]
+            = { modelSelector->light1.get(), modelSelector->light2.get(), modelSelector->light3.get() };
         for (int i = 0; i < 3; ++i)
         {
             const auto l = pic (202 + i);

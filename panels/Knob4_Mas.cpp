@@ -27,11 +27,10 @@ std::unique_ptr<On_Off_Push_Image_Button> pushSwitch (int on, int off, int press
 }
 
 // Gap hot spots (design rectangles inside the panel).
-constexpr float gapRects[14][4] = { { 10, 5, 66, 200 },   { 127, 5, 65, 200 },  { 10, 42, 180, 27 },
-                                    { 10, 103, 180, 38 }, { 10, 175, 182, 119 }, { 10, 287, 70, 73 },
-                                    { 127, 287, 64, 73 }, { 10, 380, 60, 100 },  { 141, 380, 54, 100 },
-                                    { 10, 455, 60, 140 }, { 136, 455, 60, 140 }, { 10, 335, 182, 65 },
-                                    { 10, 467, 185, 45 }, { 10, 585, 185, 40 } };
+constexpr float gapRects[14][4]
+    = { { 10, 5, 66, 200 },    { 127, 5, 65, 200 },  { 10, 42, 180, 27 },  { 10, 103, 180, 38 },  { 10, 175, 182, 119 },
+        { 10, 287, 70, 73 },   { 127, 287, 64, 73 }, { 10, 380, 60, 100 }, { 141, 380, 54, 100 }, { 10, 455, 60, 140 },
+        { 136, 455, 60, 140 }, { 10, 335, 182, 65 }, { 10, 467, 185, 45 }, { 10, 585, 185, 40 } };
 } // namespace
 
 Knob4_Mas::Knob4_Mas (QM_Plugin_Template& p)
@@ -40,8 +39,8 @@ Knob4_Mas::Knob4_Mas (QM_Plugin_Template& p)
     using Attachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
     overSamplingButton = pushSwitch (129, 128, 130);
-    overSamplingAttachment = std::make_unique<Attachment> (processor.parameterState, "OverSampling",
-                                                           *overSamplingButton->button);
+    overSamplingAttachment
+        = std::make_unique<Attachment> (processor.parameterState, "OverSampling", *overSamplingButton->button);
     overSamplingButton->button->setImage (overSamplingButton->onImage, overSamplingButton->offImage,
                                           overSamplingButton->pressImage, true);
     overSamplingButton->button->addListener (this);
@@ -148,7 +147,8 @@ bool Knob4_Mas::applyPendingOverSampling()
         return false;
     auto& inner = *overSamplingButton->button;
     const bool showsPressed = inner.currentImage == overSamplingButton->pressImage || inner.isDown();
-    const bool settled = juce::Time::getMillisecondCounter() - overSamplingChangedAt >= (juce::uint32) overSamplingSettleMs;
+    const bool settled
+        = juce::Time::getMillisecondCounter() - overSamplingChangedAt >= (juce::uint32) overSamplingSettleMs;
     if (showsPressed || !settled)
         return false;
     overSamplingPending = false;
@@ -238,8 +238,8 @@ void Knob4_Mas::All_setResize()
     auto plain = [s] (juce::Component& c, float x, float y, float w, float h)
     { c.setBounds ((int) (x * s), (int) (y * s), (int) (w * s), (int) (h * s)); };
     // At (x, y) plus the layout add, sized factor x the picture plus `add` in width and height.
-    auto sized = [s] (juce::Component& c, const juce::Image& image, float x, float y, float factor, float addW,
-                      float addH)
+    auto sized
+        = [s] (juce::Component& c, const juce::Image& image, float x, float y, float factor, float addW, float addH)
     {
         const float w = image.isValid() ? (float) image.getWidth() : 0.0f;
         const float h = image.isValid() ? (float) image.getHeight() : 0.0f;

@@ -21,7 +21,8 @@ int indexOf (QM_Plugin_Template& p, const juce::String& id)
 {
     auto& parameters = p.getParameters();
     for (int i = 0; i < parameters.size(); ++i)
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[i]); withId && withId->paramID == id)
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[i]);
+            withId && withId->paramID == id)
             return i;
     return -1;
 }
@@ -106,14 +107,15 @@ TEST_F (Panels_Real_Events, EveryControlMovesItsParameterAndDragsFollowTheKnobWe
         const char* id;
         juce::Component* target;
         float expected;
-    } buttons[] = { { "Preamp Select", pre.modelSelector->toggle3.get(), 1.0f },
-                    { "Preamp Select", pre.modelSelector->toggle1.get(), 0.0f },
-                    { "LINE MIC", pre.lineMicSelector->toggle2.get(), 1.0f },
-                    { "LINE MIC", pre.lineMicSelector->toggle1.get(), 0.0f },
-                    { "Preamp Enable", pre.preampEnable->toggle.get(), 1.0f - normalised (*processor, "Preamp Enable") },
-                    { "OverSampling", mas.overSamplingButton->button.get(), 1.0f },
-                    { "Routing", mas.routingButton->button.get(), 1.0f - normalised (*processor, "Routing") },
-                    { "Power", mas.powerButton->toggle.get(), 1.0f - normalised (*processor, "Power") } };
+    } buttons[]
+        = { { "Preamp Select", pre.modelSelector->toggle3.get(), 1.0f },
+            { "Preamp Select", pre.modelSelector->toggle1.get(), 0.0f },
+            { "LINE MIC", pre.lineMicSelector->toggle2.get(), 1.0f },
+            { "LINE MIC", pre.lineMicSelector->toggle1.get(), 0.0f },
+            { "Preamp Enable", pre.preampEnable->toggle.get(), 1.0f - normalised (*processor, "Preamp Enable") },
+            { "OverSampling", mas.overSamplingButton->button.get(), 1.0f },
+            { "Routing", mas.routingButton->button.get(), 1.0f - normalised (*processor, "Routing") },
+            { "Power", mas.powerButton->toggle.get(), 1.0f - normalised (*processor, "Power") } };
     for (auto& b : buttons)
     {
         SCOPED_TRACE (b.id);

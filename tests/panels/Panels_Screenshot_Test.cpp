@@ -54,8 +54,10 @@ TEST_F (Panels_Screenshot, PreampModelsAndLineMic)
                 write (image, name);
                 if (stereo && !mic)
                 {
-                    write (image.getClippedImage ({ 150, 320, 250, 512 }).createCopy(), "preamp_panel_" + juce::String (models[model]));
-                    write (image.getClippedImage ({ 1070, 120, 210, 712 }).createCopy(), "master_panel_" + juce::String (models[model]));
+                    write (image.getClippedImage ({ 150, 320, 250, 512 }).createCopy(),
+                           "preamp_panel_" + juce::String (models[model]));
+                    write (image.getClippedImage ({ 1070, 120, 210, 712 }).createCopy(),
+                           "master_panel_" + juce::String (models[model]));
                 }
             }
 }

@@ -57,20 +57,38 @@ TEST_F (Panels_ThreadingStress, PanelsPlayedWhileBlocksRun)
     {
         switch (step % 10)
         {
-        case 0: click (*pre.selectorToggles[(size_t) random.nextInt (3)]); break;
-        case 1: click (random.nextBool() ? *pre.lineMicSelector->toggle1 : *pre.lineMicSelector->toggle2); break;
-        case 2: click (*pre.preampEnable->toggle); break;
-        case 3: drag (*pre.preampKnob->slider, random.nextDouble() * 100.0 - 20.0); break;
-        case 4: drag (*mas.conditionKnob->slider, random.nextDouble() * 100.0); break;
-        case 5: click (*mas.routingButton->button); break;
-        case 6: if (step % 60 == 6) click (*mas.overSamplingButton->button); break;
+        case 0:
+            click (*pre.selectorToggles[(size_t) random.nextInt (3)]);
+            break;
+        case 1:
+            click (random.nextBool() ? *pre.lineMicSelector->toggle1 : *pre.lineMicSelector->toggle2);
+            break;
+        case 2:
+            click (*pre.preampEnable->toggle);
+            break;
+        case 3:
+            drag (*pre.preampKnob->slider, random.nextDouble() * 100.0 - 20.0);
+            break;
+        case 4:
+            drag (*mas.conditionKnob->slider, random.nextDouble() * 100.0);
+            break;
+        case 5:
+            click (*mas.routingButton->button);
+            break;
+        case 6:
+            if (step % 60 == 6)
+                click (*mas.overSamplingButton->button);
+            break;
         case 7:
         {
             auto& parameters = processor->getParameters();
             parameters[random.nextInt (31)]->setValueNotifyingHost (random.nextFloat());
             break;
         }
-        case 8: if (processor->undoManager.canUndo()) processor->undoManager.undo(); break;
+        case 8:
+            if (processor->undoManager.canUndo())
+                processor->undoManager.undo();
+            break;
         default:
             // Paints serve the polling and the panels' deferred work (small areas over both panels).
             editor->createComponentSnapshot ({ 190, 360, 180, 120 });

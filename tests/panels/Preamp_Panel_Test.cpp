@@ -118,8 +118,7 @@ TEST_F (Preamp_Panel, LineMicPlateAndOverlayTable)
                 if (stereo)
                 {
                     EXPECT_TRUE (samePicture (pre.lineMicOverlay->getImage(), (mic ? 242 : 239) + model));
-                    EXPECT_EQ (pre.lineMicOverlay->getImagePlacement().getFlags(),
-                               juce::RectanglePlacement::xLeft);
+                    EXPECT_EQ (pre.lineMicOverlay->getImagePlacement().getFlags(), juce::RectanglePlacement::xLeft);
                 }
                 EXPECT_EQ (pre.lineMicSelector->toggle1->getToggleState(), !mic);
                 EXPECT_EQ (pre.lineMicSelector->toggle2->getToggleState(), mic);
@@ -189,12 +188,10 @@ TEST_F (Preamp_Panel, LaysOutAtEveryScale)
         SCOPED_TRACE (s);
         auto editor = editorAt (s);
         auto& pre = *editor->browser->knobMaster->knob1Pre;
-        EXPECT_EQ (pre.trimKnob->getBounds(),
-                   juce::Rectangle<int> ((int) (242 * s + 0.5f), (int) (433 * s + 0.5f), (int) (90 * s + 0.5f),
-                                         (int) (95 * s + 0.5f)));
-        EXPECT_EQ (pre.preampKnob->getBounds(),
-                   juce::Rectangle<int> ((int) (220 * s + 0.5f), (int) (523.5f * s + 0.5f), (int) (148 * s + 0.5f),
-                                         (int) (145 * s + 0.5f)));
+        EXPECT_EQ (pre.trimKnob->getBounds(), juce::Rectangle<int> ((int) (242 * s + 0.5f), (int) (433 * s + 0.5f),
+                                                                    (int) (90 * s + 0.5f), (int) (95 * s + 0.5f)));
+        EXPECT_EQ (pre.preampKnob->getBounds(), juce::Rectangle<int> ((int) (220 * s + 0.5f), (int) (523.5f * s + 0.5f),
+                                                                      (int) (148 * s + 0.5f), (int) (145 * s + 0.5f)));
         EXPECT_EQ (pre.modelSelector->getBounds(),
                    juce::Rectangle<int> ((int) (184.5f * s), (int) (359 * s), (int) (210 * s), (int) (95 * s)));
         EXPECT_EQ (pre.hotSpots.size(), 17u);
