@@ -124,6 +124,10 @@ Knob1_Pre::Knob1_Pre (QM_Plugin_Template& p)
                      (juce::Component*) preampKnob.get(), (juce::Component*) preampEnable.get() })
         addAndMakeVisible (*c);
     lineMicOverlay->setVisible (isStereoInput());
+    // The plate and its overlay lie over the input meter, which repaints every 16 ms: keep them as ready pixels
+    // instead of scaling the pictures again on every meter frame.
+    lineMicFace->setBufferedToImage (true);
+    lineMicOverlay->setBufferedToImage (true);
     addHotSpots (17);
 }
 
