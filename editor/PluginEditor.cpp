@@ -475,10 +475,13 @@ void QM_Plugin_Template_Editor::Option_func()
         browser->knobMaster->knob2Comp->applyStepOption();
         optionsDirty = true;
     }
-    // The preamp knobs that step arrive with their panel; the file records the switches now.
-    for (auto* flag : { &r.preampStep, &r.updateCheck })
-        if (take (*flag))
-            optionsDirty = true;
+    if (take (r.preampStep))
+    {
+        browser->knobMaster->knob1Pre->Step_Preamp_Change();
+        optionsDirty = true;
+    }
+    if (take (r.updateCheck))
+        optionsDirty = true;
     if (take (r.reset))
     {
         if (!scaleResetDone)
@@ -493,6 +496,7 @@ void QM_Plugin_Template_Editor::Option_func()
         setMeterReference (0);
         QM_Plugin_Template::Def_Anime_Off = false;
         QM_Plugin_Template::Step_Preamp = false;
+        browser->knobMaster->knob1Pre->Step_Preamp_Change();
         QM_Plugin_Template::Step_Comp = false;
         browser->knobMaster->knob2Comp->applyStepOption();
         if (!scaleResetDone)

@@ -46,8 +46,10 @@ done
 
 tsan="$here/build-tsan"
 configure "$tsan" thread
-cmake --build "$tsan" -j"$jobs" --target processor_tests
+cmake --build "$tsan" -j"$jobs" --target processor_tests panels_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tests/tsan.supp"
 run "$tsan/tests/processor_tests" \
   'ThreadingStress.*' \
   'QM_Meter_Manager.WriterAndReaderThreadsShareOnlyPublishedValues'
+# The editor open, its panels played on the message thread while blocks run.
+run "$tsan/tests/panels_tests" 'Panels_ThreadingStress.*'

@@ -1384,7 +1384,9 @@ Image controlPicture (const Picture_Entry& e)
         const bool eq = n <= 222;
         const int k = (n - (eq ? 211 : 223));
         const int lit = k / 4, pressed = k % 4 - 1;
-        segments (g, img, r.reduced (4.0f, 10.0f), eq ? eqNames : preampNames, lit, pressed, Palette::amber, h * 0.32f,
+        // The preamp selector's keys sit in the upper half, over its toggles; the Trim knob lies under the lower half.
+        const auto keys = eq ? r.reduced (4.0f, 10.0f) : Rectangle<float> (10.0f, 6.0f, 184.0f, 56.0f);
+        segments (g, img, keys, eq ? eqNames : preampNames, lit, pressed, Palette::amber, h * (eq ? 0.32f : 0.28f),
                   true, n);
     }
     else if ((n >= 245 && n <= 248) || (n >= 265 && n <= 268))
