@@ -846,19 +846,21 @@ Image lineMicStrip (const Picture_Entry& e)
     Graphics g (img);
     const auto r = bounds (img);
     plate (g, img, r.reduced (2.0f), Palette::graphite, 10.0f, e.number, false);
-    inputJacks (g, { r.getCentreX(), 70.0f }, stereo ? 14.0f : 24.0f, stereo);
+    // The editor's bezel covers the strip's first 22 pixels (27.5 here, at 0.8x): what it carries sits in the rest.
+    const float cx = (27.5f + r.getRight()) * 0.5f;
+    inputJacks (g, { cx, 70.0f }, stereo ? 11.0f : 20.0f, stereo);
     for (int i = 0; i < 2; ++i)
     {
         const bool lit = (i == 1) == mic;
         const float y = 150.0f + 50.0f * (float) i;
-        lamp (g, { r.getCentreX(), y }, 7.0f, Palette::amber, lit);
+        lamp (g, { cx, y }, 7.0f, Palette::amber, lit);
         caption (g, i == 0 ? "LINE" : "MIC",
-                 Rectangle<float> (r.getWidth(), 16.0f).withCentre ({ r.getCentreX(), y + 18.0f }),
+                 Rectangle<float> (r.getWidth() - 27.5f, 16.0f).withCentre ({ cx, y + 18.0f }),
                  Fonts::label (13.0f), lit ? Palette::cream : Palette::creamDim);
     }
     g.addTransform (
-        juce::AffineTransform::rotation (-juce::MathConstants<float>::halfPi, r.getCentreX(), r.getCentreY() + 160.0f));
-    caption (g, "INPUT", Rectangle<float> (200.0f, 30.0f).withCentre ({ r.getCentreX(), r.getCentreY() + 160.0f }),
+        juce::AffineTransform::rotation (-juce::MathConstants<float>::halfPi, cx, r.getCentreY() + 160.0f));
+    caption (g, "INPUT", Rectangle<float> (200.0f, 30.0f).withCentre ({ cx, r.getCentreY() + 160.0f }),
              Fonts::label (22.0f), Palette::creamDim);
     return img;
 }
