@@ -63,6 +63,22 @@ void shot (Real_Window& w, const juce::String& name)
     ASSERT_TRUE (png.writeImageToStream (image, stream)) << name;
 }
 
+// Moves the pointer onto a point of a component. Where the server's idea of the window's place differs from the
+// framework's (a bare server has no window manager to agree with), the difference is measured and made up for.
+void moveOnto (Real_Window& w, const juce::Component& c, juce::Point<int> local)
+{
+    const auto wanted = c.localPointToGlobal (local);
+    w.moveTo (c, local);
+    const auto offset = wanted - w.pointer();
+    if (offset != juce::Point<int>())
+        w.moveTo (c, local + offset);
+}
+
+void moveOnto (Real_Window& w, const juce::Component& c)
+{
+    moveOnto (w, c, c.getLocalBounds().getCentre());
+}
+
 juce::Point<int> rowCentre (PatchBrowser& pane, int row)
 {
     return pane.presetList->getRowPosition (row, true).getCentre();
@@ -88,13 +104,15 @@ TEST_F (Save_Delete_Real_Window, SaveOverwriteEscapeAndDelete)
         {
             if (!b.anyPaneVisible())
             {
-                w.moveTo (*b.browserButton);
+                moveOnto (w, *b.browserButton);
                 w.click();
                 ASSERT_TRUE (Real_Window::pumpUntil ([&] { return b.anyPaneVisible(); }));
+                // The pane's controls join at the first repaint after its fade-in.
+                ASSERT_TRUE (Real_Window::pumpUntil ([&] { return b.userTabButton->isShowing(); }));
             }
             if (!b.userPane (0).isVisible())
             {
-                w.moveTo (*b.userTabButton);
+                moveOnto (w, *b.userTabButton);
                 w.click();
             }
         }
@@ -105,11 +123,11 @@ TEST_F (Save_Delete_Real_Window, SaveOverwriteEscapeAndDelete)
     // Pick the first user preset, then Save from the pane's strip.
     openUserPane();
     auto& pane = b.userPane (0);
-    w.moveTo (*pane.presetList, rowCentre (pane, 0));
+    moveOnto (w, *pane.presetList, rowCentre (pane, 0));
     w.click();
     ASSERT_TRUE (Real_Window::pumpUntil ([&] { return pane.getSelectedPatch().getFileName() == "Bass Warm" + ext(); }));
     auto& save = b.saveDialog();
-    w.moveTo (*b.paneSaveButton);
+    moveOnto (w, *b.paneSaveButton);
     w.click();
     ASSERT_TRUE (Real_Window::pumpUntil ([&] { return save.isVisible() && save.backdrop->getAlpha() == 1.0f; }));
     ASSERT_TRUE (Real_Window::pumpUntil ([&] { return save.nameEditor->hasKeyboardFocus (true); }));
@@ -129,11 +147,11 @@ TEST_F (Save_Delete_Real_Window, SaveOverwriteEscapeAndDelete)
     // Overwrite: the preset bar's save hot spot, the suggested name, the Save button.
     processor->parameterState.getParameter ("Trim")->setValueNotifyingHost (0.8f);
     const auto filesBefore = LoadSave::userFolder().getNumberOfChildFiles (juce::File::findFiles);
-    w.moveTo (km.saveButton->getParentComponent() != nullptr ? *km.saveButton : *b.paneSaveButton);
+    moveOnto (w, *km.saveButton);
     w.click();
     ASSERT_TRUE (Real_Window::pumpUntil ([&] { return save.isVisible() && save.backdrop->getAlpha() == 1.0f; }));
     EXPECT_EQ (save.nameEditor->getText(), "Live Take-3");
-    w.moveTo (*save.saveButton);
+    moveOnto (w, *save.saveButton);
     w.click();
     ASSERT_TRUE (Real_Window::pumpUntil ([&] { return !save.isVisible(); }));
     EXPECT_EQ (LoadSave::userFolder().getNumberOfChildFiles (juce::File::findFiles), filesBefore);
@@ -144,7 +162,7 @@ TEST_F (Save_Delete_Real_Window, SaveOverwriteEscapeAndDelete)
             EXPECT_NEAR (v, 0.8f, 1e-6f);
 
     // Escape cancels: nothing is written and the meters run again.
-    w.moveTo (*km.saveButton);
+    moveOnto (w, *km.saveButton);
     w.click();
     ASSERT_TRUE (Real_Window::pumpUntil ([&] { return save.isVisible() && save.nameEditor->hasKeyboardFocus (true); }));
     selectAll (w);
@@ -158,18 +176,18 @@ TEST_F (Save_Delete_Real_Window, SaveOverwriteEscapeAndDelete)
     openUserPane();
     if (pane.getSelectedPatch() != saved)
     {
-        w.moveTo (*pane.presetList, rowCentre (pane, pane.presetModel->indexOf (saved)));
+        moveOnto (w, *pane.presetList, rowCentre (pane, pane.presetModel->indexOf (saved)));
         w.click();
     }
     ASSERT_TRUE (Real_Window::pumpUntil ([&] { return pane.getSelectedPatch() == saved && pane.userPresetPicked; }));
     auto& del = b.deleteDialog();
-    w.moveTo (*b.paneDeleteButton);
+    moveOnto (w, *b.paneDeleteButton);
     w.click();
     ASSERT_TRUE (Real_Window::pumpUntil ([&] { return del.isVisible() && del.backdrop->getAlpha() == 1.0f; }));
     EXPECT_EQ (del.nameLabel->getText(), "Live Take-3");
     EXPECT_TRUE (saved.existsAsFile());
     shot (w, "browser_delete_dialog");
-    w.moveTo (*del.deleteButton);
+    moveOnto (w, *del.deleteButton);
     w.click();
     ASSERT_TRUE (Real_Window::pumpUntil ([&] { return !saved.existsAsFile() && !del.isVisible(); }));
     EXPECT_EQ (pane.presetModel->indexOf (saved), -1);
@@ -181,18 +199,28 @@ TEST_F (Save_Delete_Real_Window, SaveOverwriteEscapeAndDelete)
         Real_Window::pumpUntil ([&] { return b.lockOpener->isShowing() && b.lockOpener->getAlpha() == 1.0f; }));
     if (!processor->lockCheck.load())
     {
-        w.moveTo (*b.lockOpener);
+        moveOnto (w, *b.lockOpener);
         w.click();
     }
     ASSERT_TRUE (Real_Window::pumpUntil ([&] { return b.locks().lockButtons[4]->isShowing(); }));
-    w.moveTo (*b.locks().lockButtons[4]);
+    moveOnto (w, *b.locks().lockButtons[4]);
     w.click();
     ASSERT_TRUE (Real_Window::pumpUntil ([&] { return processor->presetLoadLocks[4].load(); }));
-    w.moveTo (*b.locks().lockButtons[0]);
+    moveOnto (w, *b.locks().lockButtons[0]);
     w.click();
     ASSERT_TRUE (Real_Window::pumpUntil ([&] { return processor->presetLoadLocks[0].load(); }));
-    w.moveTo (*pane.presetList, rowCentre (pane, 0));
+    moveOnto (w, *pane.presetList, rowCentre (pane, 0));
     shot (w, "browser_lock_column");
+
+    // The factory list with its 72 presets scrolls: a thin thumb and no track.
+    moveOnto (w, *b.factoryTabButton);
+    w.click();
+    auto& factory = b.factoryPane (0);
+    ASSERT_TRUE (Real_Window::pumpUntil ([&] { return factory.isVisible(); }));
+    ASSERT_TRUE (Real_Window::pumpUntil ([&] { return factory.presetList->getVerticalScrollBar().isShowing(); }));
+    EXPECT_EQ (factory.presetList->getVerticalScrollBar().getWidth(), 5);
+    moveOnto (w, *factory.presetList, rowCentre (factory, 2));
+    shot (w, "browser_factory_list_scrollbar");
 
     w.clear();
 }
