@@ -1,6 +1,7 @@
 #include "browser/BrowserComponent.h"
 
 #include "browser/FileManager.h"
+#include "editor/PluginEditor.h"
 
 #include "processor/Constants.h"
 #include "processor/PluginProcessor.h"
@@ -460,6 +461,9 @@ void BrowserComponent::paint (juce::Graphics&)
         Patch_Paint();
         setUndoRedoButtons();
     }
+    if (std::exchange (locks().locksChanged, false))
+        if (auto* editor = findParentComponentOfClass<QM_Plugin_Template_Editor>())
+            editor->optionRequests.locksChanged = true;
     for (bool* notice : { &saveDialog().closedNotice, &deleteDialog().closedNotice, &menu().closedNotice })
         if (std::exchange (*notice, false))
             popupOpen = false;

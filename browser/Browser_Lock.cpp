@@ -1,6 +1,5 @@
 #include "browser/Browser_Lock.h"
 
-#include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 
 Browser_Lock::Browser_Lock (QM_Plugin_Template& p)
@@ -56,8 +55,6 @@ void Browser_Lock::buttonClicked (juce::Button* b)
         lock = !lock.load();
         showPlate (i);
         locksChanged = true;
-        if (auto* editor = findParentComponentOfClass<QM_Plugin_Template_Editor>())
-            editor->optionRequests.locksChanged = true;
     }
 }
 

@@ -32,7 +32,8 @@ public:
 
     static constexpr int numToggles = 7;
     std::array<std::unique_ptr<On_Off_Push_Image_Button>, numToggles> lockButtons;
-    // Set after every lock click; the editor's option polling turns it into a write of the options file.
+    // Set after every lock click; the browser's repaint hands it to the editor, whose option polling turns it into a
+    // write of the options file.
     bool locksChanged = false;
 
 private:

@@ -5,6 +5,7 @@
 #include "editor/Options_File.h"
 #include "processor/Constants.h"
 #include "tests/browser/Browser_Fixture.h"
+#include "tests/editor/Editor_Fixture.h"
 
 namespace
 {
@@ -196,4 +197,31 @@ TEST_F (Locks_Test, OpeningThePanesWithALockEngagedShowsTheColumn)
     browser.buttonClicked (browser.browserButton.get());
     browser.paint (g);
     EXPECT_EQ (browser.lockPanel->getParentComponent(), nullptr);
+}
+
+namespace
+{
+using Locks_Editor_Test = Editor_Fixture;
+}
+
+TEST_F (Locks_Editor_Test, ALockClickMarksTheOptionsFileForWriting)
+{
+    auto editor = editorAt (1.0f);
+    auto& browser = *editor->browser;
+    processor->lockCheck = true;
+    browser.buttonClicked (browser.browserButton.get()); // the panes open with the lock column
+    juce::Image image (juce::Image::ARGB, 4, 4, true);
+    juce::Graphics g (image);
+    browser.paint (g);
+    auto& locks = browser.locks();
+    ASSERT_TRUE (locks.lockButtons[2]->isVisible() && locks.getParentComponent() == &browser);
+    editor->optionRequests.locksChanged = false;
+    locks.buttonClicked (locks.lockButtons[2]->button.get());
+    EXPECT_TRUE (processor->presetLoadLocks[2].load());
+    browser.paint (g); // the browser's repaint hands the change to the editor
+    EXPECT_TRUE (editor->optionRequests.locksChanged);
+    editor->optionsDirty = false;
+    editor->Option_func();
+    EXPECT_FALSE (editor->optionRequests.locksChanged);
+    EXPECT_TRUE (editor->optionsDirty);
 }
