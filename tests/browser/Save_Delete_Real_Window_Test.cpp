@@ -224,3 +224,31 @@ TEST_F (Save_Delete_Real_Window, SaveOverwriteEscapeAndDelete)
 
     w.clear();
 }
+
+// Both dialogs at a smaller scale, rendered headless, for looking at (only with CORVEX_SCREENSHOT_DIR set).
+TEST_F (Save_Delete_Real_Window, DialogsAtASmallerScaleScreenshot)
+{
+    const auto dir = juce::SystemStats::getEnvironmentVariable ("CORVEX_SCREENSHOT_DIR", {});
+    if (dir.isEmpty())
+        GTEST_SKIP() << "set CORVEX_SCREENSHOT_DIR to write the screenshots";
+    QM_Plugin_Template::Def_Anime_Off = true; // no fades: the snapshot shows the finished dialog
+    auto editor = editorAt (0.75f);
+    auto& b = *editor->browser;
+    auto write = [&] (const juce::String& name)
+    {
+        const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+        const auto file = juce::File (dir).getChildFile (name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
+    };
+    b.Set_Anime_OnOff();
+    b.saveDialog().open ("*Vocal Natural");
+    write ("browser_save_dialog_075");
+    b.saveDialog().close();
+    LoadSave::userFolder().createDirectory();
+    const auto file = LoadSave::userFolder().getChildFile ("A rather long preset name to fit" + ext());
+    Preset_File::write (file, *processor, "A rather long preset name to fit");
+    ASSERT_TRUE (b.deleteDialog().prepare (file));
+    write ("browser_delete_dialog_075");
+}
