@@ -294,11 +294,10 @@ void BrowserComponent::openOrCloseOwnPane()
         {
             c->setAlpha (0.0f);
             c->setVisible (true);
-            // A browser on no screen has nothing to fade (and no display for the fade's stand-in).
-            if (isShowing())
-                paneAnimator.animateComponent (c, c->getBounds(), 1.0f, (int) paneFadeMs, true, 0.0, 0.0);
-            else
-                c->setAlpha (1.0f);
+            // The framework's proxy takes a snapshot at the display's scale: without a display (headless) the
+            // component itself fades.
+            const bool proxy = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+            paneAnimator.animateComponent (c, c->getBounds(), 1.0f, (int) paneFadeMs, proxy, 0.0, 0.0);
         }
         const bool user = &own == &userPane (activeSlot);
         if (isShowing())

@@ -88,7 +88,7 @@ double Distortion::shapeSample (double x) const
     case 15:
         return x / std::sqrt (x * x + 1.2);
     case 16:
-        return std::atan (x * curveDrive * inputBalance) * (outputBalance * curveScale);
+        return Fast_Math::atan (x * curveDrive * inputBalance) * (outputBalance * curveScale);
     case 17:
         if (x > 1.0)
             return 0.5299999713897705;

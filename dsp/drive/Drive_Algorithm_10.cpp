@@ -155,7 +155,7 @@ void Drive_Algorithm_10::processMono (double* samples, int numSamples)
 }
 
 // The channels share nothing but the recursion: left and right run side by side in one register.
-void Drive_Algorithm_10::processStereo (double* left, double* right, int numSamples)
+STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double* right, int numSamples)
 {
     using Stereo_Pair::Pair;
     if (numSamples <= 0)

@@ -496,7 +496,7 @@ template <int Algorithm, typename Detector> double detectOne (Detector& d, doubl
 // carried values in locals. The arithmetic and its order are those of one sample at a time through the
 // engine's members; only the last sample's values are written back.
 template <int Algorithm, int Routing, int Layout>
-void All_Comp_Component::runSamples (double* const* io, const double* const* side, int n)
+STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const double* const* side, int n)
 {
     constexpr int channels = Layout == layoutMono ? 1 : 2;
 

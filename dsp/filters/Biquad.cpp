@@ -209,7 +209,7 @@ void Biquad::processSamples (double* samples, int count) noexcept
     z2 = std::abs (s2) > flushThreshold ? s2 : 0.0;
 }
 
-void Biquad::processPair (Biquad& a, double* samplesA, Biquad& b, double* samplesB, int count) noexcept
+STEREO_PAIR_CLONES void Biquad::processPair (Biquad& a, double* samplesA, Biquad& b, double* samplesB, int count) noexcept
 {
     // Two independent recursions in one loop overlap their latencies. Only when both glides stand at the
     // same place, so every sample takes the same branch in both; otherwise one after the other.

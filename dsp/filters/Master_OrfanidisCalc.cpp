@@ -151,7 +151,7 @@ void Master_OrfanidisCalc::processSamples (double* samples, int count) noexcept
     y2 = sy2;
 }
 
-void Master_OrfanidisCalc::processPair (Master_OrfanidisCalc& a, double* samplesA, Master_OrfanidisCalc& b,
+STEREO_PAIR_CLONES void Master_OrfanidisCalc::processPair (Master_OrfanidisCalc& a, double* samplesA, Master_OrfanidisCalc& b,
                                         double* samplesB, int count) noexcept
 {
     // Two independent recursions in one loop overlap their latencies. Only when both glides stand at the

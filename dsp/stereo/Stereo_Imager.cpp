@@ -1,5 +1,6 @@
 #include "dsp/stereo/Stereo_Imager.h"
 #include "dsp/util/Fast_Math.h"
+#include "dsp/util/Stereo_Pair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,14 +80,101 @@ void Stereo_Imager::ImagerProcess (juce::AudioBuffer<double>& buffer, double inp
         run<false> (left, right, buffer.getNumSamples(), inputGain, outputGain);
 }
 
+namespace
+{
+// The fast variant's side-signal shaping for two consecutive samples at once (one per lane): the same
+// operations in the same order as the scalar loop, its branches turned into selections. Nothing in it
+// depends on the sample before, so only the tracker after it runs one sample at a time.
+using Stereo_Pair::Pair;
+
+inline Pair fastSine (Pair x) noexcept
+{
+    const Pair x2 = x * x;
+    return x * (Pair::expand (1.0) + x2 * (Pair::expand (-0.1660500019788742) + Pair::expand (0.00761000020429492) * x2));
+}
+
+inline Pair fastOneMinusCosine (Pair o) noexcept
+{
+    const Pair o2 = o * o;
+    return o2
+           * (Pair::expand (0.5)
+              + o2
+                    * (Pair::expand (-0.04166664183139801)
+                       + o2
+                             * (Pair::expand (0.001388839678838849)
+                                + o2 * (Pair::expand (-2.476090048730839e-05) + Pair::expand (2.605000020139414e-07) * o2))));
+}
+
+// std::min (v, limit): limit only where it is below v, so a NaN stays.
+inline Pair belowLimit (Pair v, Pair limit) noexcept
+{
+    return Pair::min (limit, v);
+}
+
+inline Pair shapedSide (Pair inL, Pair inR, double drive, double angleLimit, double shaperScale,
+                                    double mix) noexcept
+{
+    const Pair e = Pair::expand (angleLimit), zero = Pair::expand (0.0);
+    const auto signBit = Stereo_Pair::Mask::expand (std::uint64_t { 1 } << 63); // flipped: exactly -s
+
+    Pair h = inL - inR;
+    double f = drive;
+    while (f > 1.0)
+    {
+        const Pair s = fastSine (belowLimit (Pair::abs (h) * e, e));
+        h = Stereo_Pair::select (Pair::greaterThan (h, zero), s, s ^ signBit);
+        f -= 1.0;
+    }
+    const Pair fp = Pair::expand (f);
+    const Pair l = fastSine (belowLimit (Pair::abs (h) * e, e));
+    const Pair m = Stereo_Pair::select (Pair::greaterThan (h, zero), h + fp * (l - h),
+                                        (Pair::expand (1.0) - fp) * h - fp * l);
+    const Pair o = belowLimit (Pair::abs (m) * e, e);
+    const Pair r = Pair::expand (shaperScale) * fastOneMinusCosine (o);
+    const Pair t = Pair::expand (mix);
+    return Stereo_Pair::select (Pair::greaterThan (m, zero), m + t * (r - m), (Pair::expand (1.0) - t) * m - t * r);
+}
+} // namespace
+
 // Scaling by 1 changes nothing, so the plain ImagerProcess gives the same samples as before the gains were
 // folded in; with gains, the same products as a separate pass before and after.
-template <bool Fast> void Stereo_Imager::run (double* left, double* right, int n, double inputGain, double outputGain)
+template <bool Fast>
+STEREO_PAIR_CLONES void Stereo_Imager::run (double* left, double* right, int n, double inputGain, double outputGain)
 {
     const double e = angleLimit;
     double state = tracker;
 
-    for (int i = 0; i < n; ++i)
+    // Tracker and output of one sample whose shaped side signal is u.
+    const auto finish = [&] (int i, double inL, double inR, double u)
+    {
+        const double v = trackerCoefficient;
+        if (v > 0.0)
+        {
+            const double w = juce::jlimit (0.0, 1.0, std::abs (u) * 0.33333333333333 + 0.333333333333336);
+            state = state + v * (u - state) * w;
+            u = u - state;
+        }
+        left[i] = ((u + inL + inR) * 0.5) * outputGain;
+        right[i] = ((inL + inR - u) * 0.5) * outputGain;
+    };
+
+    int i = 0;
+    if constexpr (Fast)
+    {
+        for (; i + 1 < n; i += 2)
+        {
+            const Pair inL = Stereo_Pair::make (left[i] * inputGain, left[i + 1] * inputGain);
+            const Pair inR = Stereo_Pair::make (right[i] * inputGain, right[i + 1] * inputGain);
+            double u0, u1, l0, l1, r0, r1;
+            Stereo_Pair::split (shapedSide (inL, inR, drive, e, shaperScale, mix), u0, u1);
+            Stereo_Pair::split (inL, l0, l1);
+            Stereo_Pair::split (inR, r0, r1);
+            finish (i, l0, r0, u0);
+            finish (i + 1, l1, r1, u1);
+        }
+    }
+
+    for (; i < n; ++i)
     {
         const double inL = left[i] * inputGain;
         const double inR = right[i] * inputGain;
@@ -107,18 +195,7 @@ template <bool Fast> void Stereo_Imager::run (double* left, double* right, int n
         const double r = shaperScale * oneMinusCosine<Fast> (o);
 
         const double t = mix;
-        double u = m > 0.0 ? m + t * (r - m) : (1.0 - t) * m - t * r;
-
-        const double v = trackerCoefficient;
-        if (v > 0.0)
-        {
-            const double w = juce::jlimit (0.0, 1.0, std::abs (u) * 0.33333333333333 + 0.333333333333336);
-            state = state + v * (u - state) * w;
-            u = u - state;
-        }
-
-        left[i] = ((u + inL + inR) * 0.5) * outputGain;
-        right[i] = ((inL + inR - u) * 0.5) * outputGain;
+        finish (i, inL, inR, m > 0.0 ? m + t * (r - m) : (1.0 - t) * m - t * r);
     }
     tracker = state;
 }

@@ -4,7 +4,7 @@
 
 // Gains that change between blocks move linearly across the block: sample j of an n-sample block
 // gets from + j * (to - from) / n, with n taken in single precision. A gain that stays put is a
-// plain multiply.
+// plain multiply (none at all when it is 1).
 namespace Block_Ramp
 {
 inline double step (double from, double to, int numSamples) noexcept
@@ -16,7 +16,9 @@ inline void apply (double* samples, int numSamples, double from, double to) noex
 {
     if (from == to)
     {
-        juce::FloatVectorOperations::multiply (samples, to, numSamples);
+        // A unity gain leaves every sample as it is: no pass over the block.
+        if (to != 1.0)
+            juce::FloatVectorOperations::multiply (samples, to, numSamples);
         return;
     }
     const double s = step (from, to, numSamples);

@@ -57,6 +57,145 @@ constexpr double log2Of10Times64 = 0x1.a934f0979a371p+7;
 constexpr double ln10High = 0x1.26bb1b8000000p+1; // 26 bits
 constexpr double ln10Low = 0x1.daaa8ac16ea57p-26;
 constexpr double reciprocalLn10 = 0x1.bcb7b1526e50dp-2;
+
+// atan (j/16) for j = 0..64, each as a double and the rest beyond it (from a 200-bit evaluation).
+// clang-format off
+inline constexpr double atanHigh[65] = {
+    0x0.0p+0,
+    0x1.ff55bb72cfdeap-5,
+    0x1.fd5ba9aac2f6ep-4,
+    0x1.7b97b4bce5b02p-3,
+    0x1.f5b75f92c80ddp-3,
+    0x1.362773707ebccp-2,
+    0x1.6f61941e4def1p-2,
+    0x1.a64eec3cc23fdp-2,
+    0x1.dac670561bb4fp-2,
+    0x1.0657e94db30d0p-1,
+    0x1.1e00babdefeb4p-1,
+    0x1.345f01cce37bbp-1,
+    0x1.4978fa3269ee1p-1,
+    0x1.5d58987169b18p-1,
+    0x1.700a7c5784634p-1,
+    0x1.819d0b7158a4dp-1,
+    0x1.921fb54442d18p-1,
+    0x1.a1a25f2c82506p-1,
+    0x1.b034f38649c88p-1,
+    0x1.bde70ed439fe7p-1,
+    0x1.cac7c57846f9ep-1,
+    0x1.d6e57cf4f0acap-1,
+    0x1.e24dd44c855d1p-1,
+    0x1.ed0d97c9041c9p-1,
+    0x1.f730bd281f69bp-1,
+    0x1.006132e34d617p+0,
+    0x1.04e67277a01d7p+0,
+    0x1.092ce471853ccp+0,
+    0x1.0d38f2c5ba09fp+0,
+    0x1.110eb007f39f7p+0,
+    0x1.14b1dd5f90ce1p+0,
+    0x1.1825f074030d9p+0,
+    0x1.1b6e192ebbe44p+0,
+    0x1.1e8d473c5d5cap+0,
+    0x1.21862f3fade36p+0,
+    0x1.245b4faf23111p+0,
+    0x1.270ef55a53a25p+0,
+    0x1.29a33f97bdbeap+0,
+    0x1.2c1a241d66dc3p+0,
+    0x1.2e75728833a54p+0,
+    0x1.30b6d796a4da8p+0,
+    0x1.32dfe01c11c21p+0,
+    0x1.34f1fbb19eb09p+0,
+    0x1.36ee7f2a24644p+0,
+    0x1.38d6a6ce13353p+0,
+    0x1.3aab98641f26bp+0,
+    0x1.3c6e650b38047p+0,
+    0x1.3e200aea00d99p+0,
+    0x1.3fc176b7a8560p+0,
+    0x1.41538521b2f98p+0,
+    0x1.42d70411f9ec1p+0,
+    0x1.444cb3d7d780cp+0,
+    0x1.45b54837351a0p+0,
+    0x1.4711695fedde2p+0,
+    0x1.4861b4cfbe710p+0,
+    0x1.49a6be20c3a52p+0,
+    0x1.4ae10fc6589a5p+0,
+    0x1.4c112bb9f7c63p+0,
+    0x1.4d378c1999a0dp+0,
+    0x1.4e54a3b8e6cf8p+0,
+    0x1.4f68dea672617p+0,
+    0x1.5074a2a612ac3p+0,
+    0x1.51784fa1544bap+0,
+    0x1.5274400eea72bp+0,
+    0x1.5368c951e9cfdp+0
+};
+inline constexpr double atanLow[65] = {
+    0x0.0p+0,
+    -0x1.c934d86d23f1dp-60,
+    -0x1.cd37686760c17p-59,
+    0x1.347b0b4f881cap-58,
+    0x1.8ab6e3cf7afbdp-57,
+    -0x1.963a544b672d8p-57,
+    -0x1.c63aae6f6e918p-56,
+    -0x1.24dec1b50b7ffp-56,
+    0x1.a2b7f222f65e2p-56,
+    -0x1.d5b495f6349e6p-56,
+    -0x1.928df287a668fp-58,
+    0x1.1021137c71102p-55,
+    0x1.2419a87f2a458p-56,
+    0x1.0028e4bc5e7cap-57,
+    -0x1.8c34d25aadef6p-56,
+    -0x1.bf76229d3b917p-56,
+    0x1.1a62633145c07p-55,
+    -0x1.8b4c3611182fcp-57,
+    -0x1.be88d6936f833p-55,
+    -0x1.a2b56372c05efp-56,
+    0x1.0dae13ad18a6bp-55,
+    -0x1.763b9456ae66ep-55,
+    0x1.f7ac612ab33d8p-55,
+    -0x1.2629e3b5da490p-58,
+    0x1.007887af0cbbdp-56,
+    0x1.b343dfa868d93p-54,
+    0x1.7115496c13eb6p-57,
+    0x1.269f9b3e200c2p-55,
+    -0x1.bd0dc231bfd70p-54,
+    -0x1.12b2ff85e5500p-54,
+    -0x1.212d570a63fa2p-56,
+    -0x1.9523f0af0d3b5p-58,
+    0x1.b1b466a88828ep-54,
+    0x1.40b5b2505c143p-54,
+    0x1.4887628d68748p-54,
+    -0x1.bcadba0fe318bp-54,
+    -0x1.a66b1af5f84fbp-54,
+    0x1.20768f82d028dp-54,
+    0x1.82b2d58b6a8e9p-54,
+    0x1.16e3ef7326bdap-56,
+    0x1.6254cb03bb199p-54,
+    0x1.cb1af39d75eb5p-54,
+    0x1.80d79b4cf61d5p-55,
+    -0x1.2c820975621fbp-54,
+    -0x1.12c77e8a80f5cp-55,
+    -0x1.dc349cc175bc7p-55,
+    0x1.6b63b358e746dp-54,
+    -0x1.4794dda3dc8fbp-54,
+    -0x1.441a3bd3f1083p-59,
+    0x1.b0a24edb2ee98p-57,
+    0x1.2b08db7f10896p-55,
+    0x1.84edbdae1963fp-54,
+    0x1.9e4a72eedacc4p-56,
+    -0x1.369e22089162cp-55,
+    -0x1.567d3d25932d1p-57,
+    0x1.61f86cbdae1abp-54,
+    -0x1.3b03e8a27f555p-54,
+    0x1.f746650006c33p-57,
+    -0x1.c857a639541c8p-57,
+    -0x1.546673bfb75f0p-55,
+    0x1.934f9f2b0020ep-54,
+    -0x1.70b6f0046b390p-55,
+    -0x1.236e3c857c019p-54,
+    -0x1.c8ca264844338p-54,
+    -0x1.96f47948a99f1p-54
+};
+// clang-format on
+constexpr double halfPiHigh = 0x1.921fb54442d18p+0, halfPiLow = 0x1.1a62633145c07p-54;
 } // namespace Detail
 
 // log10 (x). Fast path for normal positive finite x.
@@ -150,6 +289,35 @@ inline double sin (double x) noexcept
         v = 1.0 - (0.5 * z + z * (z * p));
     }
     return quadrant >= 2 ? -v : v;
+}
+
+// atan (x). Fast path for 2^-27 <= |x| <= 2^60; below, atan x rounds to x.
+inline double atan (double x) noexcept
+{
+    using namespace Detail;
+    const double a = std::abs (x);
+    if (!(a <= 0x1p60))
+        return std::atan (x);
+    if (a < 0x1p-27)
+        return x;
+
+    // Above 4 through atan a = pi/2 - atan (1/a). Then v = c + d with c = j/16 the nearest sixteenth:
+    // atan v = atan c + atan t, t = (v - c) / (1 + v c), |t| <= 1/32; v - c is exact, and for j = 0, t = v.
+    const bool reciprocal = a > 4.0;
+    const double v = reciprocal ? 1.0 / a : a;
+    const double j = nearestInteger (v * 16.0);
+    const double c = j * 0.0625;
+    const double t = (v - c) / (1.0 + v * c);
+    // atan t - t to t^13/13: the next term is below 2^-57 of t.
+    const double t2 = t * t;
+    const double p = (t * t2)
+                     * (-1.0 / 3.0
+                        + t2 * (1.0 / 5.0 + t2 * (-1.0 / 7.0 + t2 * (1.0 / 9.0 + t2 * (-1.0 / 11.0 + t2 * (1.0 / 13.0))))));
+    const auto index = static_cast<std::size_t> (j);
+    double r = atanHigh[index] + (atanLow[index] + (t + p));
+    if (reciprocal)
+        r = (halfPiHigh - r) + halfPiLow;
+    return x < 0.0 ? -r : r;
 }
 
 } // namespace Fast_Math

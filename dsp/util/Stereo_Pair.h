@@ -5,6 +5,16 @@
 // Left and right of a stereo recursion in one SIMD register (two doubles: SSE2 on x86-64, NEON on arm64),
 // for stages whose channels run the same recursion with their own state. Each lane computes exactly what
 // the scalar code would: the same operations in the same order.
+// The hottest pair loops are compiled twice on x86-64 Linux with GCC: for the baseline (SSE2) and with the
+// VEX encoding of AVX, whose three-operand forms save the register copies the two-operand SSE forms need.
+// The loader picks the clone the processor runs. AVX brings no fused multiply-add (that is a separate
+// feature, never enabled here), so both clones round every operation alike and give the same samples.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && !defined(__AVX__)
+    #define STEREO_PAIR_CLONES __attribute__ ((target_clones ("avx", "default")))
+#else
+    #define STEREO_PAIR_CLONES
+#endif
+
 namespace Stereo_Pair
 {
 using Pair = juce::dsp::SIMDRegister<double>;

@@ -33,25 +33,53 @@ TEST_F (Browser_Screenshot, PanesAndSlotBar)
         stream.truncate();
         ASSERT_TRUE (png.writeImageToStream (image, stream));
     };
-    editor->createComponentSnapshot (editor->getLocalBounds());
+    // Lets the fades, the search box's change messages and the browser's per-repaint work run.
+    auto settle = [&]
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+        editor->createComponentSnapshot (editor->getLocalBounds());
+    };
+    settle();
     browser.stepPreset (1);
     browser.stepPreset (1);
+    settle();
     shot ("browser_slot_bar_A");
-    browser.buttonClicked (browser.browserButton.get()); // factory pane A
-    browser.factoryPane (0).setAlpha (1.0f);
+
+    // Slot A: the factory pane with the loaded preset picked, then the USER tab with a user preset picked.
+    browser.buttonClicked (browser.browserButton.get());
+    settle();
     shot ("browser_pane_factory_A");
     browser.buttonClicked (browser.userTabButton.get());
     browser.userPane (0).presetList->selectRow (2);
+    settle();
     shot ("browser_pane_user_A");
-    browser.buttonClicked (browser.userTabButton.get());
-    browser.userPane (0).setVisible (false);
-    browser.switchSlot (1);
+    browser.buttonClicked (browser.factoryTabButton.get());
+    settle();
+
+    // The search box in use: typed text filters the factory list.
+    auto& factoryA = browser.factoryPane (0);
+    factoryA.buttonClicked (factoryA.searchButton.get());
+    factoryA.searchEditor->setText ("kick", true);
+    settle();
+    EXPECT_EQ (factoryA.presetModel->getNumRows(), 3);
+    shot ("browser_pane_factory_A_search");
     browser.buttonClicked (browser.browserButton.get());
-    browser.factoryPane (1).setAlpha (1.0f);
-    browser.factoryPane (1).searchEditor->setText ("kick", true);
-    shot ("browser_pane_factory_B_search");
+    settle();
+
+    // Slot B with a preset of its own, its two panes, then the lock column.
+    browser.switchSlot (1);
+    for (int i = 0; i < 5; ++i)
+        browser.stepPreset (1);
+    settle();
+    shot ("browser_slot_bar_B");
+    browser.buttonClicked (browser.browserButton.get());
+    settle();
+    shot ("browser_pane_factory_B");
     browser.buttonClicked (browser.userTabButton.get());
+    settle();
+    shot ("browser_pane_user_B");
     processor->lockCheck = true;
     browser.Set_Lock_Image();
+    settle();
     shot ("browser_pane_user_B_locks");
 }

@@ -488,3 +488,46 @@ TEST (Drive_Models, EveryModelStaysFiniteAndBoundedAtEveryRate)
                     }
                 }
 }
+
+// The sine clippers run left and right in one register: with no balance, each channel must give exactly the
+// samples of the mono path with the same dither, for limits below, at and beyond a quarter wave, through
+// silence (the dither's substitute) and loud peaks.
+TEST (Drive_Models, SineClipperStereoIsTwoMonoChannels)
+{
+    const auto run = [] (auto stereo, auto left, auto right, double amount)
+    {
+        for (auto* m : { &stereo, &left, &right })
+        {
+            m->sineVariant = true;
+            m->setAmount (amount);
+            m->setBalance (0.0);
+        }
+        stereo.dither[0].state = left.dither[0].state = 123456u;
+        stereo.dither[1].state = right.dither[0].state = 654321u;
+
+        std::vector<double> l (3001), r (3001);
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            l[i] = 4.0 * std::sin (0.013 * static_cast<double> (i)) + (i % 89 == 0 ? 30.0 : 0.0);
+            r[i] = i < 700 ? 0.0 : -2.5 * std::sin (0.31 * static_cast<double> (i)); // silent, then fast
+        }
+        auto lMono = l, rMono = r;
+        stereo.processStereo (l.data(), r.data(), 1000);
+        stereo.processStereo (l.data() + 1000, r.data() + 1000, 2001);
+        left.processMono (lMono.data(), 3001);
+        right.processMono (rMono.data(), 3001);
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            ASSERT_EQ (l[i], lMono[i]) << "left at " << i << ", amount " << amount;
+            ASSERT_EQ (r[i], rMono[i]) << "right at " << i << ", amount " << amount;
+        }
+        EXPECT_EQ (stereo.lastOutput[0], left.lastOutput[0]);
+        EXPECT_EQ (stereo.lastOutput[1], right.lastOutput[0]);
+        EXPECT_EQ (stereo.dither[1].state, right.dither[0].state);
+    };
+    for (const double amount : { -2.0, 0.0, 1.0, 5.0 })
+    {
+        run (Drive_Algorithm_13 {}, Drive_Algorithm_13 {}, Drive_Algorithm_13 {}, amount);
+        run (Drive_Algorithm_14 {}, Drive_Algorithm_14 {}, Drive_Algorithm_14 {}, amount);
+    }
+}

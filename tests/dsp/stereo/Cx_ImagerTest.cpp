@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -176,4 +178,49 @@ TEST (Stereo_Imager, RefusesNonFiniteAmounts)
     imager.setAmount (std::nan (""), 0.0);
     imager.setAmount (1.0e9, 0.0);
     EXPECT_EQ (imager.getAmount(), 0.5);
+}
+
+// The fast imager shapes two samples at a time: a whole block must give exactly the samples of the same block
+// fed one sample at a time, for amounts that fold several times, with the tracker on, with gains, with
+// special values in the signal and with one channel (left and right the same samples).
+TEST (Stereo_Imager, WholeBlocksGiveTheSamplesOfOneSampleAtATime)
+{
+    const auto bitsOf = [] (double v)
+    {
+        std::uint64_t b;
+        std::memcpy (&b, &v, sizeof b);
+        return b;
+    };
+    for (const double amount : { 0.3, 1.0, 2.7, -0.8 })
+        for (const int channels : { 1, 2 })
+        {
+            Stereo_Imager whole, single;
+            for (auto* imager : { &whole, &single })
+            {
+                imager->prepareToPlay (96000.0, channels);
+                imager->setAmount (amount, 0.6);
+            }
+            constexpr int n = 301; // odd: the last sample runs alone
+            juce::AudioBuffer<double> a (channels, n);
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < n; ++i)
+                    a.setSample (c, i, 0.9 * std::sin (0.05 * i * (c + 1)) + 0.3 * std::cos (0.31 * i));
+            a.setSample (0, 10, 0.0);
+            a.setSample (0, 11, -0.0);
+            a.setSample (channels - 1, 12, 40.0);
+            a.setSample (0, 13, -1e-300);
+            juce::AudioBuffer<double> b;
+            b.makeCopyOf (a);
+
+            whole.ImagerProcess (a, 1.5, 0.7);
+            for (int i = 0; i < n; ++i)
+            {
+                juce::AudioBuffer<double> one (b.getArrayOfWritePointers(), channels, i, 1);
+                single.ImagerProcess (one, 1.5, 0.7);
+            }
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ (bitsOf (a.getSample (c, i)), bitsOf (b.getSample (c, i)))
+                        << "amount " << amount << ", " << channels << " channel(s), channel " << c << " sample " << i;
+        }
 }

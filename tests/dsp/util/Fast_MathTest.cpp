@@ -1,9 +1,12 @@
 #include "dsp/util/Fast_Math.h"
+#include "dsp/util/Fast_Math_Pair.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <random>
@@ -99,6 +102,19 @@ std::vector<double> sinArguments()
     return x;
 }
 
+std::vector<double> atanArguments()
+{
+    std::vector<double> x;
+    addUniform (x, -8.0, 8.0, 2000000);
+    addBinades (x, -60, 62, 5000, true);
+    // Where the sixteenths and the reciprocal branch change, and the curve's pinned points.
+    for (int j = -129; j <= 129; ++j)
+        addNeighbours (x, j / 32.0, 50);
+    for (double v : { 1.3, 0.52, 1e-5, -1e-5, 0x1p-27, 0x1p60 })
+        addNeighbours (x, v, 1000);
+    return x;
+}
+
 double worstOver (const Approximation& a, const std::vector<double>& arguments)
 {
     double worst = 0.0;
@@ -144,11 +160,48 @@ INSTANTIATE_TEST_SUITE_P (
                        Approximation { "exp10 (pow (10, y))", [] (double y) { return Fast_Math::exp10 (y); },
                                        [] (double y) { return std::pow (10.0, y); }, exp10Arguments, 5e-16 },
                        Approximation { "sin", [] (double x) { return Fast_Math::sin (x); },
-                                       [] (double x) { return std::sin (x); }, sinArguments, 4e-16 }),
+                                       [] (double x) { return std::sin (x); }, sinArguments, 4e-16 },
+                       Approximation { "atan", [] (double x) { return Fast_Math::atan (x); },
+                                       [] (double x) { return std::atan (x); }, atanArguments, 4.1e-16 }),
     [] (const ::testing::TestParamInfo<Approximation>& param)
     {
         std::string n = param.param.name;
         return n.substr (0, n.find (' '));
     });
+
+// The two-lane sine gives, in each lane, the scalar sine's bits (so its error against libm is the scalar's):
+// over the whole domain with every argument beside its neighbour in the other lane, and with a special or
+// out-of-range value in one lane beside an ordinary one.
+TEST (Fast_Math_Pair, SineGivesTheScalarSineInEachLane)
+{
+    auto x = sinArguments();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double special : { 0.0, -0.0, inf, -inf, std::numeric_limits<double>::denorm_min(), 0x1p-27, -0x1p-26,
+                            0x1p17, std::nextafter (0x1p17, inf), -1e300, std::numeric_limits<double>::quiet_NaN() })
+    {
+        x.push_back (special);
+        x.push_back (0.75);
+        x.push_back (-2.5);
+        x.push_back (special);
+    }
+    const auto bits = [] (double v)
+    {
+        std::uint64_t b;
+        std::memcpy (&b, &v, sizeof b);
+        return b;
+    };
+    int mismatches = 0;
+    for (size_t i = 0; i + 1 < x.size(); i += 2)
+    {
+        double left, right;
+        Stereo_Pair::split (Fast_Math::sin (Stereo_Pair::make (x[i], x[i + 1])), left, right);
+        const double expectedLeft = Fast_Math::sin (x[i]), expectedRight = Fast_Math::sin (x[i + 1]);
+        const bool same = (std::isnan (expectedLeft) ? std::isnan (left) : bits (left) == bits (expectedLeft))
+                          && (std::isnan (expectedRight) ? std::isnan (right) : bits (right) == bits (expectedRight));
+        if (!same && ++mismatches <= 5)
+            ADD_FAILURE() << "sin pair at " << x[i] << ", " << x[i + 1] << ": " << left << ", " << right;
+    }
+    EXPECT_EQ (mismatches, 0);
+}
 
 } // namespace
