@@ -1,6 +1,7 @@
 #include "browser/BrowserComponent.h"
 
 #include "browser/FileManager.h"
+#include "editor/PluginEditor.h"
 
 #include "processor/Constants.h"
 #include "processor/PluginProcessor.h"
@@ -15,13 +16,6 @@ std::unique_ptr<juce::TextButton> hotSpotButton()
     b->setWantsKeyboardFocus (false);
     b->setMouseClickGrabsKeyboardFocus (false);
     return b;
-}
-
-std::unique_ptr<juce::Component> place()
-{
-    auto c = std::make_unique<juce::Component>();
-    c->setInterceptsMouseClicks (false, false);
-    return c;
 }
 
 std::unique_ptr<juce::Label> nameLabel (juce::Colour colour)
@@ -50,13 +44,19 @@ BrowserComponent::BrowserComponent (QM_Plugin_Template& p)
            knobMaster->logoMenuButton.get(), knobMaster->noticeMenuButton.get() })
         b->addListener (this);
 
+    listLookAndFeel.scrollbarWidth = 5;
+    listLookAndFeel.thumbHoverContrast = 0.2f;
     presetNameLabel = nameLabel (PatchName_Color);
     presetNameShadow = nameLabel (PatchName_Color_Sub);
+    presetNameLabel->setLookAndFeel (&labelLookAndFeel);
+    presetNameShadow->setLookAndFeel (&labelLookAndFeel);
 
     for (size_t i = 0; i < panes.size(); ++i)
     {
         panes[i] = std::make_unique<PatchBrowser> (processor, (i % 2) == 1);
         panes[i]->userLibrary = (i % 2) == 1 ? 1 : 0;
+        panes[i]->searchEditor->setLookAndFeel (&searchLookAndFeel);
+        panes[i]->presetList->setLookAndFeel (&listLookAndFeel);
         panes[i]->setAlpha (0.0f);
         panes[i]->init();
     }
@@ -65,8 +65,12 @@ BrowserComponent::BrowserComponent (QM_Plugin_Template& p)
     factoryTabButton = hotSpotButton();
     userTabButton = hotSpotButton();
     menuSection = std::make_unique<Menu_Section> (processor);
-    saveSection = place();
-    deleteSection = place();
+    saveSection = std::make_unique<SaveSection> (processor, this);
+    auto dialog = std::make_unique<DeleteSection> (processor);
+    dialog->addListener (this);
+    userPane (0).presetModel->deleteDialog = dialog.get();
+    userPane (1).presetModel->deleteDialog = dialog.get();
+    deleteSection = std::move (dialog);
     for (auto* popup : { menuSection.get(), saveSection.get(), deleteSection.get() })
         popup->setAlwaysOnTop (true);
     paneSaveButton = hotSpotButton();
@@ -75,7 +79,7 @@ BrowserComponent::BrowserComponent (QM_Plugin_Template& p)
     paneImportButton = hotSpotButton();
     lockOpener = std::make_unique<On_Off_Push_Image_Button> (1);
     lockOpener->setAlpha (0.0f);
-    lockPanel = place();
+    lockPanel = std::make_unique<Browser_Lock> (processor);
     factoryReinstallButton = hotSpotButton();
     const std::initializer_list<juce::Button*> ownButtons
         = { browserButton.get(),    factoryTabButton.get(),   userTabButton.get(),
@@ -112,6 +116,14 @@ BrowserComponent::BrowserComponent (QM_Plugin_Template& p)
 
 BrowserComponent::~BrowserComponent()
 {
+    for (auto& pane : panes)
+    {
+        pane->searchEditor->setLookAndFeel (nullptr);
+        pane->presetList->setLookAndFeel (nullptr);
+    }
+    presetNameLabel->setLookAndFeel (nullptr);
+    presetNameShadow->setLookAndFeel (nullptr);
+    deleteDialog().removeListener (this);
     for (auto& pane : panes)
         pane->searchEditor->removeKeyListener (this);
     removeKeyListener (this);
@@ -152,7 +164,52 @@ void BrowserComponent::Set_Lock_Image()
 void BrowserComponent::Set_Anime_OnOff()
 {
     knobMaster->flavorPanel->Set_Anime_OnOff();
-    // The dialogs follow the animation option once they exist.
+    // Without animations the dialogs' children stay shown and opaque; with them, the dialogs fade them in.
+    const bool still = QM_Plugin_Template::Def_Anime_Off.load();
+    auto follow = [still] (juce::Component& dialog, const juce::Array<juce::Component*>& children)
+    {
+        for (auto* c : children)
+        {
+            if (still)
+            {
+                c->setAlpha (1.0f);
+                if (c->getParentComponent() != &dialog)
+                    dialog.addChildComponent (c);
+                c->setVisible (true);
+            }
+            else
+                c->setAlpha (0.0f);
+        }
+    };
+    if (saveDialog().imagesLoaded)
+        follow (saveDialog(), saveDialog().fadingChildren());
+    if (deleteDialog().imagesLoaded)
+        follow (deleteDialog(), deleteDialog().fadingChildren());
+}
+
+void BrowserComponent::openSaveDialog()
+{
+    saveDialog().open (presetNameLabel->getText());
+    popupOpen = true;
+}
+
+bool BrowserComponent::openDeleteDialog()
+{
+    if (!userPane (0).userPresetPicked && !userPane (1).userPresetPicked)
+        return false;
+    // The target is the row picked in a visible user pane now, never one remembered from an earlier opening.
+    juce::File picked;
+    for (int slot = 0; slot < 2; ++slot)
+        if (userPane (slot).isVisible() && DeleteSection::isUserPreset (userPane (slot).getSelectedPatch()))
+            picked = userPane (slot).getSelectedPatch();
+    if (picked == juce::File())
+        return false;
+    processor.overlayPanelShown = true;
+    deleteDialog().prepare (picked);
+    deleteDialog().opening = true;
+    deleteDialog().triggerAnimation();
+    popupOpen = true;
+    return true;
 }
 
 void BrowserComponent::togglePopup (juce::Component& popup)
@@ -167,20 +224,18 @@ void BrowserComponent::togglePopup (juce::Component& popup)
         popupOpen = menu().isOpen();
         return;
     }
-    const bool open = !popup.isVisible();
-    if (open)
+    if (&popup == saveSection.get())
     {
-        processor.overlayPanelShown = true;
-        popup.setVisible (true);
-        if (&popup == menuSection.get() && isShowing())
-            popup.grabKeyboardFocus();
+        // The preset bar's save hot spot opens the dialog, or closes it when it is up.
+        auto& dialog = saveDialog();
+        if (dialog.isVisible() && dialog.opening)
+        {
+            popupOpen = false;
+            dialog.close();
+        }
+        else
+            openSaveDialog();
     }
-    else
-    {
-        popup.setVisible (false);
-        processor.overlayPanelShown = false;
-    }
-    popupOpen = open;
 }
 
 void BrowserComponent::attachPaneControls (bool attach)
@@ -200,11 +255,13 @@ void BrowserComponent::attachPaneControls (bool attach)
     }
     if (!attach || !processor.lockCheck.load())
     {
+        locks().Remove_Component();
         removeChildComponent (lockPanel.get());
         removeChildComponent (factoryReinstallButton.get());
     }
     else
     {
+        locks().Add_Component();
         addAndMakeVisible (*lockPanel);
         addAndMakeVisible (*factoryReinstallButton);
     }
@@ -218,6 +275,7 @@ void BrowserComponent::openOrCloseOwnPane()
         if (lock.load())
             processor.lockCheck = true;
     FileManager::Factory_Preset_Import();
+    locks().All_setTransform();
     Set_Lock_Image();
     saveSection->setVisible (false);
     deleteSection->setVisible (false);
@@ -230,6 +288,8 @@ void BrowserComponent::openOrCloseOwnPane()
     auto& other = *panes[ownIndex ^ 1];
     if (!own.isVisible() && !other.isVisible())
     {
+        // The opener must be a child before it fades: the fade's stand-in is drawn by its parent.
+        attachPaneControls (true);
         for (auto* c : { (juce::Component*) &own, (juce::Component*) lockOpener.get() })
         {
             c->setAlpha (0.0f);
@@ -239,7 +299,6 @@ void BrowserComponent::openOrCloseOwnPane()
             const bool proxy = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
             paneAnimator.animateComponent (c, c->getBounds(), 1.0f, (int) paneFadeMs, proxy, 0.0, 0.0);
         }
-        attachPaneControls (true);
         const bool user = &own == &userPane (activeSlot);
         if (isShowing())
         {
@@ -278,6 +337,10 @@ void BrowserComponent::showTab (bool user)
 void BrowserComponent::buttonClicked (juce::Button* b)
 {
     auto* km = knobMaster.get();
+    if (b == paneSaveButton.get())
+        openSaveDialog();
+    if (b == paneDeleteButton.get())
+        openDeleteDialog();
     if (b == km->saveButton.get())
         togglePopup (*saveSection);
     if (b == km->menuButton.get() || b == km->logoMenuButton.get() || b == km->noticeMenuButton.get())
@@ -308,6 +371,8 @@ void BrowserComponent::buttonClicked (juce::Button* b)
         showTab (true);
     if (b == browserButton.get())
         openOrCloseOwnPane();
+    if (b == paneExportButton.get())
+        saveDialog().exportToFile();
     if (b == paneImportButton.get())
         importPreset();
     if (b == km->prevPresetButton.get())
@@ -318,12 +383,15 @@ void BrowserComponent::buttonClicked (juce::Button* b)
         undoAction();
     if (b == km->redoButton.get())
         redoAction();
-    // The pane's save, delete and export cells act through the save and delete dialogs, which arrive with their own
-    // work.
 }
 
 void BrowserComponent::mouseEnter (const juce::MouseEvent&)
 {
+    // The dialogs load their pictures while the pointer is on the way, so the click opens them at once.
+    if (knobMaster->saveButton->isMouseOver() || paneSaveButton->isMouseOver())
+        saveDialog().Image_Load();
+    if (paneDeleteButton->isMouseOver())
+        deleteDialog().Image_Load();
     if (knobMaster->slotAButton->isMouseOver() || knobMaster->slotBButton->isMouseOver())
         hideAllPanes();
 }
@@ -356,7 +424,14 @@ bool BrowserComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
     }
     if (deleteSection->isVisible())
     {
-        togglePopup (*deleteSection);
+        deleteDialog().close();
+        popupOpen = false;
+        return true;
+    }
+    if (saveSection->isVisible() && saveDialog().opening)
+    {
+        saveDialog().close();
+        popupOpen = false;
         return true;
     }
     if (anyPaneVisible())
@@ -385,6 +460,12 @@ void BrowserComponent::paint (juce::Graphics&)
         Patch_Paint();
         setUndoRedoButtons();
     }
+    if (std::exchange (locks().locksChanged, false))
+        if (auto* editor = findParentComponentOfClass<QM_Plugin_Template_Editor>())
+            editor->optionRequests.locksChanged = true;
+    for (bool* notice : { &saveDialog().closedNotice, &deleteDialog().closedNotice, &menu().closedNotice })
+        if (std::exchange (*notice, false))
+            popupOpen = false;
     bool anyHidden = false;
     for (auto& pane : panes)
         anyHidden = anyHidden || pane->paneHidden;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "browser/Browser_Lock.h"
+#include "browser/DeleteSection.h"
 #include "browser/PatchBrowser.h"
+#include "browser/QM_Browser_L_F.h"
+#include "browser/SaveSection.h"
 #include "editor/Menu_Section.h"
 #include "panels/KnobMaster.h"
 #include "widgets/On_Off_Push_Image_Button.h"
@@ -21,6 +25,8 @@ class BrowserComponent : public juce::Component,
                          public juce::Timer,
                          public juce::Button::Listener,
                          public juce::KeyListener,
+                         public SaveSection::Listener,
+                         public DeleteSection::Listener,
                          public juce::ValueTree::Listener
 {
 public:
@@ -60,8 +66,12 @@ public:
     void undoAction();
     void redoAction();
     // A preset was saved to or deleted from the user folder.
-    void fileSaved (const juce::File& file);
-    void fileDeleted (const juce::File& file);
+    void fileSaved (juce::File file) override;
+    void fileDeleted (juce::File file) override;
+    // The save dialog opened as the pane's Save cell and the preset bar's save hot spot open it.
+    void openSaveDialog();
+    // The delete dialog opened for the preset picked in a visible user pane; nothing opens without one.
+    bool openDeleteDialog();
     // Imports a preset file into the active slot's own pane (the chooser runs asynchronously).
     void importPreset();
     void reinstallFactoryPresets();
@@ -79,14 +89,22 @@ public:
     PatchBrowser& factoryPane (int slot) { return *panes[(size_t) (slot * 2)]; }
     PatchBrowser& userPane (int slot) { return *panes[(size_t) (slot * 2 + 1)]; }
 
-    // The preset panes (factory A, user A, factory B, user B); the places of the lock column and the pop-ups are
-    // filled by their own work.
+    // The looks of the preset lists, the search boxes and the preset-name labels; declared before the components
+    // that use them, and detached from those before they go.
+    QM_Browser_Label_Color labelLookAndFeel;
+    QM_Browser_Search_Color searchLookAndFeel;
+    QM_Browser_LookAndFeel listLookAndFeel;
+
+    // The preset panes (factory A, user A, factory B, user B).
     std::array<std::unique_ptr<PatchBrowser>, 4> panes;
     std::unique_ptr<juce::Component> lockPanel;
     std::unique_ptr<KnobMaster> knobMaster;
     std::unique_ptr<juce::Component> menuSection, saveSection, deleteSection;
     // The options menu held in menuSection.
     Menu_Section& menu() const { return static_cast<Menu_Section&> (*menuSection); }
+    SaveSection& saveDialog() const { return static_cast<SaveSection&> (*saveSection); }
+    DeleteSection& deleteDialog() const { return static_cast<DeleteSection&> (*deleteSection); }
+    Browser_Lock& locks() const { return static_cast<Browser_Lock&> (*lockPanel); }
     std::unique_ptr<On_Off_Push_Image_Button> lockOpener;
     bool lockOpenerClicked = false;
     bool popupOpen = false;
@@ -105,8 +123,6 @@ public:
     int rowFactoryA = -1, rowUserA = -1, rowFactoryB = -1, rowUserB = -1;
     juce::String nameFactoryA, nameUserA, nameFactoryB, nameUserB;
     juce::String presetNameText, presetNameShadowText;
-    // Set by a save dialog after it wrote a preset (the dialog arrives with its own work).
-    bool savedFlag = false;
 
     int paintedOnce = 0;
     double paneFadeMs = 5.0;

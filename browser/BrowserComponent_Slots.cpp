@@ -199,13 +199,22 @@ void BrowserComponent::Patch_Paint()
             panes[i]->presetLoaded = false;
             nameRefresh = true;
         }
-    // 6. While a pane is open, picks load and knob read-outs stay quiet.
+    // 6. While a pane is open, picks load and knob read-outs stay quiet; after a save the slot's user list shows.
     if (anyPaneVisible())
     {
         processor.undoInProgress = true;
         for (auto& pane : panes)
             pane->loadOnSelect = true;
         attachPaneControls (true);
+        if (saveDialog().savedFlag)
+        {
+            processor.restoredUserListA = processor.restoredUserListB = false;
+            factoryPane (activeSlot).setVisible (false);
+            auto& u = userPane (activeSlot);
+            u.setAlpha (1.0f);
+            u.setVisible (true);
+            u.scanPatches();
+        }
     }
     // 7. Open panes.
     for (size_t i = 0; i < panes.size(); ++i)
@@ -233,8 +242,17 @@ void BrowserComponent::Patch_Paint()
             rowFor (slot, !user) = -1;
             other.rememberedRow = -1;
         }
-        if (user)
-            pane.presetModel->deleteKeyRequested = false; // the delete dialog arrives with its own work
+        if (user && std::exchange (pane.presetModel->deleteKeyRequested, false) && !deleteSection->isVisible())
+        {
+            // The delete key asks about the row picked in this pane; nothing opens without one.
+            const auto picked = pane.getSelectedPatch();
+            if (deleteDialog().prepare (picked))
+            {
+                popupOpen = true;
+                deleteDialog().opening = true;
+                deleteDialog().triggerAnimation();
+            }
+        }
     }
     // 8. Write-back: only changed values become undoable steps of the current transaction.
     stateTree.setProperty (ID::Undo_Change_AB, activeSlot, undoManager);
@@ -251,7 +269,7 @@ void BrowserComponent::Patch_Paint()
     stateTree.setProperty (ID::Patch_Edit_A, editedA, undoManager);
     stateTree.setProperty (ID::Patch_Edit_B, editedB, undoManager);
     // 9. After a save the active slot holds the user preset.
-    if (std::exchange (savedFlag, false))
+    if (std::exchange (saveDialog().savedFlag, false))
     {
         processor.restoredUserListA = processor.restoredUserListB = false;
         slotUser (activeSlot) = true;
@@ -435,7 +453,7 @@ void BrowserComponent::redoAction()
     knobMaster->undoRedoFace->repaint();
 }
 
-void BrowserComponent::fileSaved (const juce::File& file)
+void BrowserComponent::fileSaved (juce::File file)
 {
     auto& pane = userPane (activeSlot);
     slotUser (activeSlot) = true;
@@ -446,7 +464,7 @@ void BrowserComponent::fileSaved (const juce::File& file)
     selectWithoutLoading (pane, row);
 }
 
-void BrowserComponent::fileDeleted (const juce::File&)
+void BrowserComponent::fileDeleted (juce::File)
 {
     for (int slot = 0; slot < 2; ++slot)
     {

@@ -1,0 +1,206 @@
+#include "browser/DeleteSection.h"
+
+#include "browser/FileManager.h"
+#include "processor/Constants.h"
+#include "processor/PluginProcessor.h"
+#include "widgets/Picture_Cache.h"
+
+DeleteSection::DeleteSection (QM_Plugin_Template& p)
+    : processor (p)
+{
+    cancelButton = std::make_unique<juce::ImageButton>();
+    deleteButton = std::make_unique<juce::ImageButton>();
+    nameLabel = std::make_unique<juce::Label> ("Patch Name", juce::String());
+    plateImage = std::make_unique<juce::ImageComponent>();
+    plateImage->setImagePlacement (juce::RectanglePlacement::centred);
+    backdrop = std::make_unique<juce::Label>();
+    setAlwaysOnTop (true);
+}
+
+DeleteSection::~DeleteSection()
+{
+    animator.cancelAllAnimations (false);
+    if (isVisible())
+        processor.overlayPanelShown = false;
+}
+
+juce::Array<juce::Component*> DeleteSection::fadingChildren() const
+{
+    return { backdrop.get(), plateImage.get(), cancelButton.get(), deleteButton.get(), nameLabel.get() };
+}
+
+bool DeleteSection::isUserPreset (const juce::File& file)
+{
+    if (file.getFullPathName().isEmpty() || !file.existsAsFile())
+        return false;
+    if (!file.getFileName().endsWithIgnoreCase ("." + PATCH_EXTENSION))
+        return false;
+    const auto parent = file.getParentDirectory();
+    return parent == LoadSave::userFolder() || parent == LoadSave::oldUserFolder();
+}
+
+void DeleteSection::Image_Load()
+{
+    if (!imagesLoaded)
+    {
+        backdrop->setColour (juce::Label::backgroundColourId, QM_Color::ComboBox_Back_Screen);
+        backdrop->addMouseListener (this, false);
+        addAndMakeVisible (*backdrop);
+        plateImage->setInterceptsMouseClicks (true, false);
+        addAndMakeVisible (*plateImage);
+        nameLabel->setColour (juce::Label::textColourId, QM_Color::Browser_Text_On);
+        nameLabel->setJustificationType (juce::Justification::centred);
+        nameLabel->setInterceptsMouseClicks (false, false);
+        addAndMakeVisible (*nameLabel);
+        for (auto* b : { cancelButton.get(), deleteButton.get() })
+        {
+            b->addListener (this);
+            b->setWantsKeyboardFocus (false);
+            b->setMouseClickGrabsKeyboardFocus (false);
+            addAndMakeVisible (*b);
+        }
+        const auto plate = Picture_Cache::get (55);
+        const auto deleteNormal = Picture_Cache::get (53), deleteOver = Picture_Cache::get (54);
+        const auto cancelNormal = Picture_Cache::get (51), cancelOver = Picture_Cache::get (52);
+        plateSize = { plate.getWidth(), plate.getHeight() };
+        cancelButtonSize = { cancelNormal.getWidth(), cancelNormal.getHeight() };
+        deleteButtonSize = { deleteNormal.getWidth(), deleteNormal.getHeight() };
+        plateImage->setImage (plate, juce::RectanglePlacement::stretchToFit);
+        const auto none = juce::Colours::transparentBlack;
+        cancelButton->setImages (false, true, true, cancelNormal, 1.0f, none, cancelOver, 1.0f, none, cancelOver, 1.0f,
+                                 none);
+        deleteButton->setImages (false, true, true, deleteNormal, 1.0f, none, deleteOver, 1.0f, none, deleteOver, 1.0f,
+                                 none);
+        imagesLoaded = true;
+    }
+
+    const double s = processor.uiScaleCurrent.load();
+    const double W = getWidth(), H = getHeight();
+    const double w = plateSize.x * 0.5 * s, h = plateSize.y * 0.5 * s;
+    const float x = (float) ((W - w) * 0.5 + s), y = (float) ((H - h) * 0.5 - 88.0 * s);
+    plateImage->setBounds ((int) x, (int) y, (int) w, (int) h);
+    const auto font = QM_Font::QM_MonoSpace().withHeight ((float) (16.0 * s));
+    if (nameLabel->getFont() != font)
+    {
+        nameLabel->setFont (font);
+        nameLabel->repaint();
+    }
+    nameLabel->setBounds ((int) (x + 86.0 * s), (int) (y + 44.0 * s), (int) (250.0 * s), (int) (24.0 * s));
+    cancelButton->setBounds ((int) (x + 41.0 * s), (int) (y + 87.0 * s), (int) (cancelButtonSize.x * 0.5 * s),
+                             (int) (cancelButtonSize.y * 0.5 * s));
+    deleteButton->setBounds ((int) (x + 235.0 * s), (int) (y + 87.0 * s), (int) (deleteButtonSize.x * 0.5 * s),
+                             (int) (deleteButtonSize.y * 0.5 * s));
+}
+
+void DeleteSection::resized()
+{
+    backdrop->setBounds (getLocalBounds());
+    if (imagesLoaded && isVisible())
+        Image_Load();
+}
+
+void DeleteSection::paint (juce::Graphics&)
+{
+    nameLabel->setText (targetFile.getFileNameWithoutExtension(), juce::dontSendNotification);
+}
+
+bool DeleteSection::prepare (const juce::File& picked)
+{
+    if (!isUserPreset (picked))
+        return false;
+    targetFile = picked;
+    nameLabel->setText (targetFile.getFileNameWithoutExtension(), juce::dontSendNotification);
+    Image_Load();
+    startTimer (30);
+    setVisible (true);
+    return true;
+}
+
+void DeleteSection::close()
+{
+    if (!isVisible())
+        return;
+    opening = false;
+    triggerAnimation();
+    closedNotice = true;
+}
+
+void DeleteSection::buttonClicked (juce::Button* b)
+{
+    if (b == deleteButton.get())
+    {
+        const auto target = targetFile;
+        // Checked again at the click: the file may have gone, or never have been a user preset.
+        if (isUserPreset (target))
+            target.deleteFile();
+        targetFile = juce::File();
+        for (auto* l : listeners)
+            l->fileDeleted (target);
+    }
+    if (b == deleteButton.get() || b == cancelButton.get())
+        close();
+}
+
+void DeleteSection::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.eventComponent != backdrop.get() || !isVisible())
+        return;
+    if (plateImage->getBounds().contains (e.getEventRelativeTo (this).getPosition()))
+        return;
+    close();
+}
+
+void DeleteSection::triggerAnimation()
+{
+    if (QM_Plugin_Template::Def_Anime_Off.load())
+    {
+        if (!opening && isVisible())
+        {
+            setVisible (false);
+            stopTimer();
+        }
+        return;
+    }
+    for (auto* c : fadingChildren())
+    {
+        if (opening)
+        {
+            if (c->isVisible() && juce::approximatelyEqual (c->getAlpha(), 1.0f))
+                continue;
+            c->setAlpha (0.0f);
+            c->setVisible (true);
+            animator.animateComponent (c, c->getBounds(), 1.0f, 70, false, 1.0, 1.0);
+        }
+        else
+        {
+            // Through a proxy: the child is hidden at once and left at alpha 0. One that cannot be seen needs no fade.
+            // A fade-in still running would bring the child back when it ends.
+            animator.cancelAnimation (c, false);
+            if (c->isShowing())
+                animator.animateComponent (c, c->getBounds(), 0.0f, 120, true, 1.0, 1.0);
+            else
+                c->setAlpha (0.0f);
+            c->setVisible (false);
+        }
+    }
+}
+
+void DeleteSection::timerCallback()
+{
+    if (animator.isAnimating())
+        return;
+    if (backdrop->getAlpha() == 0.0f && isVisible())
+    {
+        setVisible (false);
+        stopTimer();
+    }
+}
+
+void DeleteSection::visibilityChanged()
+{
+    if (!isVisible())
+    {
+        closedNotice = true;
+        processor.overlayPanelShown = false;
+    }
+}

@@ -1,0 +1,449 @@
+#include "browser/SaveSection.h"
+
+#include "browser/FileManager.h"
+#include "browser/Preset_File.h"
+#include "processor/Constants.h"
+#include "processor/PluginProcessor.h"
+#include "widgets/Picture_Cache.h"
+
+namespace
+{
+std::unique_ptr<juce::ImageButton> imageButton()
+{
+    auto b = std::make_unique<juce::ImageButton>();
+    b->setWantsKeyboardFocus (false);
+    b->setMouseClickGrabsKeyboardFocus (false);
+    return b;
+}
+
+bool isControl (juce::juce_wchar c)
+{
+    return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029 || c == 0xFEFF;
+}
+
+void fadeIn (juce::ComponentAnimator& animator, juce::Component& c)
+{
+    if (c.isVisible() && juce::approximatelyEqual (c.getAlpha(), 1.0f))
+        return;
+    c.setAlpha (0.0f);
+    c.setVisible (true);
+    animator.animateComponent (&c, c.getBounds(), 1.0f, 70, false, 1.0, 1.0);
+}
+
+void fadeOut (juce::ComponentAnimator& animator, juce::Component& c)
+{
+    // A fade-in still running would bring the child back when it ends.
+    animator.cancelAnimation (&c, false);
+    // Through a proxy: the child itself is hidden at once and left at alpha 0. One that cannot be seen needs no fade.
+    if (c.isShowing())
+        animator.animateComponent (&c, c.getBounds(), 0.0f, 120, true, 1.0, 1.0);
+    else
+        c.setAlpha (0.0f);
+    c.setVisible (false);
+}
+} // namespace
+
+SaveSection::SaveSection (QM_Plugin_Template& p, Listener* l)
+    : listener (l)
+    , processor (p)
+{
+    nameEditor = std::make_unique<juce::TextEditor> ("Patch Name");
+    nameEditor->setMultiLine (false);
+    nameEditor->setInputRestrictions (maxNameLength);
+    bankNameEditor = std::make_unique<juce::TextEditor> ("Add Bank");
+    folderNameEditor = std::make_unique<juce::TextEditor> ("Add Folder");
+    bankModel = std::make_unique<FileListBoxModel>();
+    folderModel = std::make_unique<FileListBoxModel>();
+    bankModel->listener = this;
+    bankList = std::make_unique<juce::ListBox> ("banks", bankModel.get());
+    folderList = std::make_unique<juce::ListBox> ("folders", folderModel.get());
+    cancelButton = imageButton();
+    saveButton = imageButton();
+    plateImage = std::make_unique<juce::ImageComponent>();
+    backdrop = std::make_unique<juce::Label>();
+    setAlwaysOnTop (true);
+}
+
+SaveSection::~SaveSection()
+{
+    animator.cancelAllAnimations (false);
+    if (isVisible())
+        processor.overlayPanelShown = false;
+    for (auto* editor : { nameEditor.get(), bankNameEditor.get(), folderNameEditor.get() })
+        editor->setLookAndFeel (nullptr);
+    bankModel->listener = nullptr;
+    bankList->setModel (nullptr);
+    folderList->setModel (nullptr);
+}
+
+juce::Array<juce::Component*> SaveSection::fadingChildren() const
+{
+    return { backdrop.get(), plateImage.get(), cancelButton.get(), saveButton.get(), nameEditor.get() };
+}
+
+juce::String SaveSection::cleanName (const juce::String& typed)
+{
+    // Characters the file systems reserve become look-alikes; a backslash is a separator somewhere.
+    static const char* const swaps[][2] = { { "/", "-" }, { ":", ";" }, { "*", "#" }, { "?", "!" }, { "\"", "'" },
+                                            { "<", "(" }, { ">", ")" }, { "|", "-" }, { "\\", "-" } };
+    auto name = typed.replace (juce::String::charToString ((juce::juce_wchar) 0xA5), "%");
+    for (const auto& swap : swaps)
+        name = name.replace (swap[0], swap[1]);
+
+    juce::String kept;
+    for (auto p = name.getCharPointer(); !p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (!isControl (c))
+            kept += juce::String::charToString (c);
+    }
+    if (kept.trim().isEmpty())
+        return {};
+
+    // A leading dot would hide the file (and "." or ".." name folders); a leading tilde names the home folder.
+    int lead = 0;
+    while (lead < kept.length() && (kept[lead] == '.' || kept[lead] == '~'))
+        ++lead;
+    if (lead > 0)
+        kept = juce::String::repeatedString ("_", lead) + kept.substring (lead);
+
+    if (kept.length() > maxNameLength)
+        kept = kept.substring (0, maxNameLength);
+    while (kept.getNumBytesAsUTF8() > (size_t) maxNameBytes)
+        kept = kept.dropLastCharacters (1);
+    return kept;
+}
+
+juce::File SaveSection::fileForName (const juce::File& folder, const juce::String& typed, const juce::String& extension)
+{
+    const auto name = cleanName (typed);
+    if (name.isEmpty() || folder.getFullPathName().isEmpty())
+        return {};
+    const auto file = folder.getChildFile (extension.isEmpty() ? name : name + "." + extension);
+    if (file.getParentDirectory() != folder)
+        return {};
+    return file;
+}
+
+void SaveSection::Image_Load()
+{
+    if (!imagesLoaded)
+    {
+        backdrop->setColour (juce::Label::backgroundColourId, QM_Color::ComboBox_Back_Screen);
+        backdrop->addMouseListener (this, false);
+        addAndMakeVisible (*backdrop);
+        plateImage->setInterceptsMouseClicks (true, false);
+        addAndMakeVisible (*plateImage);
+        rescanFolders();
+        nameEditor->addListener (this);
+        nameEditor->setLookAndFeel (&editorLook);
+        nameEditor->setJustification (juce::Justification::centredLeft);
+        addAndMakeVisible (*nameEditor);
+        for (auto* editor : { bankNameEditor.get(), folderNameEditor.get() })
+        {
+            editor->addListener (this);
+            editor->setLookAndFeel (&editorLook);
+            editor->setFont (QM_Font::QM_MonoSpace().withHeight (12.0f));
+        }
+        bankNameEditor->setTextToShowWhenEmpty ("New Bank", QM_Color::Browser_Text_Off);
+        folderNameEditor->setTextToShowWhenEmpty ("New Folder", QM_Color::Browser_Text_Off);
+        for (auto* b : { cancelButton.get(), saveButton.get() })
+        {
+            b->addListener (this);
+            addAndMakeVisible (*b);
+        }
+
+        // The library folders: the bank "Preset" with the factory and the user folder, the user folder selected.
+        bankNameEditor->setText ("Preset", false);
+        folderNameEditor->setText (FactoryPreset_FolderName, false);
+        createNewBank();
+        createNewFolder();
+        folderNameEditor->setText ("UserPreset", false);
+        createNewFolder();
+
+        const auto plate = Picture_Cache::get (58);
+        const auto saveNormal = Picture_Cache::get (56), saveOver = Picture_Cache::get (57);
+        const auto cancelNormal = Picture_Cache::get (51), cancelOver = Picture_Cache::get (52);
+        plateSize = { plate.getWidth(), plate.getHeight() };
+        saveButtonSize = { saveNormal.getWidth(), saveNormal.getHeight() };
+        cancelButtonSize = { cancelNormal.getWidth(), cancelNormal.getHeight() };
+        plateImage->setImage (plate, juce::RectanglePlacement::stretchToFit);
+        const auto none = juce::Colours::transparentBlack;
+        saveButton->setImages (false, true, true, saveNormal, 1.0f, none, saveOver, 1.0f, none, saveOver, 1.0f, none);
+        cancelButton->setImages (false, true, true, cancelNormal, 1.0f, none, cancelOver, 1.0f, none, cancelOver, 1.0f,
+                                 none);
+        imagesLoaded = true;
+    }
+
+    const double s = processor.uiScaleCurrent.load();
+    const double W = getWidth(), H = getHeight();
+    const double w = plateSize.x * 0.5 * s, h = plateSize.y * 0.5 * s;
+    const float x = (float) ((W - w) * 0.5 + s), y = (float) ((H - h) * 0.5 - 88.0 * s);
+    plateImage->setBounds ((int) x, (int) y, (int) w, (int) h);
+    nameEditor->setFont (QM_Font::QM_MonoSpace().withHeight ((float) (16.0 * s)));
+    nameEditor->setBounds ((int) (x + 87.0 * s), (int) (y + 44.0 * s), (int) (250.0 * s), (int) (24.0 * s));
+    cancelButton->setBounds ((int) (x + 41.0 * s), (int) (y + 87.0 * s), (int) (cancelButtonSize.x * 0.5 * s),
+                             (int) (cancelButtonSize.y * 0.5 * s));
+    saveButton->setBounds ((int) (x + 235.0 * s), (int) (y + 87.0 * s), (int) (saveButtonSize.x * 0.5 * s),
+                           (int) (saveButtonSize.y * 0.5 * s));
+}
+
+void SaveSection::resized()
+{
+    backdrop->setBounds (getLocalBounds());
+    // A relayout of the editor while the dialog shows keeps the plate where it belongs.
+    if (imagesLoaded && isVisible())
+        Image_Load();
+}
+
+void SaveSection::getPatchName (const juce::String& shownName)
+{
+    if (shownName == "Default" || shownName == "*Default")
+        suggestedName = {};
+    else if (shownName.startsWithChar ('*'))
+        suggestedName = shownName.removeCharacters ("*");
+    else
+        suggestedName = shownName;
+}
+
+void SaveSection::Scan_Visible()
+{
+    if (bankList->getNumSelectedRows() == 0)
+        bankList->selectRow (0);
+    if (folderList->getNumSelectedRows() == 0)
+        folderList->selectRow (0);
+    nameEditor->setText (suggestedName, true);
+    if (nameEditor->isShowing())
+        nameEditor->grabKeyboardFocus();
+    rescanFolders();
+}
+
+void SaveSection::open (const juce::String& shownName)
+{
+    processor.overlayPanelShown = true;
+    Image_Load();
+    startTimer (30);
+    setVisible (true);
+    getPatchName (shownName);
+    Scan_Visible();
+    opening = true;
+    triggerAnimation();
+}
+
+void SaveSection::close()
+{
+    if (!isVisible())
+        return;
+    opening = false;
+    triggerAnimation();
+    closedNotice = true;
+}
+
+void SaveSection::triggerAnimation()
+{
+    const bool still = QM_Plugin_Template::Def_Anime_Off.load();
+    if (!opening)
+    {
+        if (still)
+        {
+            if (isVisible())
+            {
+                setVisible (false);
+                stopTimer();
+            }
+        }
+        else
+            for (auto* c : fadingChildren())
+                fadeOut (animator, *c);
+        // Setting the text drops the field's undo history too.
+        nameEditor->setText ({}, false);
+        return;
+    }
+    if (!still)
+        for (auto* c : fadingChildren())
+            fadeIn (animator, *c);
+}
+
+void SaveSection::timerCallback()
+{
+    if (!animator.isAnimating() && backdrop->getAlpha() == 0.0f && isVisible())
+    {
+        setVisible (false);
+        stopTimer();
+    }
+    if (focusRequest)
+    {
+        if (nameEditor->isShowing())
+            nameEditor->grabKeyboardFocus();
+        focusRequest = false;
+    }
+}
+
+void SaveSection::visibilityChanged()
+{
+    if (isVisible())
+        focusRequest = true;
+    else
+    {
+        closedNotice = true;
+        processor.overlayPanelShown = false;
+    }
+}
+
+void SaveSection::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.eventComponent != backdrop.get() || !isVisible())
+        return;
+    const auto where = e.getEventRelativeTo (this).getPosition();
+    if (plateImage->getBounds().contains (where))
+        return;
+    close();
+}
+
+void SaveSection::textEditorReturnKeyPressed (juce::TextEditor& editor)
+{
+    if (&editor == nameEditor.get())
+        save();
+}
+
+void SaveSection::textEditorEscapeKeyPressed (juce::TextEditor&)
+{
+    if (isVisible())
+        close();
+}
+
+void SaveSection::selectedFilesChanged (FileListBoxModel* model)
+{
+    if (model == bankModel.get())
+        rescanFolders();
+}
+
+void SaveSection::buttonClicked (juce::Button* b)
+{
+    if (b == saveButton.get())
+    {
+        if (nameEditor->getText().isNotEmpty())
+            save();
+    }
+    else if (b == cancelButton.get())
+        close();
+}
+
+bool SaveSection::save()
+{
+    lastRefusal.clear();
+    if (folderList->getNumSelectedRows() == 0)
+    {
+        lastRefusal = "There is no preset folder to save into.";
+        return false;
+    }
+    const auto typed = nameEditor->getText();
+    if (typed.isEmpty())
+        return false;
+    const auto folder = LoadSave::userFolder();
+    const auto file = fileForName (folder, typed, PATCH_EXTENSION);
+    if (file == juce::File())
+    {
+        lastRefusal = "This name cannot be used for a preset.";
+        return false;
+    }
+    if (!Preset_File::write (file, processor, cleanName (typed)))
+    {
+        // The dialog and the typed name stay, so the user can try again or pick another name.
+        lastRefusal = "The preset could not be written to " + folder.getFullPathName() + ".";
+        return false;
+    }
+    savedFlag = true;
+    opening = false;
+    triggerAnimation();
+    if (listener != nullptr)
+        listener->fileSaved (file);
+    closedNotice = true;
+    return true;
+}
+
+juce::File SaveSection::exportFileFor (const juce::File& chosen)
+{
+    const auto suffix = "." + PATCH_EXTENSION;
+    const auto name = chosen.getFileName();
+    if (name.endsWithIgnoreCase (suffix))
+        return chosen;
+    const auto extension = chosen.getFileExtension(); // with its dot, or empty
+    const bool realExtension = extension.length() > 1 && !extension.substring (1).containsOnly ("0123456789");
+    if (realExtension)
+        return chosen.withFileExtension (PATCH_EXTENSION);
+    return chosen.getSiblingFile (name + suffix);
+}
+
+juce::File SaveSection::exportTo (const juce::File& chosen)
+{
+    if (chosen.getFullPathName().isEmpty() || chosen.isDirectory())
+        return {};
+    const auto file = exportFileFor (chosen);
+    if (!Preset_File::write (file, processor, file.getFileNameWithoutExtension()))
+        return {};
+    return file;
+}
+
+void SaveSection::exportToFile()
+{
+    exportChooser = std::make_unique<juce::FileChooser> ("Export Preset", juce::File(), "*." + PATCH_EXTENSION);
+    juce::Component::SafePointer<SaveSection> safe (this);
+    exportChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                    | juce::FileBrowserComponent::warnAboutOverwriting,
+                                [safe] (const juce::FileChooser& chooser)
+                                {
+                                    if (safe == nullptr)
+                                        return;
+                                    const auto file = chooser.getResult();
+                                    if (file != juce::File())
+                                        safe->exportTo (file);
+                                });
+}
+
+void SaveSection::rescanFolders()
+{
+    bankModel->rescanFiles ({ LoadSave::getBankDirectory() }, {}, false, {});
+    bankList->updateContent();
+    const int bankRow = bankList->getSelectedRow (0);
+    if (juce::isPositiveAndBelow (bankRow, bankModel->files.size()))
+    {
+        folderModel->rescanFiles ({ bankModel->files[bankRow] }, {}, false, {});
+        folderList->updateContent();
+    }
+}
+
+void SaveSection::createNewBank()
+{
+    if (bankNameEditor->isEmpty())
+        return;
+    const auto bankDirectory = LoadSave::getBankDirectory();
+    const auto bank = fileForName (bankDirectory, bankNameEditor->getText(), {});
+    if (bank != juce::File() && !bank.isDirectory())
+        bank.createDirectory();
+    bankNameEditor->clear();
+    rescanFolders();
+    const int row = bank == juce::File() ? -1 : bankModel->indexOf (bank);
+    if (row >= 0)
+        bankList->selectRow (row);
+    else
+        bankList->deselectAllRows();
+}
+
+void SaveSection::createNewFolder()
+{
+    const int bankRow = bankList->getSelectedRow (0);
+    if (folderNameEditor->isEmpty() || !juce::isPositiveAndBelow (bankRow, bankModel->files.size()))
+        return;
+    const auto bank = bankModel->files[bankRow];
+    const auto folder = fileForName (bank, folderNameEditor->getText(), {});
+    if (folder != juce::File() && !folder.isDirectory())
+        folder.createDirectory();
+    folderNameEditor->clear();
+    rescanFolders();
+    const int row = folder == juce::File() ? -1 : folderModel->indexOf (folder);
+    if (row >= 0)
+        folderList->selectRow (row);
+    else
+        folderList->deselectAllRows();
+}
