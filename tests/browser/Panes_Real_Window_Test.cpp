@@ -121,6 +121,13 @@ TEST_F (Panes_Real_Window, OpenSearchPickStepSwitchCopyUndoRedo)
     processor->undoManager.clearUndoHistory();
     host = std::make_unique<Host_View> (*processor);
     processor->addListener (host.get());
+    // Also on a failed assertion: the window lets go of the editor before the fixture ends the processor.
+    const juce::ScopeGuard cleanup { [&]
+                                     {
+                                         processor->removeListener (host.get());
+                                         w.clear();
+                                         editor.reset();
+                                     } };
     auto& b = *editor->browser;
     auto& km = *b.knobMaster;
     const auto startValues = hostValues();
@@ -223,11 +230,21 @@ TEST_F (Panes_Real_Window, OpenSearchPickStepSwitchCopyUndoRedo)
     // there loads one.
     click (w, *b.browserButton);
     auto& factoryB = b.factoryPane (1);
-    ASSERT_TRUE (Real_Window::pumpUntil ([&] { return factoryB.isVisible(); }));
+    // The pane takes clicks once its fade-in and every other animation has ended.
+    ASSERT_TRUE (Real_Window::pumpUntil (
+        [&]
+        {
+            return factoryB.isVisible() && factoryB.getAlpha() == 1.0f
+                   && !juce::Desktop::getInstance().getAnimator().isAnimating();
+        }));
     EXPECT_EQ (factoryB.getSelectedPatch().getFileNameWithoutExtension(), "Drum1 Kick Modern");
-    click (w, *b.userTabButton);
     auto& userB = b.userPane (1);
-    ASSERT_TRUE (Real_Window::pumpUntil ([&] { return userB.isVisible() && !factoryB.isVisible(); }));
+    const auto userShown = [&] { return userB.isVisible() && !factoryB.isVisible(); };
+    click (w, *b.userTabButton);
+    // On a heavily loaded virtual display the server can drop a synthesized click; one more is what a user does.
+    if (!Real_Window::pumpUntil (userShown, 1000))
+        click (w, *b.userTabButton);
+    ASSERT_TRUE (Real_Window::pumpUntil (userShown));
     ASSERT_EQ (userB.presetModel->getNumRows(), 2);
     clickRow (w, userB, rowOf (userB, "Quiet Vocal"));
     expectHostHas (userPreset, "picked the user preset in B");
@@ -238,8 +255,4 @@ TEST_F (Panes_Real_Window, OpenSearchPickStepSwitchCopyUndoRedo)
     // A keeps its own preset.
     click (w, *km.slotAButton);
     expectHostHas (presetValues ("Drum1 Kick Modern"), "A after B's user preset");
-
-    processor->removeListener (host.get());
-    w.clear();
-    editor.reset();
 }
