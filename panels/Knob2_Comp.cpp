@@ -4,7 +4,6 @@
 #include "processor/PluginProcessor.h"
 #include "widgets/Image_Button_Parts.h"
 #include "widgets/Knob_Common.h"
-#include "widgets/Picture_Cache.h"
 
 namespace
 {
@@ -210,33 +209,11 @@ Knob2_Comp::Knob2_Comp (QM_Plugin_Template& p)
 
 Knob2_Comp::~Knob2_Comp()
 {
-    for (auto* t : selectorToggles)
-        t->removeListener (this);
-    nuanceButton->button->removeListener (this);
-    enableButton->toggle->removeListener (this);
+    removeToggleListeners();
     nuanceAttachment.reset();
 }
 
 // ----- pictures -----
-
-juce::Image Knob2_Comp::load (int resource)
-{
-    auto picture = Picture_Cache::get (resource);
-    // Reading one pixel decodes the picture now, so that drawing it later costs nothing.
-    if (picture.isValid())
-        const juce::Image::BitmapData pixels (picture, 0, 0, 1, 1, juce::Image::BitmapData::readOnly);
-    ++picturesLoaded;
-    return picture;
-}
-
-void Knob2_Comp::preload (juce::Image& strip, bool& preloaded, int resource)
-{
-    if (strip.isNull() && !preloaded)
-    {
-        strip = load (resource);
-        preloaded = true;
-    }
-}
 
 void Knob2_Comp::loadFamily (int f)
 {

@@ -56,8 +56,6 @@ public:
         bool thresholdPreloaded = false, makeupPreloaded = false, mixPreloaded = false;
     };
     std::array<Family_Images, numFamilies> families;
-    // Pictures this panel has decoded (each one counted once per panel).
-    int picturesLoaded = 0;
 
     QM_Knob_Image knobImages;
     std::unique_ptr<Double_Image_Button> modelSelector;
@@ -85,8 +83,6 @@ protected:
 private:
     void familySetUp (int family);
     void loadFamily (int family);
-    juce::Image load (int resource);
-    void preload (juce::Image& strip, bool& preloaded, int resource);
     void applyBadgeFade();
     bool overHotSpot (std::initializer_list<int> indexes) const;
 

@@ -4,7 +4,6 @@
 #include "processor/PluginProcessor.h"
 #include "widgets/Image_Button_Parts.h"
 #include "widgets/Knob_Common.h"
-#include "widgets/Picture_Cache.h"
 
 const char* const Knob3_EQ::bandParameters[Knob3_EQ::numBands]
     = { "Hi Freq", "Mid Freq", "Low Freq", "High Pass", "Low Pass" };
@@ -239,33 +238,16 @@ Knob3_EQ::Knob3_EQ (QM_Plugin_Template& p)
 
 Knob3_EQ::~Knob3_EQ()
 {
-    for (auto* t : selectorToggles)
-        t->removeListener (this);
-    hiQButton->button->removeListener (this);
-    enableButton->toggle->removeListener (this);
+    removeToggleListeners();
     hiQAttachment.reset();
 }
 
 // ----- pictures -----
 
-juce::Image Knob3_EQ::load (int resource)
-{
-    auto picture = Picture_Cache::get (resource);
-    // Reading one pixel decodes the picture now, so that drawing it later costs nothing.
-    if (picture.isValid())
-        const juce::Image::BitmapData pixels (picture, 0, 0, 1, 1, juce::Image::BitmapData::readOnly);
-    ++picturesLoaded;
-    return picture;
-}
-
 void Knob3_EQ::preloadGain (int model, int gain)
 {
     auto& set = models[(size_t) model];
-    if (set.gainStrip[(size_t) gain].isNull() && !set.gainPreloaded[(size_t) gain])
-    {
-        set.gainStrip[(size_t) gain] = load (modelPictures[model].gainStrip[gain]);
-        set.gainPreloaded[(size_t) gain] = true;
-    }
+    preload (set.gainStrip[(size_t) gain], set.gainPreloaded[(size_t) gain], modelPictures[model].gainStrip[gain]);
 }
 
 void Knob3_EQ::loadModel (int m)

@@ -69,8 +69,6 @@ public:
         std::array<bool, 3> gainPreloaded { false, false, false };
     };
     std::array<Model_Images, numModels> models;
-    // Pictures this panel has decoded (each one counted once per panel).
-    int picturesLoaded = 0;
 
     QM_Knob_Image knobImages;
     std::unique_ptr<Triple_Image_Button> modelSelector;
@@ -91,7 +89,6 @@ protected:
 private:
     void modelSetUpFor (int model);
     void loadModel (int model);
-    juce::Image load (int resource);
     void preloadGain (int model, int gain);
     bool overHotSpot (std::initializer_list<int> indexes) const;
 

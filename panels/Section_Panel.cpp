@@ -1,6 +1,7 @@
 #include "panels/Section_Panel.h"
 
 #include "processor/PluginProcessor.h"
+#include "widgets/Picture_Cache.h"
 
 Section_Panel::Section_Panel (QM_Plugin_Template& p, const juce::String& modelParameterId, int models)
     : processor (p)
@@ -129,4 +130,31 @@ void Section_Panel::All_setResize()
 {
     if (shownModel >= 0)
         modelSetUp (shownModel);
+}
+
+juce::Image Section_Panel::load (int resource)
+{
+    auto picture = Picture_Cache::get (resource);
+    // Reading one pixel decodes the picture now, so that drawing it later costs nothing.
+    if (picture.isValid())
+        const juce::Image::BitmapData pixels (picture, 0, 0, 1, 1, juce::Image::BitmapData::readOnly);
+    ++picturesLoaded;
+    return picture;
+}
+
+void Section_Panel::preload (juce::Image& strip, bool& preloaded, int resource)
+{
+    if (strip.isNull() && !preloaded)
+    {
+        strip = load (resource);
+        preloaded = true;
+    }
+}
+
+void Section_Panel::removeToggleListeners()
+{
+    for (auto* t : selectorToggles)
+        t->removeListener (this);
+    for (auto* t : onOffToggles)
+        t->removeListener (this);
 }

@@ -65,12 +65,21 @@ public:
     // The selector's toggles; the panel's own Part adds them (each a plain toggle, without attachment).
     std::vector<juce::Button*> selectorToggles;
     std::vector<juce::Button*> onOffToggles;
+    // Pictures this panel has decoded (each one counted once per panel).
+    int picturesLoaded = 0;
 
 protected:
     // Shows model k: images, positions, the selector's toggles.
     virtual void modelSetUp (int) { }
     // Adds `count` transparent gap hot spots on top.
     void addHotSpots (int count);
+    // Fetches a picture and decodes it now, so that drawing it later costs nothing; counts it.
+    juce::Image load (int resource);
+    // Loads a strip once: only while it is still null and was not loaded before.
+    void preload (juce::Image& strip, bool& preloaded, int resource);
+    // Stops listening to the selector's and the on/off toggles; a panel whose own members own them calls it from its
+    // destructor, while they still exist.
+    void removeToggleListeners();
 
     QM_Plugin_Template& processor;
     juce::UndoManager* undoManager = nullptr;
