@@ -1,6 +1,7 @@
 #include "browser/DeleteSection.h"
 
 #include "browser/FileManager.h"
+#include "browser/Overlay_Dialog.h"
 #include "processor/Constants.h"
 #include "processor/PluginProcessor.h"
 #include "widgets/Picture_Cache.h"
@@ -43,11 +44,7 @@ void DeleteSection::Image_Load()
 {
     if (!imagesLoaded)
     {
-        backdrop->setColour (juce::Label::backgroundColourId, QM_Color::ComboBox_Back_Screen);
-        backdrop->addMouseListener (this, false);
-        addAndMakeVisible (*backdrop);
-        plateImage->setInterceptsMouseClicks (true, false);
-        addAndMakeVisible (*plateImage);
+        Overlay_Dialog::addBackdropAndPlate (*this, *backdrop, *plateImage);
         nameLabel->setColour (juce::Label::textColourId, QM_Color::Browser_Text_On);
         nameLabel->setJustificationType (juce::Justification::centred);
         nameLabel->setInterceptsMouseClicks (false, false);
@@ -66,19 +63,14 @@ void DeleteSection::Image_Load()
         cancelButtonSize = { cancelNormal.getWidth(), cancelNormal.getHeight() };
         deleteButtonSize = { deleteNormal.getWidth(), deleteNormal.getHeight() };
         plateImage->setImage (plate, juce::RectanglePlacement::stretchToFit);
-        const auto none = juce::Colours::transparentBlack;
-        cancelButton->setImages (false, true, true, cancelNormal, 1.0f, none, cancelOver, 1.0f, none, cancelOver, 1.0f,
-                                 none);
-        deleteButton->setImages (false, true, true, deleteNormal, 1.0f, none, deleteOver, 1.0f, none, deleteOver, 1.0f,
-                                 none);
+        Overlay_Dialog::setButtonImages (*cancelButton, cancelNormal, cancelOver);
+        Overlay_Dialog::setButtonImages (*deleteButton, deleteNormal, deleteOver);
         imagesLoaded = true;
     }
 
     const double s = processor.uiScaleCurrent.load();
-    const double W = getWidth(), H = getHeight();
-    const double w = plateSize.x * 0.5 * s, h = plateSize.y * 0.5 * s;
-    const float x = (float) ((W - w) * 0.5 + s), y = (float) ((H - h) * 0.5 - 88.0 * s);
-    plateImage->setBounds ((int) x, (int) y, (int) w, (int) h);
+    const auto corner = Overlay_Dialog::placePlate (*this, *plateImage, plateSize, s);
+    const float x = corner.x, y = corner.y;
     const auto font = QM_Font::QM_MonoSpace().withHeight ((float) (16.0 * s));
     if (nameLabel->getFont() != font)
     {
@@ -86,10 +78,8 @@ void DeleteSection::Image_Load()
         nameLabel->repaint();
     }
     nameLabel->setBounds ((int) (x + 86.0 * s), (int) (y + 44.0 * s), (int) (250.0 * s), (int) (24.0 * s));
-    cancelButton->setBounds ((int) (x + 41.0 * s), (int) (y + 87.0 * s), (int) (cancelButtonSize.x * 0.5 * s),
-                             (int) (cancelButtonSize.y * 0.5 * s));
-    deleteButton->setBounds ((int) (x + 235.0 * s), (int) (y + 87.0 * s), (int) (deleteButtonSize.x * 0.5 * s),
-                             (int) (deleteButtonSize.y * 0.5 * s));
+    Overlay_Dialog::placeButton (*cancelButton, corner, 41.0, 87.0, cancelButtonSize, s);
+    Overlay_Dialog::placeButton (*deleteButton, corner, 235.0, 87.0, deleteButtonSize, s);
 }
 
 void DeleteSection::resized()
@@ -143,11 +133,8 @@ void DeleteSection::buttonClicked (juce::Button* b)
 
 void DeleteSection::mouseUp (const juce::MouseEvent& e)
 {
-    if (e.eventComponent != backdrop.get() || !isVisible())
-        return;
-    if (plateImage->getBounds().contains (e.getEventRelativeTo (this).getPosition()))
-        return;
-    close();
+    if (Overlay_Dialog::clickBesidePlate (e, *this, *backdrop, *plateImage))
+        close();
 }
 
 void DeleteSection::triggerAnimation()
@@ -164,32 +151,15 @@ void DeleteSection::triggerAnimation()
     for (auto* c : fadingChildren())
     {
         if (opening)
-        {
-            if (c->isVisible() && juce::approximatelyEqual (c->getAlpha(), 1.0f))
-                continue;
-            c->setAlpha (0.0f);
-            c->setVisible (true);
-            animator.animateComponent (c, c->getBounds(), 1.0f, 70, false, 1.0, 1.0);
-        }
+            Overlay_Dialog::fadeIn (animator, *c);
         else
-        {
-            // Through a proxy: the child is hidden at once and left at alpha 0. One that cannot be seen needs no fade.
-            // A fade-in still running would bring the child back when it ends.
-            animator.cancelAnimation (c, false);
-            if (c->isShowing())
-                animator.animateComponent (c, c->getBounds(), 0.0f, 120, true, 1.0, 1.0);
-            else
-                c->setAlpha (0.0f);
-            c->setVisible (false);
-        }
+            Overlay_Dialog::fadeOut (animator, *c);
     }
 }
 
 void DeleteSection::timerCallback()
 {
-    if (animator.isAnimating())
-        return;
-    if (backdrop->getAlpha() == 0.0f && isVisible())
+    if (Overlay_Dialog::fadedOut (*this, animator, *backdrop))
     {
         setVisible (false);
         stopTimer();

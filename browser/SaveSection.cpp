@@ -1,6 +1,7 @@
 #include "browser/SaveSection.h"
 
 #include "browser/FileManager.h"
+#include "browser/Overlay_Dialog.h"
 #include "browser/Preset_File.h"
 #include "processor/Constants.h"
 #include "processor/PluginProcessor.h"
@@ -19,27 +20,6 @@ std::unique_ptr<juce::ImageButton> imageButton()
 bool isControl (juce::juce_wchar c)
 {
     return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029 || c == 0xFEFF;
-}
-
-void fadeIn (juce::ComponentAnimator& animator, juce::Component& c)
-{
-    if (c.isVisible() && juce::approximatelyEqual (c.getAlpha(), 1.0f))
-        return;
-    c.setAlpha (0.0f);
-    c.setVisible (true);
-    animator.animateComponent (&c, c.getBounds(), 1.0f, 70, false, 1.0, 1.0);
-}
-
-void fadeOut (juce::ComponentAnimator& animator, juce::Component& c)
-{
-    // A fade-in still running would bring the child back when it ends.
-    animator.cancelAnimation (&c, false);
-    // Through a proxy: the child itself is hidden at once and left at alpha 0. One that cannot be seen needs no fade.
-    if (c.isShowing())
-        animator.animateComponent (&c, c.getBounds(), 0.0f, 120, true, 1.0, 1.0);
-    else
-        c.setAlpha (0.0f);
-    c.setVisible (false);
 }
 } // namespace
 
@@ -129,11 +109,7 @@ void SaveSection::Image_Load()
 {
     if (!imagesLoaded)
     {
-        backdrop->setColour (juce::Label::backgroundColourId, QM_Color::ComboBox_Back_Screen);
-        backdrop->addMouseListener (this, false);
-        addAndMakeVisible (*backdrop);
-        plateImage->setInterceptsMouseClicks (true, false);
-        addAndMakeVisible (*plateImage);
+        Overlay_Dialog::addBackdropAndPlate (*this, *backdrop, *plateImage);
         rescanFolders();
         nameEditor->addListener (this);
         nameEditor->setLookAndFeel (&editorLook);
@@ -168,24 +144,18 @@ void SaveSection::Image_Load()
         saveButtonSize = { saveNormal.getWidth(), saveNormal.getHeight() };
         cancelButtonSize = { cancelNormal.getWidth(), cancelNormal.getHeight() };
         plateImage->setImage (plate, juce::RectanglePlacement::stretchToFit);
-        const auto none = juce::Colours::transparentBlack;
-        saveButton->setImages (false, true, true, saveNormal, 1.0f, none, saveOver, 1.0f, none, saveOver, 1.0f, none);
-        cancelButton->setImages (false, true, true, cancelNormal, 1.0f, none, cancelOver, 1.0f, none, cancelOver, 1.0f,
-                                 none);
+        Overlay_Dialog::setButtonImages (*saveButton, saveNormal, saveOver);
+        Overlay_Dialog::setButtonImages (*cancelButton, cancelNormal, cancelOver);
         imagesLoaded = true;
     }
 
     const double s = processor.uiScaleCurrent.load();
-    const double W = getWidth(), H = getHeight();
-    const double w = plateSize.x * 0.5 * s, h = plateSize.y * 0.5 * s;
-    const float x = (float) ((W - w) * 0.5 + s), y = (float) ((H - h) * 0.5 - 88.0 * s);
-    plateImage->setBounds ((int) x, (int) y, (int) w, (int) h);
+    const auto corner = Overlay_Dialog::placePlate (*this, *plateImage, plateSize, s);
+    const float x = corner.x, y = corner.y;
     nameEditor->setFont (QM_Font::QM_MonoSpace().withHeight ((float) (16.0 * s)));
     nameEditor->setBounds ((int) (x + 87.0 * s), (int) (y + 44.0 * s), (int) (250.0 * s), (int) (24.0 * s));
-    cancelButton->setBounds ((int) (x + 41.0 * s), (int) (y + 87.0 * s), (int) (cancelButtonSize.x * 0.5 * s),
-                             (int) (cancelButtonSize.y * 0.5 * s));
-    saveButton->setBounds ((int) (x + 235.0 * s), (int) (y + 87.0 * s), (int) (saveButtonSize.x * 0.5 * s),
-                           (int) (saveButtonSize.y * 0.5 * s));
+    Overlay_Dialog::placeButton (*cancelButton, corner, 41.0, 87.0, cancelButtonSize, s);
+    Overlay_Dialog::placeButton (*saveButton, corner, 235.0, 87.0, saveButtonSize, s);
 }
 
 void SaveSection::resized()
@@ -254,19 +224,19 @@ void SaveSection::triggerAnimation()
         }
         else
             for (auto* c : fadingChildren())
-                fadeOut (animator, *c);
+                Overlay_Dialog::fadeOut (animator, *c);
         // Setting the text drops the field's undo history too.
         nameEditor->setText ({}, false);
         return;
     }
     if (!still)
         for (auto* c : fadingChildren())
-            fadeIn (animator, *c);
+            Overlay_Dialog::fadeIn (animator, *c);
 }
 
 void SaveSection::timerCallback()
 {
-    if (!animator.isAnimating() && backdrop->getAlpha() == 0.0f && isVisible())
+    if (Overlay_Dialog::fadedOut (*this, animator, *backdrop))
     {
         setVisible (false);
         stopTimer();
@@ -292,12 +262,8 @@ void SaveSection::visibilityChanged()
 
 void SaveSection::mouseUp (const juce::MouseEvent& e)
 {
-    if (e.eventComponent != backdrop.get() || !isVisible())
-        return;
-    const auto where = e.getEventRelativeTo (this).getPosition();
-    if (plateImage->getBounds().contains (where))
-        return;
-    close();
+    if (Overlay_Dialog::clickBesidePlate (e, *this, *backdrop, *plateImage))
+        close();
 }
 
 void SaveSection::textEditorReturnKeyPressed (juce::TextEditor& editor)
