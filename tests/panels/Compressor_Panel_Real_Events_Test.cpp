@@ -3,58 +3,21 @@
 // decodes the other family ahead of the switch.
 #include "panels/Knob2_Comp.h"
 #include "processor/PluginProcessor.h"
+#include "tests/panels/Panel_Fixture.h"
 #include "tests/widgets/Real_Window.h"
 #include "widgets/Picture_Cache.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 namespace
 {
-// What a host hears of the parameters: changes and gestures per parameter index.
-struct Host_View : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int i, float) override { ++changes[i]; }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { }
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int i) override { ++begins[i]; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int i) override { ++ends[i]; }
-    void reset()
-    {
-        changes.clear();
-        begins.clear();
-        ends.clear();
-    }
-    std::map<int, int> changes, begins, ends;
-};
-
-struct Comp_Window_Test : ::testing::Test
+struct Comp_Window_Test : Panel_Window_Fixture<Knob2_Comp>
 {
     void SetUp() override
     {
-        QM_Plugin_Template::Knob_Weight = 1.0;
         QM_Plugin_Template::Step_Comp = false;
-        processor = std::make_unique<QM_Plugin_Template>();
-        processor->uiScaleCurrent = 1.0f;
-        panel = std::make_unique<Knob2_Comp> (*processor);
-        panel->setBounds (0, 0, 365, 702);
-        processor->addListener (&host);
+        Panel_Window_Fixture::SetUp();
     }
-    void TearDown() override
-    {
-        processor->removeListener (&host);
-        panel.reset();
-        processor.reset();
-        QM_Plugin_Template::Knob_Weight = 1.0;
-    }
-    juce::RangedAudioParameter& parameter (const char* id) { return *processor->parameterState.getParameter (id); }
-    int index (const char* id) { return parameter (id).getParameterIndex(); }
-    float normalised (const char* id) { return parameter (id).getValue(); }
-    void setNormalised (const char* id, float v) { parameter (id).setValueNotifyingHost (v); }
-
-    std::unique_ptr<QM_Plugin_Template> processor;
-    std::unique_ptr<Knob2_Comp> panel;
-    Host_View host;
 };
 } // namespace
 

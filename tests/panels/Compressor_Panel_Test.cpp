@@ -3,6 +3,7 @@
 #include "panels/Knob2_Comp.h"
 #include "panels/Knob3_EQ.h"
 #include "processor/PluginProcessor.h"
+#include "tests/panels/Panel_Fixture.h"
 #include "dsp/dynamics/Cx_2254_Comp.h"
 #include "tests/common/Processor_Test_Access.h"
 #include "widgets/Picture_Cache.h"
@@ -11,23 +12,6 @@
 
 namespace
 {
-void pump (int ms = 30)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
-float plainValue (QM_Plugin_Template& p, const char* id)
-{
-    auto* parameter = p.parameterState.getParameter (id);
-    return parameter->convertFrom0to1 (parameter->getValue());
-}
-
-void setPlain (QM_Plugin_Template& p, const char* id, float v)
-{
-    auto* parameter = p.parameterState.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (v));
-}
-
 // A click as the user makes it reaches buttonClicked; the pointer is not over the button (no edited mark).
 void click (juce::Button& b)
 {

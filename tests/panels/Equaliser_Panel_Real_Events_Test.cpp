@@ -3,59 +3,13 @@
 // decodes a model ahead of the switch.
 #include "panels/Knob3_EQ.h"
 #include "processor/PluginProcessor.h"
+#include "tests/panels/Panel_Fixture.h"
 #include "tests/widgets/Real_Window.h"
 #include "widgets/Picture_Cache.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
-
-namespace
-{
-struct Host_View : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int i, float) override { ++changes[i]; }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { }
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int i) override { ++begins[i]; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int i) override { ++ends[i]; }
-    void reset()
-    {
-        changes.clear();
-        begins.clear();
-        ends.clear();
-    }
-    std::map<int, int> changes, begins, ends;
-};
-
-struct EQ_Window_Test : ::testing::Test
-{
-    void SetUp() override
-    {
-        QM_Plugin_Template::Knob_Weight = 1.0;
-        processor = std::make_unique<QM_Plugin_Template>();
-        processor->uiScaleCurrent = 1.0f;
-        panel = std::make_unique<Knob3_EQ> (*processor);
-        panel->setBounds (0, 0, 365, 702);
-        processor->addListener (&host);
-    }
-    void TearDown() override
-    {
-        processor->removeListener (&host);
-        panel.reset();
-        processor.reset();
-        QM_Plugin_Template::Knob_Weight = 1.0;
-    }
-    juce::RangedAudioParameter& parameter (const char* id) { return *processor->parameterState.getParameter (id); }
-    int index (const char* id) { return parameter (id).getParameterIndex(); }
-    float normalised (const char* id) { return parameter (id).getValue(); }
-
-    std::unique_ptr<QM_Plugin_Template> processor;
-    std::unique_ptr<Knob3_EQ> panel;
-    Host_View host;
-};
-} // namespace
-
-using Equaliser_Panel_Real_Events = EQ_Window_Test;
+using Equaliser_Panel_Real_Events = Panel_Window_Fixture<Knob3_EQ>;
 
 TEST_F (Equaliser_Panel_Real_Events, EveryKnobDragIsAHostGestureOverTheWeightedDistance)
 {

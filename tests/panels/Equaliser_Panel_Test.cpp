@@ -3,29 +3,13 @@
 // layout numbers.
 #include "panels/Knob3_EQ.h"
 #include "processor/PluginProcessor.h"
+#include "tests/panels/Panel_Fixture.h"
 #include "widgets/Picture_Cache.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-void pump (int ms = 30)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
-float plainValue (QM_Plugin_Template& p, const char* id)
-{
-    auto* parameter = p.parameterState.getParameter (id);
-    return parameter->convertFrom0to1 (parameter->getValue());
-}
-
-void setPlain (QM_Plugin_Template& p, const char* id, float v)
-{
-    auto* parameter = p.parameterState.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (v));
-}
-
 class Equaliser_Panel : public ::testing::Test
 {
 protected:

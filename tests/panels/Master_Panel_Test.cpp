@@ -1,28 +1,12 @@
 // The master panel inside an open editor: "OverSampling" applied once per settled change (the host told the new
 // latency once), routing and power following their parameters, and "Condition" driving the ageing-fade flags.
 #include "tests/editor/Editor_Fixture.h"
+#include "tests/panels/Panel_Fixture.h"
 
 #include "widgets/Picture_Cache.h"
 
 namespace
 {
-void pump (int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
-void setPlain (QM_Plugin_Template& p, const char* id, float plain)
-{
-    auto* parameter = p.parameterState.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-}
-
-float plainValue (QM_Plugin_Template& p, const char* id)
-{
-    auto* parameter = p.parameterState.getParameter (id);
-    return parameter->convertFrom0to1 (parameter->getValue());
-}
-
 struct Latency_Reports : juce::AudioProcessorListener
 {
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { }

@@ -1,22 +1,13 @@
 // The preamp and master panels in a real window, played with real pointer events through the X server: every knob
 // and button moves its parameter as a host sees it, and knob drag distances follow the knob weight.
 #include "tests/editor/Editor_Fixture.h"
+#include "tests/panels/Panel_Fixture.h"
 #include "tests/widgets/Real_Window.h"
 
 #include "widgets/Picture_Cache.h"
 
 namespace
 {
-// What a host hears of the parameters: value changes and gestures per parameter index.
-struct Host_View : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int i, float) override { ++changes[i]; }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { }
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int i) override { ++begins[i]; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int i) override { ++ends[i]; }
-    std::map<int, int> changes, begins, ends;
-};
-
 int indexOf (QM_Plugin_Template& p, const juce::String& id)
 {
     auto& parameters = p.getParameters();

@@ -2,28 +2,12 @@
 // only when needed, shared afterwards), the Line/Mic plate and overlay follow the input and the choice, and the
 // LINE/MIC selector changes its parameter as one undo step.
 #include "tests/editor/Editor_Fixture.h"
+#include "tests/panels/Panel_Fixture.h"
 
 #include "widgets/Picture_Cache.h"
 
 namespace
 {
-void pump (int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
-void setPlain (QM_Plugin_Template& p, const char* id, float plain)
-{
-    auto* parameter = p.parameterState.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-}
-
-float plainValue (QM_Plugin_Template& p, const char* id)
-{
-    auto* parameter = p.parameterState.getParameter (id);
-    return parameter->convertFrom0to1 (parameter->getValue());
-}
-
 bool samePicture (const juce::Image& a, int resource)
 {
     return a.isValid() && a == Picture_Cache::get (resource);

@@ -1,0 +1,73 @@
+#pragma once
+
+// What the panel tests share: pumping the message loop, plain parameter values, a host's view of the parameters and a
+// panel of one kind in its design size, with its processor, for the real-window tests.
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+inline void pump (int ms = 30)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+inline float plainValue (QM_Plugin_Template& p, const char* id)
+{
+    auto* parameter = p.parameterState.getParameter (id);
+    return parameter->convertFrom0to1 (parameter->getValue());
+}
+
+inline void setPlain (QM_Plugin_Template& p, const char* id, float plain)
+{
+    auto* parameter = p.parameterState.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+}
+
+// What a host hears of the parameters: value changes and gestures per parameter index.
+struct Host_View : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int i, float) override { ++changes[i]; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int i) override { ++begins[i]; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int i) override { ++ends[i]; }
+    void reset()
+    {
+        changes.clear();
+        begins.clear();
+        ends.clear();
+    }
+    std::map<int, int> changes, begins, ends;
+};
+
+// A panel at scale 1 in its design size, its processor heard by a host view; the knob weight is 1 before and after.
+template <typename Panel>
+struct Panel_Window_Fixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        QM_Plugin_Template::Knob_Weight = 1.0;
+        processor = std::make_unique<QM_Plugin_Template>();
+        processor->uiScaleCurrent = 1.0f;
+        panel = std::make_unique<Panel> (*processor);
+        panel->setBounds (0, 0, 365, 702);
+        processor->addListener (&host);
+    }
+    void TearDown() override
+    {
+        processor->removeListener (&host);
+        panel.reset();
+        processor.reset();
+        QM_Plugin_Template::Knob_Weight = 1.0;
+    }
+    juce::RangedAudioParameter& parameter (const char* id) { return *processor->parameterState.getParameter (id); }
+    int index (const char* id) { return parameter (id).getParameterIndex(); }
+    float normalised (const char* id) { return parameter (id).getValue(); }
+    void setNormalised (const char* id, float v) { parameter (id).setValueNotifyingHost (v); }
+
+    std::unique_ptr<QM_Plugin_Template> processor;
+    std::unique_ptr<Panel> panel;
+    Host_View host;
+};
