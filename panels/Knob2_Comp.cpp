@@ -187,19 +187,10 @@ Knob2_Comp::Knob2_Comp (QM_Plugin_Template& p)
 
     addHotSpots (numHotSpots);
 
-    auto stepButton = [this]
-    {
-        auto b = std::make_unique<juce::TextButton>();
-        b->setWantsKeyboardFocus (false);
-        b->setAlpha (0.0f);
-        b->addListener (this);
-        addAndMakeVisible (*b);
-        return b;
-    };
     for (auto& b : ratioSteps)
-        b = stepButton();
+        b = makeStepButton();
     for (auto& b : recoverySteps)
-        b = stepButton();
+        b = makeStepButton();
 
     applyBadgeFade();
     badgeOverlay->setBufferedToImage (true);
@@ -390,14 +381,6 @@ void Knob2_Comp::All_setResize()
 
 // ----- pointer, clicks, painting -----
 
-bool Knob2_Comp::overHotSpot (std::initializer_list<int> indexes) const
-{
-    for (int i : indexes)
-        if ((size_t) i < hotSpots.size() && hotSpots[(size_t) i]->isMouseOver())
-            return true;
-    return false;
-}
-
 void Knob2_Comp::mouseEnter (const juce::MouseEvent& e)
 {
     Section_Panel::mouseEnter (e);
@@ -438,16 +421,8 @@ void Knob2_Comp::buttonClicked (juce::Button* b)
 {
     Section_Panel::buttonClicked (b); // the edited mark for clicks the user makes
 
-    for (int f = 0; f < numFamilies; ++f)
-    {
-        if (b == selectorToggles[(size_t) f])
-        {
-            // Values the tree has not taken yet belong to the action before this one.
-            Knob_Common::closePreviousUndoStep (processor);
-            selectModel (f);
-            return;
-        }
-    }
+    if (selectorToggleClicked (b))
+        return;
     for (int k = 0; k < numSteps; ++k)
     {
         if (b == ratioSteps[(size_t) k].get())
@@ -502,26 +477,12 @@ void Knob2_Comp::paint (juce::Graphics&)
     if (modelSelector->toggle2->isMouseOver() && face == modelSelector->image5)
         Comp2_Image_SetUP1();
 
-    Knob_QM_Mod* knobs[] = { thresholdKnob.get(), makeupKnob.get(), mixKnob.get() };
-    bool hideRequested = false;
-    for (auto* k : knobs)
-        hideRequested = hideRequested || k->panelLabelState == 2;
-    if (hideRequested)
-    {
-        for (auto* k : knobs)
-        {
-            if (!k->isMouseOver (true))
-                k->Label_No_Visible();
-            k->panelLabelState = 3;
-        }
-    }
+    serveReadOutHideRequest ({ thresholdKnob.get(), makeupKnob.get(), mixKnob.get() });
 }
 
 void Knob2_Comp::For_Label_hide()
 {
-    for (auto* k : { thresholdKnob.get(), makeupKnob.get(), mixKnob.get() })
-        if (!k->isMouseOver (true))
-            k->Label_No_Visible();
+    hideReadOutsAway ({ thresholdKnob.get(), makeupKnob.get(), mixKnob.get() });
 }
 
 void Knob2_Comp::KnobWeight_Change()

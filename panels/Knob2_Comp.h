@@ -84,7 +84,6 @@ private:
     void familySetUp (int family);
     void loadFamily (int family);
     void applyBadgeFade();
-    bool overHotSpot (std::initializer_list<int> indexes) const;
 
     static constexpr int dragPixelsContinuous = 300;
     static constexpr int dragPixelsStepped = 300;

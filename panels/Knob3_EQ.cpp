@@ -225,14 +225,7 @@ Knob3_EQ::Knob3_EQ (QM_Plugin_Template& p)
     for (int band = 0; band < numBands; ++band)
     {
         for (int k = 0; k < bandChoices[band]; ++k)
-        {
-            auto button = std::make_unique<juce::TextButton>();
-            button->setWantsKeyboardFocus (false);
-            button->setAlpha (0.0f);
-            button->addListener (this);
-            addAndMakeVisible (*button);
-            stepButtons[(size_t) band].push_back (std::move (button));
-        }
+            stepButtons[(size_t) band].push_back (makeStepButton());
     }
 }
 
@@ -409,14 +402,6 @@ void Knob3_EQ::All_setResize()
 
 // ----- pointer, clicks, painting -----
 
-bool Knob3_EQ::overHotSpot (std::initializer_list<int> indexes) const
-{
-    for (int i : indexes)
-        if ((size_t) i < hotSpots.size() && hotSpots[(size_t) i]->isMouseOver())
-            return true;
-    return false;
-}
-
 void Knob3_EQ::mouseEnter (const juce::MouseEvent& e)
 {
     Section_Panel::mouseEnter (e);
@@ -453,16 +438,8 @@ void Knob3_EQ::buttonClicked (juce::Button* b)
 {
     Section_Panel::buttonClicked (b); // the edited mark for clicks the user makes
 
-    for (int m = 0; m < numModels; ++m)
-    {
-        if (b == selectorToggles[(size_t) m])
-        {
-            // Values the tree has not taken yet belong to the action before this one.
-            Knob_Common::closePreviousUndoStep (processor);
-            selectModel (m);
-            return;
-        }
-    }
+    if (selectorToggleClicked (b))
+        return;
     for (int band = 0; band < numBands; ++band)
     {
         const auto& steps = stepButtons[(size_t) band];
@@ -502,25 +479,12 @@ void Knob3_EQ::paint (juce::Graphics&)
     if (sel.toggle3->isMouseOver() && (face == sel.image6 || face == sel.image9))
         EQ3_Image_SetUP1();
 
-    bool hideRequested = false;
-    for (auto& k : gainKnobs)
-        hideRequested = hideRequested || k->panelLabelState == 2;
-    if (hideRequested)
-    {
-        for (auto& k : gainKnobs)
-        {
-            if (!k->isMouseOver (true))
-                k->Label_No_Visible();
-            k->panelLabelState = 3;
-        }
-    }
+    serveReadOutHideRequest ({ gainKnobs[0].get(), gainKnobs[1].get(), gainKnobs[2].get() });
 }
 
 void Knob3_EQ::For_Label_hide()
 {
-    for (auto& k : gainKnobs)
-        if (!k->isMouseOver (true))
-            k->Label_No_Visible();
+    hideReadOutsAway ({ gainKnobs[0].get(), gainKnobs[1].get(), gainKnobs[2].get() });
 }
 
 void Knob3_EQ::KnobWeight_Change()

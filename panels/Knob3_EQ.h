@@ -90,7 +90,6 @@ private:
     void modelSetUpFor (int model);
     void loadModel (int model);
     void preloadGain (int model, int gain);
-    bool overHotSpot (std::initializer_list<int> indexes) const;
 
     static constexpr int dragPixelsGain = 300;
     static constexpr int dragPixelsStepped = 300;

@@ -1,6 +1,8 @@
 #include "panels/Section_Panel.h"
 
 #include "processor/PluginProcessor.h"
+#include "widgets/Knob_Common.h"
+#include "widgets/Knob_QM_Mod.h"
 #include "widgets/Picture_Cache.h"
 
 Section_Panel::Section_Panel (QM_Plugin_Template& p, const juce::String& modelParameterId, int models)
@@ -157,4 +159,60 @@ void Section_Panel::removeToggleListeners()
         t->removeListener (this);
     for (auto* t : onOffToggles)
         t->removeListener (this);
+}
+
+bool Section_Panel::overHotSpot (std::initializer_list<int> indexes) const
+{
+    for (int i : indexes)
+        if ((size_t) i < hotSpots.size() && hotSpots[(size_t) i]->isMouseOver())
+            return true;
+    return false;
+}
+
+bool Section_Panel::selectorToggleClicked (juce::Button* b)
+{
+    for (size_t k = 0; k < selectorToggles.size(); ++k)
+    {
+        if (b == selectorToggles[k])
+        {
+            // Values the tree has not taken yet belong to the action before this one.
+            Knob_Common::closePreviousUndoStep (processor);
+            selectModel ((int) k);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<juce::TextButton> Section_Panel::makeStepButton()
+{
+    auto b = std::make_unique<juce::TextButton>();
+    b->setWantsKeyboardFocus (false);
+    b->setAlpha (0.0f);
+    b->addListener (this);
+    addAndMakeVisible (*b);
+    return b;
+}
+
+void Section_Panel::hideReadOutsAway (std::initializer_list<Knob_QM_Mod*> knobs)
+{
+    for (auto* k : knobs)
+        if (!k->isMouseOver (true))
+            k->Label_No_Visible();
+}
+
+void Section_Panel::serveReadOutHideRequest (std::initializer_list<Knob_QM_Mod*> knobs)
+{
+    bool hideRequested = false;
+    for (auto* k : knobs)
+        hideRequested = hideRequested || k->panelLabelState == 2;
+    if (hideRequested)
+    {
+        for (auto* k : knobs)
+        {
+            if (!k->isMouseOver (true))
+                k->Label_No_Visible();
+            k->panelLabelState = 3;
+        }
+    }
 }

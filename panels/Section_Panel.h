@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+class Knob_QM_Mod;
 class QM_Plugin_Template;
 
 // What the four section panels share: the transparent overlay and gap hot spots that hide knob read-outs, the model
@@ -80,6 +81,16 @@ protected:
     // Stops listening to the selector's and the on/off toggles; a panel whose own members own them calls it from its
     // destructor, while they still exist.
     void removeToggleListeners();
+    // Whether the pointer is over one of the given gap hot spots.
+    bool overHotSpot (std::initializer_list<int> indexes) const;
+    // A click on one of the selector's toggles selects its model as one undo step; false for any other button.
+    bool selectorToggleClicked (juce::Button* b);
+    // An invisible button over a mark of a stepped knob's scale, listened to by the panel and on top.
+    std::unique_ptr<juce::TextButton> makeStepButton();
+    // Hides the read-outs of the knobs not under the pointer.
+    static void hideReadOutsAway (std::initializer_list<Knob_QM_Mod*> knobs);
+    // Serves a knob's request to hide the read-outs: the ones away from the pointer go, and every request is done.
+    static void serveReadOutHideRequest (std::initializer_list<Knob_QM_Mod*> knobs);
 
     QM_Plugin_Template& processor;
     juce::UndoManager* undoManager = nullptr;
