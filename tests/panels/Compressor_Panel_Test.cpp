@@ -19,43 +19,20 @@ void click (juce::Button& b)
     pump();
 }
 
-class Compressor_Panel : public ::testing::Test
+class Compressor_Panel : public Panel_Headless_Fixture<Knob2_Comp>
 {
 protected:
     void SetUp() override
     {
         QM_Plugin_Template::Step_Comp = false;
-        QM_Plugin_Template::Knob_Weight = 1.0;
-        processor = std::make_unique<QM_Plugin_Template>();
+        Panel_Headless_Fixture::SetUp();
     }
     void TearDown() override
     {
-        panel.reset();
-        processor.reset();
+        Panel_Headless_Fixture::TearDown();
         QM_Plugin_Template::Step_Comp = false;
-        QM_Plugin_Template::Knob_Weight = 1.0;
-    }
-    Knob2_Comp& make (float scale = 1.0f)
-    {
-        processor->uiScaleCurrent = scale;
-        panel = std::make_unique<Knob2_Comp> (*processor);
-        panel->setBounds (0, 0, (int) (365 * scale), (int) (702 * scale));
-        // Start from a clean history: what the tree has not taken yet is not an action.
-        processor->parameterState.copyState();
-        processor->undoManager.clearUndoHistory();
-        processor->presetEditedMark = false;
-        return *panel;
-    }
-    // The undo manager records a parameter once the tree takes it; copying the state makes it take it now.
-    void settle()
-    {
-        pump();
-        processor->parameterState.copyState();
     }
     int family() { return (int) plainValue (*processor, "Comp Select"); }
-
-    std::unique_ptr<QM_Plugin_Template> processor;
-    std::unique_ptr<Knob2_Comp> panel;
 };
 } // namespace
 

@@ -10,35 +10,9 @@
 
 namespace
 {
-class Equaliser_Panel : public ::testing::Test
+class Equaliser_Panel : public Panel_Headless_Fixture<Knob3_EQ>
 {
 protected:
-    void SetUp() override
-    {
-        QM_Plugin_Template::Knob_Weight = 1.0;
-        processor = std::make_unique<QM_Plugin_Template>();
-    }
-    void TearDown() override
-    {
-        panel.reset();
-        processor.reset();
-        QM_Plugin_Template::Knob_Weight = 1.0;
-    }
-    Knob3_EQ& make (float scale = 1.0f)
-    {
-        processor->uiScaleCurrent = scale;
-        panel = std::make_unique<Knob3_EQ> (*processor);
-        panel->setBounds (0, 0, (int) (365 * scale), (int) (702 * scale));
-        processor->parameterState.copyState();
-        processor->undoManager.clearUndoHistory();
-        processor->presetEditedMark = false;
-        return *panel;
-    }
-    void settle()
-    {
-        pump();
-        processor->parameterState.copyState();
-    }
     int model() { return (int) plainValue (*processor, "EQ Select"); }
     void runBlock()
     {
@@ -51,8 +25,6 @@ protected:
         processor->processBlock (buffer, midi);
     }
 
-    std::unique_ptr<QM_Plugin_Template> processor;
-    std::unique_ptr<Knob3_EQ> panel;
     bool prepared = false;
 };
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the panel tests share: pumping the message loop, plain parameter values, a host's view of the parameters and a
-// panel of one kind in its design size, with its processor, for the real-window tests.
+// panel of one kind with its processor, headless or for the real-window tests.
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -70,4 +70,42 @@ struct Panel_Window_Fixture : ::testing::Test
     std::unique_ptr<QM_Plugin_Template> processor;
     std::unique_ptr<Panel> panel;
     Host_View host;
+};
+
+// A panel made on demand at a given scale, from a clean undo history; the knob weight is 1 before and after.
+template <typename Panel>
+class Panel_Headless_Fixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QM_Plugin_Template::Knob_Weight = 1.0;
+        processor = std::make_unique<QM_Plugin_Template>();
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        processor.reset();
+        QM_Plugin_Template::Knob_Weight = 1.0;
+    }
+    Panel& make (float scale = 1.0f)
+    {
+        processor->uiScaleCurrent = scale;
+        panel = std::make_unique<Panel> (*processor);
+        panel->setBounds (0, 0, (int) (365 * scale), (int) (702 * scale));
+        // Start from a clean history: what the tree has not taken yet is not an action.
+        processor->parameterState.copyState();
+        processor->undoManager.clearUndoHistory();
+        processor->presetEditedMark = false;
+        return *panel;
+    }
+    // The undo manager records a parameter once the tree takes it; copying the state makes it take it now.
+    void settle()
+    {
+        pump();
+        processor->parameterState.copyState();
+    }
+
+    std::unique_ptr<QM_Plugin_Template> processor;
+    std::unique_ptr<Panel> panel;
 };
