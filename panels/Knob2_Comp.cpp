@@ -1,12 +1,17 @@
 #include "panels/Knob2_Comp.h"
 
 #include "panels/Knob3_EQ.h"
+#include "panels/Panel_Layout.h"
 #include "processor/PluginProcessor.h"
 #include "widgets/Image_Button_Parts.h"
 #include "widgets/Knob_Common.h"
 
 namespace
 {
+using Panel_Layout::Rect;
+using Panel_Layout::plainBounds;
+using Panel_Layout::setStrip;
+
 // Picture numbers of the two families, in the order the family set loads them.
 struct Family_Pictures
 {
@@ -19,10 +24,6 @@ constexpr Family_Pictures familyPictures[2] = {
     { 320, 373, 318, 371, 319, 372, 315, 369, 316, 370, 317, 111, 110, 112, 279, 278, 281 },
 };
 
-struct Rect
-{
-    float x, y, w, h;
-};
 // Gap hot spots Z0..Z13 per family.
 constexpr Rect hotSpotRects[2][Knob2_Comp::numHotSpots] = {
     { { 10, 190, 60, 325 },
@@ -64,11 +65,6 @@ constexpr Rect recoveryStepRects[2][Knob2_Comp::numSteps] = {
     { { 182, 322, 42, 22 }, { 200, 297, 38, 23 }, { 243, 285, 33, 31 }, { 280, 297, 31, 22 }, { 290, 322, 40, 22 } },
 };
 
-void plainBounds (juce::Component& c, const Rect& r, float s)
-{
-    c.setBounds ((int) (r.x * s), (int) (r.y * s), (int) (r.w * s), (int) (r.h * s));
-}
-
 // A picture at (x, y), 0.8 of its pixel size plus `add`; a null picture gets no size (beyond the addend).
 void placePicture (juce::Component& c, const juce::Image& picture, float x, float y, float s, float add)
 {
@@ -80,17 +76,6 @@ void placePicture (juce::Component& c, const juce::Image& picture, float x, floa
 void knobBounds (juce::Component& c, float x, float y, float w, float h, float s)
 {
     c.setBounds ((int) (x * s + 0.5f), (int) (y * s + 0.5f), (int) (w * s + 0.5f), (int) (h * s + 0.5f));
-}
-
-template <typename Knob> void setStrip (Knob& knob, const juce::Image& strip, int frames)
-{
-    knob.stripImage = strip;
-    knob.frameCount = frames;
-    knob.horizontalStrip = false;
-    knob.imageScale = 0.8f;
-    knob.sliderX = 0;
-    knob.sliderY = 0;
-    knob.slider->setImage (strip, frames, false);
 }
 
 template <typename Knob> bool pointerOn (const Knob& knob, const juce::Component& background)

@@ -1,6 +1,7 @@
 #include "panels/Knob3_EQ.h"
 
 #include "panels/Knob2_Comp.h"
+#include "panels/Panel_Layout.h"
 #include "processor/PluginProcessor.h"
 #include "widgets/Image_Button_Parts.h"
 #include "widgets/Knob_Common.h"
@@ -10,6 +11,10 @@ const char* const Knob3_EQ::bandParameters[Knob3_EQ::numBands]
 
 namespace
 {
+using Panel_Layout::Rect;
+using Panel_Layout::plainBounds;
+using Panel_Layout::setStrip;
+
 // Picture numbers of the three models.
 struct Model_Pictures
 {
@@ -26,10 +31,6 @@ constexpr Model_Pictures modelPictures[Knob3_EQ::numModels] = {
       284 },
 };
 
-struct Rect
-{
-    float x, y, w, h;
-};
 constexpr Rect hotSpotRects[Knob3_EQ::numModels][Knob3_EQ::numHotSpots] = {
     { { 10, 120, 48, 460 },
       { 127, 120, 42, 460 },
@@ -116,27 +117,12 @@ constexpr float readOutPositions[Knob3_EQ::numModels][3][4] = {
     { { 14, 78, 15, 79.5f }, { 14, 78, 15, 79.5f }, { 15, 78, 16, 79.5f } },
 };
 
-void plainBounds (juce::Component& c, const Rect& r, float s)
-{
-    c.setBounds ((int) (r.x * s), (int) (r.y * s), (int) (r.w * s), (int) (r.h * s));
-}
-
 int scaledSize (const juce::Image& picture, bool width, float s, float add)
 {
     const float v = picture.isValid() ? (float) (width ? picture.getWidth() : picture.getHeight()) : 0.0f;
     return (int) (0.8f * s * v + add);
 }
 
-template <typename Knob> void setStrip (Knob& knob, const juce::Image& strip, int frames)
-{
-    knob.stripImage = strip;
-    knob.frameCount = frames;
-    knob.horizontalStrip = false;
-    knob.imageScale = 0.8f;
-    knob.sliderX = 0;
-    knob.sliderY = 0;
-    knob.slider->setImage (strip, frames, false);
-}
 } // namespace
 
 Knob3_EQ::Knob3_EQ (QM_Plugin_Template& p)
