@@ -1,30 +1,19 @@
 // The whole strip rendered headless with each compressor family and each equaliser model, for looking at. Written
 // only when CORVEX_SCREENSHOT_DIR names a folder; next to each editor picture a close-up of the two sections.
 #include "tests/editor/Editor_Fixture.h"
+#include "tests/panels/Panel_Fixture.h"
 
 using Equaliser_Panel_Screenshot = Editor_Fixture;
 
 TEST_F (Equaliser_Panel_Screenshot, StripWithEachFamilyAndModel)
 {
-    const auto dir = juce::SystemStats::getEnvironmentVariable ("CORVEX_SCREENSHOT_DIR", {});
-    if (dir.isEmpty())
+    const auto out = screenshotFolder();
+    if (out == juce::File())
         GTEST_SKIP() << "set CORVEX_SCREENSHOT_DIR to write the screenshots";
-    const juce::File out (dir);
-    out.createDirectory();
 
-    auto set = [this] (const char* id, float plain)
-    {
-        auto* p = processor->parameterState.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (plain));
-    };
+    auto set = [this] (const char* id, float plain) { setPlain (*processor, id, plain); };
     auto write = [&] (const juce::Image& image, const juce::String& name)
-    {
-        juce::PNGImageFormat png;
-        juce::FileOutputStream stream (out.getChildFile (name + ".png"));
-        stream.setPosition (0);
-        stream.truncate();
-        ASSERT_TRUE (png.writeImageToStream (image, stream));
-    };
+    { ASSERT_TRUE (writeScreenshot (out, image, name)); };
     const struct
     {
         const char* name;

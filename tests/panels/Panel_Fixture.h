@@ -26,6 +26,27 @@ inline void setPlain (QM_Plugin_Template& p, const char* id, float plain)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
 }
 
+// The folder CORVEX_SCREENSHOT_DIR names, made if missing; none when the variable is not set.
+inline juce::File screenshotFolder()
+{
+    const auto dir = juce::SystemStats::getEnvironmentVariable ("CORVEX_SCREENSHOT_DIR", {});
+    if (dir.isEmpty())
+        return {};
+    const juce::File out (dir);
+    out.createDirectory();
+    return out;
+}
+
+// Writes the picture as "<name>.png" into the folder, replacing any earlier one.
+inline bool writeScreenshot (const juce::File& folder, const juce::Image& image, const juce::String& name)
+{
+    juce::PNGImageFormat png;
+    juce::FileOutputStream stream (folder.getChildFile (name + ".png"));
+    stream.setPosition (0);
+    stream.truncate();
+    return png.writeImageToStream (image, stream);
+}
+
 // What a host hears of the parameters: value changes and gestures per parameter index.
 struct Host_View : juce::AudioProcessorListener
 {

@@ -1,29 +1,18 @@
 // Screenshots of the whole strip with each preamp model and Line/Mic state, and crops of the preamp and master
 // panels, rendered headless for looking at. Written only when CORVEX_SCREENSHOT_DIR names a folder.
 #include "tests/editor/Editor_Fixture.h"
+#include "tests/panels/Panel_Fixture.h"
 
 using Panels_Screenshot = Editor_Fixture;
 
 TEST_F (Panels_Screenshot, PreampModelsAndLineMic)
 {
-    const auto dir = juce::SystemStats::getEnvironmentVariable ("CORVEX_SCREENSHOT_DIR", {});
-    if (dir.isEmpty())
+    const auto out = screenshotFolder();
+    if (out == juce::File())
         GTEST_SKIP() << "set CORVEX_SCREENSHOT_DIR to write the screenshots";
-    const juce::File out (dir);
-    out.createDirectory();
     auto write = [&] (const juce::Image& image, const juce::String& name)
-    {
-        juce::PNGImageFormat png;
-        juce::FileOutputStream stream (out.getChildFile (name + ".png"));
-        stream.setPosition (0);
-        stream.truncate();
-        ASSERT_TRUE (png.writeImageToStream (image, stream));
-    };
-    auto set = [this] (const char* id, float plain)
-    {
-        auto* p = processor->parameterState.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (plain));
-    };
+    { ASSERT_TRUE (writeScreenshot (out, image, name)); };
+    auto set = [this] (const char* id, float plain) { setPlain (*processor, id, plain); };
     const char* models[] = { "84", "31", "Mod" };
     for (const bool stereo : { true, false })
         for (int model = 0; model < 3; ++model)
