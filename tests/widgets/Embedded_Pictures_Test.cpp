@@ -17,9 +17,7 @@ struct Row
 
 std::vector<Row> readTable()
 {
-    const auto file
-        = juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory().getChildFile (
-            "resources/images.tsv");
+    const juce::File file (CORVEX_PICTURE_TABLE);
     juce::StringArray lines;
     file.readLines (lines);
     std::vector<Row> rows;
