@@ -77,7 +77,9 @@ TEST_F (Editor_Polling_Test, EveryRequestServedOnceAndCleared)
 TEST_F (Editor_Polling_Test, OptionsFileWrittenOncePerBurst)
 {
     auto editor = editorAt (1.0f);
-    editor->optionsSettleMs = 4000; // long enough that a slow (sanitizer) build paints the burst within it
+    // Longer than any build paints a burst in; the test moves the last write back instead of waiting it out.
+    editor->optionsSettleMs = 10 * 60 * 1000;
+    const auto settleTimePasses = [&] { editor->optionsChangedAt -= editor->optionsSettleMs; };
     paintOnce (*editor); // the opening layout is a change: written at once
     ASSERT_EQ (editor->optionsWrites, 1);
     ASSERT_TRUE (optionsFile().existsAsFile());
@@ -91,13 +93,13 @@ TEST_F (Editor_Polling_Test, OptionsFileWrittenOncePerBurst)
     }
     EXPECT_EQ (editor->optionsWrites, 1);
     EXPECT_TRUE (editor->optionsWritePending);
-    juce::Thread::sleep (4100);
+    settleTimePasses();
     for (int i = 0; i < 5; ++i)
         paintOnce (*editor);
     EXPECT_EQ (editor->optionsWrites, 2);
 
     // Paints with nothing requested write nothing.
-    juce::Thread::sleep (4100);
+    settleTimePasses();
     for (int i = 0; i < 5; ++i)
         paintOnce (*editor);
     EXPECT_EQ (editor->optionsWrites, 2);
