@@ -80,6 +80,8 @@ TEST_F (Editor_Polling_Test, OptionsFileWrittenOncePerBurst)
     // Longer than any build paints a burst in; the test moves the last write back instead of waiting it out.
     editor->optionsSettleMs = 10 * 60 * 1000;
     const auto settleTimePasses = [&] { editor->optionsChangedAt -= editor->optionsSettleMs; };
+    // The held write comes from the paints here; the idle flush (a timer this long would outlive the test) stays out.
+    editor->optionsFlushScheduled = true;
     paintOnce (*editor); // the opening layout is a change: written at once
     ASSERT_EQ (editor->optionsWrites, 1);
     ASSERT_TRUE (optionsFile().existsAsFile());
