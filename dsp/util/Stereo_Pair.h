@@ -9,7 +9,9 @@
 // VEX encoding of AVX, whose three-operand forms save the register copies the two-operand SSE forms need.
 // The loader picks the clone the processor runs. AVX brings no fused multiply-add (that is a separate
 // feature, never enabled here), so both clones round every operation alike and give the same samples.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && !defined(__AVX__)
+// Not under ThreadSanitizer: the loader runs the clone resolver before the sanitizer's runtime is ready.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && !defined(__AVX__) \
+    && !defined(__SANITIZE_THREAD__)
     #define STEREO_PAIR_CLONES __attribute__ ((target_clones ("avx", "default")))
 #else
     #define STEREO_PAIR_CLONES
