@@ -1,31 +1,9 @@
 // The delete dialog: it asks about the preset picked in a user pane, deletes only that user preset, rescans, and
 // leaves the meters running on every way out.
 #include "tests/browser/Save_Delete_Fixture.h"
+#include "tests/widgets/Pointer_Fake.h"
 
-namespace
-{
 using Delete_Dialog_Test = Save_Delete_Fixture;
-
-juce::MouseEvent releaseOn (juce::Component& c, juce::Point<float> at)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             at,
-             {},
-             0.0f,
-             0.0f,
-             0.0f,
-             0.0f,
-             0.0f,
-             &c,
-             &c,
-             now,
-             at,
-             now,
-             1,
-             false };
-}
-} // namespace
 
 TEST_F (Delete_Dialog_Test, AsksDeletesTheSelectedUserPresetAndRescans)
 {
@@ -80,9 +58,9 @@ TEST_F (Delete_Dialog_Test, EveryWayOutLeavesTheFileAndTheMetersRunning)
             EXPECT_TRUE (browser->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), browser.get()));
         else if (way == 2)
         {
-            dialog.mouseUp (releaseOn (*dialog.backdrop, dialog.plateImage->getBounds().getCentre().toFloat()));
+            dialog.mouseUp (mouseEventOn (*dialog.backdrop, {}, 1, dialog.plateImage->getBounds().getCentre().toFloat()));
             EXPECT_TRUE (dialog.opening); // a release on the plate keeps it
-            dialog.mouseUp (releaseOn (*dialog.backdrop, { 4.0f, 4.0f }));
+            dialog.mouseUp (mouseEventOn (*dialog.backdrop));
         }
         else
             browser.reset(); // the editor closes with the dialog up
