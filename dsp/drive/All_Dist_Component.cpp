@@ -1,5 +1,6 @@
 #include "dsp/drive/All_Dist_Component.h"
 #include "dsp/util/Block_Ramp.h"
+#include "dsp/util/Fast_Math_Drive.h"
 
 #include <algorithm>
 #include <cmath>
@@ -209,6 +210,23 @@ void All_Dist_Component::processBlock (juce::AudioBuffer<double>& buffer, bool c
         for (int ch = 0; ch < dryChannels; ++ch)
             juce::FloatVectorOperations::copy (dryCopy.getWritePointer (ch), buffer.getReadPointer (ch), n);
 
+    const double q = balanceSkew;
+    const double w = balanceWidth;
+    if (model == 16 && channels == 2 && bufferChannels == 2 && !silent && !buffer.hasBeenCleared())
+    {
+        runAtanCurveStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), n, q, w);
+        previousInputGain = inputGain;
+        if (postGainOn)
+            for (int ch = 0; ch < bufferChannels; ++ch)
+                juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), postGain, n);
+        if (!callerMixes)
+        {
+            juce::AudioBuffer<double> dry (dryCopy.getArrayOfWritePointers(), dryChannels, n);
+            processAudio_Post (buffer, dry);
+        }
+        return;
+    }
+
     if (!buffer.hasBeenCleared())
         applyGain (buffer, n, previousInputGain, inputGain);
     previousInputGain = inputGain;
@@ -241,8 +259,6 @@ void All_Dist_Component::processBlock (juce::AudioBuffer<double>& buffer, bool c
         rmsLevel = level;
     }
 
-    const double q = balanceSkew;
-    const double w = balanceWidth;
     if (model > 0 && channels > 0)
     {
         waveshaperLeft.curve = model;
@@ -282,6 +298,47 @@ void All_Dist_Component::processBlock (juce::AudioBuffer<double>& buffer, bool c
         juce::AudioBuffer<double> dry (dryCopy.getArrayOfWritePointers(), dryChannels, n);
         processAudio_Post (buffer, dry);
     }
+}
+
+// The input gain (gliding from the previous block's), the level measurements, the atan curve and the left/right
+// skew in one pass, left and right in one register: per sample the same operations as the separate passes.
+STEREO_PAIR_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, double* right, int n, double q,
+                                                                double w)
+{
+    using Stereo_Pair::Pair;
+    const double from = previousInputGain;
+    const double step = from == inputGain ? 0.0 : Block_Ramp::step (from, inputGain, n);
+    const Pair drive = Pair::expand (waveshaperLeft.curveDrive);
+    const Pair inputBalance = Stereo_Pair::make (waveshaperLeft.inputBalance, waveshaperRight.inputBalance);
+    const Pair outputScale = Stereo_Pair::make (waveshaperLeft.outputBalance * waveshaperLeft.curveScale,
+                                                waveshaperRight.outputBalance * waveshaperRight.curveScale);
+    const Pair skew = Stereo_Pair::make (1.0 - q, 1.0 + q);
+    const Pair width = Stereo_Pair::make (1.0 - 0.2 * w, 1.0 + 0.2 * w);
+
+    Pair peak = Pair::expand (0.0), sum = Pair::expand (0.0), x, y;
+    for (int j = 0; j < n; ++j)
+    {
+        // from + j * 0 is from itself, which equals the gain when it does not glide.
+        x = Stereo_Pair::load (left, right, j) * Pair::expand (from + j * step);
+        peak = Pair::max (peak, Pair::abs (x));
+        sum = sum + x * x;
+        y = Fast_Math_Drive::atan (x * drive * inputBalance) * outputScale;
+        Stereo_Pair::store (y * skew * width, left, right, j);
+    }
+    if (n > 0)
+    {
+        Stereo_Pair::split (x, waveshaperLeft.lastInput, waveshaperRight.lastInput);
+        Stereo_Pair::split (y, waveshaperLeft.lastOutput, waveshaperRight.lastOutput);
+    }
+    waveshaperLeft.curve = waveshaperRight.curve = model;
+
+    double peakLeft, peakRight, sumLeft, sumRight;
+    Stereo_Pair::split (peak, peakLeft, peakRight);
+    Stereo_Pair::split (sum, sumLeft, sumRight);
+    if (peakOn)
+        peakLevel = std::max (peakLeft, peakRight);
+    if (rmsOn)
+        rmsLevel = std::max (std::sqrt (sumLeft / n), std::sqrt (sumRight / n));
 }
 
 void All_Dist_Component::runModel (juce::AudioBuffer<double>& buffer, int channels, int n)
@@ -361,11 +418,38 @@ void All_Dist_Component::processAudio_Post (juce::AudioBuffer<double>& wet, juce
     const bool drySilent = dry.hasBeenCleared();
 
     const double g = wetLevel * mix;
+    const double d = dryLevel * mix;
+    const int wetChannels = wet.getNumChannels();
+    if (!wetSilent && !drySilent && wetChannels == dry.getNumChannels() && wetChannels <= numChannels)
+    {
+        // Both factors, the sum and the gain after it in one pass per channel (the dry buffer is read only):
+        // per sample the same products and sum as the separate passes.
+        const double wetFrom = previousWetGain;
+        const double wetStep = wetFrom == g ? 0.0 : Block_Ramp::step (wetFrom, g, n);
+        const double dryFrom = 1.0 - previousDryGain;
+        const double dryStep = d == previousDryGain ? 0.0 : Block_Ramp::step (d, previousDryGain, n);
+        const bool after = model < 0 && postGainOn;
+        const double afterGain = postGain;
+        for (int ch = 0; ch < wetChannels; ++ch)
+        {
+            double* out = wet.getWritePointer (ch);
+            const double* in = dry.getReadPointer (ch);
+            if (after)
+                for (int j = 0; j < n; ++j)
+                    out[j] = (out[j] * (wetFrom + j * wetStep) + in[j] * (dryFrom + j * dryStep)) * afterGain;
+            else
+                for (int j = 0; j < n; ++j)
+                    out[j] = out[j] * (wetFrom + j * wetStep) + in[j] * (dryFrom + j * dryStep);
+        }
+        previousWetGain = g;
+        previousDryGain = d;
+        return;
+    }
+
     if (!wetSilent)
         applyGain (wet, n, previousWetGain, g);
     previousWetGain = g;
 
-    const double d = dryLevel * mix;
     if (!drySilent)
     {
         for (int ch = 0; ch < dry.getNumChannels(); ++ch)

@@ -285,12 +285,30 @@ void Cx_Preamp::processBlock (juce::AudioBuffer<double>& buffer)
         toneHighGainDb = std::max (voicing->highFactor * L, voicing->highLimit);
     }
 
-    applyRampedGain (buffer, n, previousTrimGain, trimGain);
-    previousTrimGain = trimGain;
-
     const int dryChannels = std::min (buffer.getNumChannels(), dryCopy.getNumChannels());
-    for (int ch = 0; ch < dryChannels; ++ch)
-        juce::FloatVectorOperations::copy (dryCopy.getWritePointer (ch), buffer.getReadPointer (ch), n);
+    if (!buffer.hasBeenCleared())
+    {
+        // The trim and the dry copy in one pass: the copy takes the trimmed samples.
+        const double from = previousTrimGain;
+        const double step = from == trimGain ? 0.0 : Block_Ramp::step (from, trimGain, n);
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        {
+            double* samples = buffer.getWritePointer (ch);
+            if (ch < dryChannels)
+            {
+                double* copy = dryCopy.getWritePointer (ch);
+                for (int j = 0; j < n; ++j)
+                    copy[j] = samples[j] = samples[j] * (from + j * step);
+            }
+            else
+                for (int j = 0; j < n; ++j)
+                    samples[j] *= from + j * step;
+        }
+    }
+    else
+        for (int ch = 0; ch < dryChannels; ++ch)
+            juce::FloatVectorOperations::copy (dryCopy.getWritePointer (ch), buffer.getReadPointer (ch), n);
+    previousTrimGain = trimGain;
     juce::AudioBuffer<double> dry (dryCopy.getArrayOfWritePointers(), dryChannels, n);
 
     stage1.processAudio (buffer, true);

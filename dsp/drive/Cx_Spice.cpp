@@ -162,6 +162,22 @@ void Cx_Spice::processChunk (juce::AudioBuffer<double>& buffer, bool emphasis)
     drive.processAudio (wet, false);
 
     const bool silent = buffer.hasBeenCleared();
+    const double keep = 1.0 - blend;
+    if (!silent && !wet.hasBeenCleared() && keep != 0.0 && blend != 0.0 && buffer.getNumChannels() == channels
+        && channels <= numChannels)
+    {
+        // Both shares and their sum in one pass: per sample the same products and sum as separate passes.
+        for (int c = 0; c < channels; ++c)
+        {
+            double* out = buffer.getWritePointer (c);
+            const double* in = wet.getReadPointer (c);
+            for (int j = 0; j < n; ++j)
+                out[j] = out[j] * keep + in[j] * blend;
+        }
+        if (emphasis)
+            deEmphasis.processAudio (buffer);
+        return;
+    }
     buffer.applyGain (static_cast<double> (1.0 - blend));
     wet.applyGain (blend);
     for (int c = 0; c < std::min (channels, numChannels); ++c)
