@@ -4,6 +4,8 @@
 #include "dsp/util/Stereo_Pair.h"
 
 #include <cstddef>
+#include <cstring>
+#include <limits>
 
 // The drive stages' per-sample maths for left and right in one register. Each lane computes exactly what
 // the scalar Fast_Math function gives for that lane's argument: the same operations in the same order, the
@@ -71,4 +73,95 @@ inline Pair atan (Pair x) noexcept
     const Mask negate = Pair::lessThan (x, Pair::expand (0.0)) & Mask::expand (std::uint64_t { 1 } << 63);
     return Stereo_Pair::select (Pair::lessThan (a, Pair::expand (0x1p-27)), x, r ^ negate);
 }
+
+// Four consecutive samples of one channel in one vector (GCC/Clang vector extensions: two SSE2 or NEON
+// registers, or one AVX register in the functions compiled with that encoding), for curves without memory.
+// Use them only inside functions, never as arguments or results of calls that are not inlined.
+#if defined(__GNUC__)
+    #define FAST_MATH_DRIVE_QUADS 1
+    // Always inlined: a call that passed a vector between code compiled with and without AVX would pass it
+    // in different places (the two encodings' calling conventions differ for 32-byte vectors).
+    #define FAST_MATH_DRIVE_QUAD_INLINE inline __attribute__ ((always_inline))
+    // The note that such calls would change the ABI does not apply: every one is inlined.
+    #pragma GCC diagnostic push
+    #pragma GCC diagnostic ignored "-Wpsabi"
+typedef double Quad __attribute__ ((vector_size (32)));
+typedef std::int64_t Quad_Bits __attribute__ ((vector_size (32)));
+
+FAST_MATH_DRIVE_QUAD_INLINE Quad loadQuad (const double* samples) noexcept
+{
+    Quad q;
+    std::memcpy (&q, samples, sizeof q);
+    return q;
+}
+
+FAST_MATH_DRIVE_QUAD_INLINE void storeQuad (Quad q, double* samples) noexcept
+{
+    std::memcpy (samples, &q, sizeof q);
+}
+
+FAST_MATH_DRIVE_QUAD_INLINE Quad splat (double v) noexcept
+{
+    return Quad { v, v, v, v };
+}
+
+FAST_MATH_DRIVE_QUAD_INLINE Quad_Bits bitsOf (Quad q) noexcept
+{
+    return reinterpret_cast<Quad_Bits> (q);
+}
+
+FAST_MATH_DRIVE_QUAD_INLINE Quad fromBits (Quad_Bits b) noexcept
+{
+    return reinterpret_cast<Quad> (b);
+}
+
+// Per lane: a where the mask is set, b elsewhere.
+FAST_MATH_DRIVE_QUAD_INLINE Quad select (Quad_Bits mask, Quad a, Quad b) noexcept
+{
+    return fromBits ((bitsOf (a) & mask) | (bitsOf (b) & ~mask));
+}
+
+// sin of each lane, equal to Fast_Math::sin lane by lane for lanes with |x| <= 2^17 (the caller keeps NaN and
+// larger arguments away).
+FAST_MATH_DRIVE_QUAD_INLINE Quad sin (Quad x) noexcept
+{
+    constexpr double twoOverPi = 0x1.45f306dc9c883p-1;
+    constexpr double halfPi1 = 0x1.921fb54400000p+0, halfPi2 = 0x1.0b4611a600000p-34, halfPi3 = 0x1.3198a2e037073p-69;
+    constexpr double shifter = 0x1.8p52;
+    const Quad shifted = x * splat (twoOverPi) + splat (shifter);
+    const Quad k = shifted - splat (shifter);
+    const Quad r = ((x - k * splat (halfPi1)) - k * splat (halfPi2)) - k * splat (halfPi3);
+    const Quad z = r * r;
+
+    Quad p = splat (1.0 / 355687428096000.0);
+    p = p * z - splat (1.0 / 1307674368000.0);
+    p = p * z + splat (1.0 / 6227020800.0);
+    p = p * z - splat (1.0 / 39916800.0);
+    p = p * z + splat (1.0 / 362880.0);
+    p = p * z - splat (1.0 / 5040.0);
+    p = p * z + splat (1.0 / 120.0);
+    p = p * z - splat (1.0 / 6.0);
+    const Quad sine = r + r * (z * p);
+
+    Quad q = splat (1.0 / 6402373705728000.0);
+    q = q * z - splat (1.0 / 20922789888000.0);
+    q = q * z + splat (1.0 / 87178291200.0);
+    q = q * z - splat (1.0 / 479001600.0);
+    q = q * z + splat (1.0 / 3628800.0);
+    q = q * z - splat (1.0 / 40320.0);
+    q = q * z + splat (1.0 / 720.0);
+    q = q * z - splat (1.0 / 24.0);
+    const Quad cosine = splat (1.0) - (splat (0.5) * z + z * (z * q));
+
+    // The low bits of the shifted value hold k (two's complement): odd k takes the cosine, bit 1 the sign.
+    const Quad_Bits kBits = bitsOf (shifted);
+    const Quad_Bits odd = -(kBits & 1);
+    const Quad_Bits negate = (kBits & 2) << 62;
+    const Quad v = fromBits (bitsOf (select (odd, cosine, sine)) ^ negate);
+    // Below 2^-26 sin x rounds to x.
+    const Quad magnitude = fromBits (bitsOf (x) & std::numeric_limits<std::int64_t>::max());
+    return select (magnitude < splat (0x1p-26), x, v);
+}
+    #pragma GCC diagnostic pop
+#endif
 } // namespace Fast_Math_Drive
