@@ -300,45 +300,80 @@ void All_Dist_Component::processBlock (juce::AudioBuffer<double>& buffer, bool c
     }
 }
 
+#if defined(__GNUC__)
+    // Vectors passed between inlined helpers only: the calling-convention note does not apply.
+    #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 // The input gain (gliding from the previous block's), the level measurements, the atan curve and the left/right
-// skew in one pass, left and right in one register: per sample the same operations as the separate passes.
+// skew in one pass per channel, four samples at a time: per sample the same operations as the separate passes
+// (the squares summed in sample order).
 STEREO_PAIR_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, double* right, int n, double q,
                                                                 double w)
 {
-    using Stereo_Pair::Pair;
     const double from = previousInputGain;
     const double step = from == inputGain ? 0.0 : Block_Ramp::step (from, inputGain, n);
-    const Pair drive = Pair::expand (waveshaperLeft.curveDrive);
-    const Pair inputBalance = Stereo_Pair::make (waveshaperLeft.inputBalance, waveshaperRight.inputBalance);
-    const Pair outputScale = Stereo_Pair::make (waveshaperLeft.outputBalance * waveshaperLeft.curveScale,
-                                                waveshaperRight.outputBalance * waveshaperRight.curveScale);
-    const Pair skew = Stereo_Pair::make (1.0 - q, 1.0 + q);
-    const Pair width = Stereo_Pair::make (1.0 - 0.2 * w, 1.0 + 0.2 * w);
+    const double drive = waveshaperLeft.curveDrive;
+    double peak[2] = {}, sum[2] = {};
+    Distortion* shapers[2] = { &waveshaperLeft, &waveshaperRight };
+    double* channels[2] = { left, right };
+    const double skews[2] = { 1.0 - q, 1.0 + q };
+    const double widths[2] = { 1.0 - 0.2 * w, 1.0 + 0.2 * w };
 
-    Pair peak = Pair::expand (0.0), sum = Pair::expand (0.0), x, y;
-    for (int j = 0; j < n; ++j)
+    for (int c = 0; c < 2; ++c)
     {
-        // from + j * 0 is from itself, which equals the gain when it does not glide.
-        x = Stereo_Pair::load (left, right, j) * Pair::expand (from + j * step);
-        peak = Pair::max (peak, Pair::abs (x));
-        sum = sum + x * x;
-        y = Fast_Math_Drive::atan (x * drive * inputBalance) * outputScale;
-        Stereo_Pair::store (y * skew * width, left, right, j);
+        double* samples = channels[c];
+        const double inputBalance = shapers[c]->inputBalance;
+        const double outputScale = shapers[c]->outputBalance * shapers[c]->curveScale;
+        const double skew = skews[c], width = widths[c];
+        double channelPeak = 0.0, channelSum = 0.0, x = 0.0, y = 0.0;
+        int j = 0;
+#if FAST_MATH_DRIVE_QUADS
+        using namespace Fast_Math_Drive;
+        Quad quadPeak = splat (0.0);
+        for (; j + 4 <= n; j += 4)
+        {
+            // from + j * 0 is from itself, which equals the gain when it does not glide.
+            const auto k = static_cast<double> (j);
+            const Quad in = loadQuad (samples + j) * (splat (from) + Quad { k, k + 1.0, k + 2.0, k + 3.0 } * splat (step));
+            quadPeak = select (quadPeak < Fast_Math_Drive::abs (in), Fast_Math_Drive::abs (in), quadPeak);
+            const Quad squares = in * in;
+            channelSum = (((channelSum + squares[0]) + squares[1]) + squares[2]) + squares[3];
+            const Quad u = in * splat (drive) * splat (inputBalance);
+            Quad out;
+            if (atanInRange (u))
+                out = Fast_Math_Drive::atan (u) * splat (outputScale);
+            else
+                for (int i = 0; i < 4; ++i)
+                    out[i] = Fast_Math::atan (u[i]) * outputScale;
+            storeQuad (out * splat (skew) * splat (width), samples + j);
+            x = in[3];
+            y = out[3];
+        }
+        channelPeak = std::max (std::max (quadPeak[0], quadPeak[1]), std::max (quadPeak[2], quadPeak[3]));
+#endif
+        for (; j < n; ++j)
+        {
+            x = samples[j] * (from + j * step);
+            channelPeak = std::max (channelPeak, std::abs (x));
+            channelSum += x * x;
+            y = Fast_Math::atan (x * drive * inputBalance) * outputScale;
+            samples[j] = y * skew * width;
+        }
+        if (n > 0)
+        {
+            shapers[c]->lastInput = x;
+            shapers[c]->lastOutput = y;
+        }
+        shapers[c]->curve = model;
+        peak[c] = channelPeak;
+        sum[c] = channelSum;
     }
-    if (n > 0)
-    {
-        Stereo_Pair::split (x, waveshaperLeft.lastInput, waveshaperRight.lastInput);
-        Stereo_Pair::split (y, waveshaperLeft.lastOutput, waveshaperRight.lastOutput);
-    }
-    waveshaperLeft.curve = waveshaperRight.curve = model;
 
-    double peakLeft, peakRight, sumLeft, sumRight;
-    Stereo_Pair::split (peak, peakLeft, peakRight);
-    Stereo_Pair::split (sum, sumLeft, sumRight);
     if (peakOn)
-        peakLevel = std::max (peakLeft, peakRight);
+        peakLevel = std::max (peak[0], peak[1]);
     if (rmsOn)
-        rmsLevel = std::max (std::sqrt (sumLeft / n), std::sqrt (sumRight / n));
+        rmsLevel = std::max (std::sqrt (sum[0] / n), std::sqrt (sum[1] / n));
 }
 
 void All_Dist_Component::runModel (juce::AudioBuffer<double>& buffer, int channels, int n)

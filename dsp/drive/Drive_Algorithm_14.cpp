@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__GNUC__)
+    // Vectors passed between inlined helpers only: the calling-convention note does not apply.
+    #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 namespace
 {
 constexpr double tiny = 1.18e-23;
@@ -26,11 +31,6 @@ DRIVE_INLINE bool noneTiny (const double* x, int n)
     return !any;
 }
 
-#if defined(__GNUC__)
-    // Vectors passed between inlined helpers only: the calling-convention note does not apply.
-    #pragma GCC diagnostic push
-    #pragma GCC diagnostic ignored "-Wpsabi"
-#endif
 // sin (clamp (gain x, -limit, limit)) over a block in place, four samples at a time (each the value the
 // per-sample form gives); for blocks with no substitute and a limit within the sine's reduced range.
 DRIVE_INLINE void clipBlock (double* x, int n, double gain, double limit)
@@ -50,9 +50,6 @@ DRIVE_INLINE void clipBlock (double* x, int n, double gain, double limit)
     for (; j < n; ++j)
         x[j] = Fast_Math::sin (std::clamp (x[j] * gain, -limit, limit));
 }
-#if defined(__GNUC__)
-    #pragma GCC diagnostic pop
-#endif
 
 // The dither states move on once per sample whether or not a substitute was taken.
 DRIVE_INLINE void advanceDither (Drive_Dither& d, int n)

@@ -121,6 +121,11 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad select (Quad_Bits mask, Quad a, Quad b) noexcep
     return fromBits ((bitsOf (a) & mask) | (bitsOf (b) & ~mask));
 }
 
+FAST_MATH_DRIVE_QUAD_INLINE Quad abs (Quad x) noexcept
+{
+    return fromBits (bitsOf (x) & std::numeric_limits<std::int64_t>::max());
+}
+
 // sin of each lane, equal to Fast_Math::sin lane by lane for lanes with |x| <= 2^17 (the caller keeps NaN and
 // larger arguments away).
 FAST_MATH_DRIVE_QUAD_INLINE Quad sin (Quad x) noexcept
@@ -161,6 +166,43 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad sin (Quad x) noexcept
     // Below 2^-26 sin x rounds to x.
     const Quad magnitude = fromBits (bitsOf (x) & std::numeric_limits<std::int64_t>::max());
     return select (magnitude < splat (0x1p-26), x, v);
+}
+
+// True when every lane lies within Fast_Math::atan's reduced range (no NaN, |x| <= 2^60).
+FAST_MATH_DRIVE_QUAD_INLINE bool atanInRange (Quad x) noexcept
+{
+    const Quad_Bits inside = fromBits (bitsOf (x) & std::numeric_limits<std::int64_t>::max()) <= splat (0x1p60);
+    return (inside[0] & inside[1] & inside[2] & inside[3]) != 0;
+}
+
+// atan of each lane, equal to Fast_Math::atan lane by lane, for lanes that pass atanInRange.
+FAST_MATH_DRIVE_QUAD_INLINE Quad atan (Quad x) noexcept
+{
+    using namespace Fast_Math::Detail;
+    const Quad a = fromBits (bitsOf (x) & std::numeric_limits<std::int64_t>::max());
+    const Quad one = splat (1.0);
+    const Quad_Bits reciprocal = a > splat (4.0);
+    const Quad v = select (reciprocal, one / a, a);
+    constexpr double shifter = 0x1.8p52;
+    const Quad shifted = v * splat (16.0) + splat (shifter);
+    const Quad j = shifted - splat (shifter);
+    const Quad c = j * splat (0.0625);
+    const Quad t = (v - c) / (one + v * c);
+    const Quad t2 = t * t;
+    const Quad p = (t * t2)
+                   * (splat (-1.0 / 3.0)
+                      + t2
+                            * (splat (1.0 / 5.0)
+                               + t2 * (splat (-1.0 / 7.0) + t2 * (splat (1.0 / 9.0) + t2 * (splat (-1.0 / 11.0) + t2 * splat (1.0 / 13.0))))));
+    // The low bits of the shifted value hold the table index j (0..64).
+    const Quad_Bits index = bitsOf (shifted) & 127;
+    const Quad high = { atanHigh[index[0]], atanHigh[index[1]], atanHigh[index[2]], atanHigh[index[3]] };
+    const Quad low = { atanLow[index[0]], atanLow[index[1]], atanLow[index[2]], atanLow[index[3]] };
+    Quad r = high + (low + (t + p));
+    r = select (reciprocal, (splat (halfPiHigh) - r) + splat (halfPiLow), r);
+    // Negative lanes: -r (the sign bit flipped). Below 2^-27 atan x rounds to x.
+    const Quad_Bits negate = (x < splat (0.0)) & std::numeric_limits<std::int64_t>::min();
+    return select (a < splat (0x1p-27), x, fromBits (bitsOf (r) ^ negate));
 }
     #pragma GCC diagnostic pop
 #endif
