@@ -1,4 +1,5 @@
 #include "dsp/drive/Drive_Algorithm_10.h"
+#include "dsp/util/Fast_Math_Drive.h"
 #include "dsp/util/Stereo_Pair.h"
 
 #include <algorithm>
@@ -57,7 +58,27 @@ struct Pair_Lanes
     static Value select (Mask m, Value a, Value b) { return Stereo_Pair::select (m, a, b); }
 };
 
-template <typename Lanes> inline void limitedTerms (typename Lanes::Value x, typename Lanes::Value* h)
+#if FAST_MATH_DRIVE_QUADS
+    #if defined(__GNUC__)
+        // Vectors passed between inlined helpers only: the calling-convention note does not apply.
+        #pragma GCC diagnostic ignored "-Wpsabi"
+    #endif
+// Two consecutive samples of left and right (left, right, next left, next right), for the terms, which have
+// no memory. max and min as selections: a NaN stays as it is, like the register forms above.
+struct Quad_Lanes
+{
+    using Value = Fast_Math_Drive::Quad;
+    static FAST_MATH_DRIVE_QUAD_INLINE Value constant (double c) { return Fast_Math_Drive::splat (c); }
+    static FAST_MATH_DRIVE_QUAD_INLINE Value clampToLimit (Value v)
+    {
+        const Value lower = constant (-limit), upper = constant (limit);
+        const Value above = Fast_Math_Drive::select (lower > v, lower, v);
+        return Fast_Math_Drive::select (upper < above, upper, above);
+    }
+};
+#endif
+
+template <typename Lanes> FAST_MATH_DRIVE_QUAD_INLINE void limitedTerms (typename Lanes::Value x, typename Lanes::Value* h)
 {
     using V = typename Lanes::Value;
     const V x2 = x * x;
@@ -154,7 +175,27 @@ void Drive_Algorithm_10::processMono (double* samples, int numSamples)
                 weightDecrement, weightIncrement);
 }
 
-// The channels share nothing but the recursion: left and right run side by side in one register.
+#if FAST_MATH_DRIVE_QUADS
+namespace
+{
+constexpr double tiny = 1.18e-43;
+
+// True when no sample of the block takes the dither's substitute (none is tiny or NaN).
+FAST_MATH_DRIVE_QUAD_INLINE bool noneTiny (const double* x, int n)
+{
+    bool any = false;
+    for (int j = 0; j < n; ++j)
+        any |= !(std::abs (x[j]) >= tiny);
+    return !any;
+}
+} // namespace
+#endif
+
+// The channels share nothing but the recursion: left and right run side by side in one register. A block
+// that takes no dither substitute works in chunks: first the terms, which have no memory, and whether each
+// changed fast (so the step each weight takes), for two samples of both channels at a time; then the weights'
+// recursion and the output sum per sample. Every value is formed by the same operations as the per-sample
+// form (w - down is w + -down exactly), so the samples are the same.
 STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double* right, int numSamples)
 {
     using Stereo_Pair::Pair;
@@ -170,7 +211,70 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
                up = Pair::expand (weightIncrement);
 
     Pair y;
-    for (int j = 0; j < numSamples; ++j)
+    int j = 0;
+#if FAST_MATH_DRIVE_QUADS
+    if (numSamples >= 2 && noneTiny (left, numSamples) && noneTiny (right, numSamples))
+    {
+        using namespace Fast_Math_Drive;
+        constexpr int chunk = 32; // samples per channel
+        alignas (32) Quad terms[chunk / 2][numTerms], steps[chunk / 2][numTerms];
+        const Quad quadThreshold = splat (changeThreshold), lowered = splat (-weightDecrement),
+                   raised = splat (weightIncrement);
+        const Pair one = Pair::expand (1.0), zero = Pair::expand (0.0);
+        const int even = numSamples & ~1;
+        for (; j < even; j += chunk)
+        {
+            const int length = std::min (chunk, even - j);
+            // Terms and steps.
+            for (int i = 0; i < length; i += 2)
+            {
+                const Quad in = Quad_Lanes::clampToLimit (
+                    Quad { left[j + i], right[j + i], left[j + i + 1], right[j + i + 1] } * splat (0.135));
+                Quad* h = terms[i / 2];
+                limitedTerms<Quad_Lanes> (in, h);
+                for (int k = 0; k < numTerms; ++k)
+                {
+                    double pLeft, pRight;
+                    Stereo_Pair::split (previous[k], pLeft, pRight);
+                    const Quad before = { pLeft, pRight, h[k][0], h[k][1] };
+                    steps[i / 2][k] = select (Fast_Math_Drive::abs (h[k] - before) >= quadThreshold, lowered, raised);
+                    previous[k] = Stereo_Pair::make (h[k][2], h[k][3]);
+                }
+            }
+            // The weights, sample by sample.
+            for (int i = 0; i < length; ++i)
+            {
+                const double* stepRow = reinterpret_cast<const double*> (steps[i / 2]) + 2 * (i & 1);
+                const double* termRow = reinterpret_cast<const double*> (terms[i / 2]) + 2 * (i & 1);
+                for (int k = 0; k < numTerms; ++k)
+                    w[k] = w[k] + Pair::fromRawArray (stepRow + 4 * k);
+                Stereo_Pair::Mask over = Stereo_Pair::Mask::expand (0);
+                for (int k = numTerms - 1; k >= 0; --k)
+                {
+                    over = over | Pair::greaterThan (w[k], one);
+                    w[k] = Stereo_Pair::select (over, one, w[k]);
+                }
+                Stereo_Pair::Mask under = Stereo_Pair::Mask::expand (0);
+                for (int k = 0; k < numTerms; ++k)
+                {
+                    under = under | Pair::greaterThan (zero, w[k]);
+                    w[k] = Stereo_Pair::select (under, zero, w[k]);
+                }
+                y = zero;
+                for (int k = 0; k < numTerms; ++k)
+                    y = y + w[k] * Pair::fromRawArray (termRow + 4 * k);
+                Stereo_Pair::store (y, left, right, j + i);
+            }
+        }
+        for (int i = 0; i < even; ++i)
+        {
+            dither[0].advance();
+            dither[1].advance();
+        }
+    }
+#endif
+
+    for (; j < numSamples; ++j)
     {
         const Pair in = Pair_Lanes::clampToLimit (
             Stereo_Pair::make (limitedInput (dither[0], left[j]), limitedInput (dither[1], right[j])));

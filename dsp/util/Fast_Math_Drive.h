@@ -77,11 +77,15 @@ inline Pair atan (Pair x) noexcept
 // Four consecutive samples of one channel in one vector (GCC/Clang vector extensions: two SSE2 or NEON
 // registers, or one AVX register in the functions compiled with that encoding), for curves without memory.
 // Use them only inside functions, never as arguments or results of calls that are not inlined.
+// Always inlined: a call that passed a vector between code compiled with and without AVX would pass it in
+// different places (the two encodings' calling conventions differ for 32-byte vectors).
+#if defined(__GNUC__)
+    #define FAST_MATH_DRIVE_QUAD_INLINE inline __attribute__ ((always_inline))
+#else
+    #define FAST_MATH_DRIVE_QUAD_INLINE inline
+#endif
 #if defined(__GNUC__)
     #define FAST_MATH_DRIVE_QUADS 1
-    // Always inlined: a call that passed a vector between code compiled with and without AVX would pass it
-    // in different places (the two encodings' calling conventions differ for 32-byte vectors).
-    #define FAST_MATH_DRIVE_QUAD_INLINE inline __attribute__ ((always_inline))
     // The note that such calls would change the ABI does not apply: every one is inlined.
     #pragma GCC diagnostic push
     #pragma GCC diagnostic ignored "-Wpsabi"
