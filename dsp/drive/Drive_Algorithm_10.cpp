@@ -222,14 +222,14 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
                    raised = splat (weightIncrement);
         const Pair one = Pair::expand (1.0), zero = Pair::expand (0.0);
         const int even = numSamples & ~1;
-        for (; j < even; j += chunk)
+        for (int start = 0; start < even; start += chunk)
         {
-            const int length = std::min (chunk, even - j);
+            const int length = std::min (chunk, even - start);
             // Terms and steps.
             for (int i = 0; i < length; i += 2)
             {
                 const Quad in = Quad_Lanes::clampToLimit (
-                    Quad { left[j + i], right[j + i], left[j + i + 1], right[j + i + 1] } * splat (0.135));
+                    Quad { left[start + i], right[start + i], left[start + i + 1], right[start + i + 1] } * splat (0.135));
                 Quad* h = terms[i / 2];
                 limitedTerms<Quad_Lanes> (in, h);
                 for (int k = 0; k < numTerms; ++k)
@@ -263,9 +263,10 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
                 y = zero;
                 for (int k = 0; k < numTerms; ++k)
                     y = y + w[k] * Pair::fromRawArray (termRow + 4 * k);
-                Stereo_Pair::store (y, left, right, j + i);
+                Stereo_Pair::store (y, left, right, start + i);
             }
         }
+        j = even;
         for (int i = 0; i < even; ++i)
         {
             dither[0].advance();
