@@ -183,10 +183,7 @@ constexpr double tiny = 1.18e-43;
 // True when no sample of the block takes the dither's substitute (none is tiny or NaN).
 FAST_MATH_DRIVE_QUAD_INLINE bool noneTiny (const double* x, int n)
 {
-    bool any = false;
-    for (int j = 0; j < n; ++j)
-        any |= !(std::abs (x[j]) >= tiny);
-    return !any;
+    return Fast_Math_Drive::noneBelow (x, n, tiny);
 }
 } // namespace
 #endif
@@ -222,6 +219,13 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
                    raised = splat (weightIncrement);
         const Pair one = Pair::expand (1.0), zero = Pair::expand (0.0);
         const int even = numSamples & ~1;
+        Quad last[numTerms]; // the later half holds each term's previous value
+        for (int k = 0; k < numTerms; ++k)
+        {
+            double pLeft, pRight;
+            Stereo_Pair::split (previous[k], pLeft, pRight);
+            last[k] = Quad { 0.0, 0.0, pLeft, pRight };
+        }
         for (int start = 0; start < even; start += chunk)
         {
             const int length = std::min (chunk, even - start);
@@ -234,11 +238,10 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
                 limitedTerms<Quad_Lanes> (in, h);
                 for (int k = 0; k < numTerms; ++k)
                 {
-                    double pLeft, pRight;
-                    Stereo_Pair::split (previous[k], pLeft, pRight);
-                    const Quad before = { pLeft, pRight, h[k][0], h[k][1] };
+                    // The terms one sample earlier: the last pair's later half, then this pair's earlier half.
+                    const Quad before = { last[k][2], last[k][3], h[k][0], h[k][1] };
                     steps[i / 2][k] = select (Fast_Math_Drive::abs (h[k] - before) >= quadThreshold, lowered, raised);
-                    previous[k] = Stereo_Pair::make (h[k][2], h[k][3]);
+                    last[k] = h[k];
                 }
             }
             // The weights, sample by sample.
@@ -267,6 +270,8 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
             }
         }
         j = even;
+        for (int k = 0; k < numTerms; ++k)
+            previous[k] = Stereo_Pair::make (last[k][2], last[k][3]);
         for (int i = 0; i < even; ++i)
         {
             dither[0].advance();

@@ -25,10 +25,14 @@ constexpr double tinyScale = 1.18e-17;
 // True when no sample of the block takes the dither's substitute (none is tiny or NaN).
 DRIVE_INLINE bool noneTiny (const double* x, int n)
 {
+#if FAST_MATH_DRIVE_QUADS
+    return Fast_Math_Drive::noneBelow (x, n, tiny);
+#else
     bool any = false;
     for (int j = 0; j < n; ++j)
         any |= !(std::abs (x[j]) >= tiny);
     return !any;
+#endif
 }
 
 // sin (clamp (gain x, -limit, limit)) over a block in place, four samples at a time (each the value the

@@ -119,15 +119,29 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad fromBits (Quad_Bits b) noexcept
     return reinterpret_cast<Quad> (b);
 }
 
-// Per lane: a where the mask is set, b elsewhere.
+// Per lane: a where the mask (all bits set or none, as comparisons give) is set, b elsewhere. Written as a
+// selection, so the compiler may use a blend, or a max or min where a and b are the compared values.
 FAST_MATH_DRIVE_QUAD_INLINE Quad select (Quad_Bits mask, Quad a, Quad b) noexcept
 {
-    return fromBits ((bitsOf (a) & mask) | (bitsOf (b) & ~mask));
+    return mask ? a : b;
 }
 
 FAST_MATH_DRIVE_QUAD_INLINE Quad abs (Quad x) noexcept
 {
     return fromBits (bitsOf (x) & std::numeric_limits<std::int64_t>::max());
+}
+
+// True when every sample of the block has |x| >= threshold (so none is NaN); four at a time.
+FAST_MATH_DRIVE_QUAD_INLINE bool noneBelow (const double* x, int n, double threshold) noexcept
+{
+    Quad_Bits below = {};
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+        below |= ~(abs (loadQuad (x + j)) >= splat (threshold));
+    bool any = (below[0] | below[1] | below[2] | below[3]) != 0;
+    for (; j < n; ++j)
+        any |= !(std::abs (x[j]) >= threshold);
+    return !any;
 }
 
 // sin of each lane, equal to Fast_Math::sin lane by lane for lanes with |x| <= 2^17 (the caller keeps NaN and
