@@ -76,6 +76,8 @@ bool All_Dist_Component::prepareToPlay (double sampleRate, int channels, int max
     algorithm12->prepare (sampleRate, seedSource);
     algorithm13->prepare (sampleRate, seedSource);
     algorithm14->prepare (sampleRate, seedSource);
+    algorithm10->prepareBlock (maxBlockSize);
+    algorithm14->prepareBlock (maxBlockSize);
     return true;
 }
 

@@ -217,7 +217,14 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
         alignas (32) Quad terms[chunk / 2][numTerms], steps[chunk / 2][numTerms];
         const Quad quadThreshold = splat (changeThreshold), lowered = splat (-weightDecrement),
                    raised = splat (weightIncrement);
-        const Pair one = Pair::expand (1.0), zero = Pair::expand (0.0);
+        const Duo duoOne = { 1.0, 1.0 }, duoZero = { 0.0, 0.0 };
+        Duo weights[numTerms], lastSum = duoZero;
+        for (int k = 0; k < numTerms; ++k)
+        {
+            double wLeft, wRight;
+            Stereo_Pair::split (w[k], wLeft, wRight);
+            weights[k] = Duo { wLeft, wRight };
+        }
         const int even = numSamples & ~1;
         Quad last[numTerms]; // the later half holds each term's previous value
         for (int k = 0; k < numTerms; ++k)
@@ -244,39 +251,41 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
                     last[k] = h[k];
                 }
             }
-            // The weights, sample by sample.
+            // The weights, sample by sample (left and right in one register).
             for (int i = 0; i < length; ++i)
             {
                 const double* stepRow = reinterpret_cast<const double*> (steps[i / 2]) + 2 * (i & 1);
                 const double* termRow = reinterpret_cast<const double*> (terms[i / 2]) + 2 * (i & 1);
                 for (int k = 0; k < numTerms; ++k)
-                    w[k] = w[k] + Pair::fromRawArray (stepRow + 4 * k);
-                Stereo_Pair::Mask over = Stereo_Pair::Mask::expand (0);
+                    weights[k] = weights[k] + loadDuo (stepRow + 4 * k);
+                Duo_Bits over = {};
                 for (int k = numTerms - 1; k >= 0; --k)
                 {
-                    over = over | Pair::greaterThan (w[k], one);
-                    w[k] = Stereo_Pair::select (over, one, w[k]);
+                    over = over | (weights[k] > duoOne);
+                    weights[k] = over ? duoOne : weights[k];
                 }
-                Stereo_Pair::Mask under = Stereo_Pair::Mask::expand (0);
+                Duo_Bits under = {};
                 for (int k = 0; k < numTerms; ++k)
                 {
-                    under = under | Pair::greaterThan (zero, w[k]);
-                    w[k] = Stereo_Pair::select (under, zero, w[k]);
+                    under = under | (duoZero > weights[k]);
+                    weights[k] = under ? duoZero : weights[k];
                 }
-                y = zero;
+                Duo sum = duoZero;
                 for (int k = 0; k < numTerms; ++k)
-                    y = y + w[k] * Pair::fromRawArray (termRow + 4 * k);
-                Stereo_Pair::store (y, left, right, start + i);
+                    sum = sum + weights[k] * loadDuo (termRow + 4 * k);
+                left[start + i] = sum[0];
+                right[start + i] = sum[1];
+                lastSum = sum;
             }
         }
         j = even;
         for (int k = 0; k < numTerms; ++k)
+            w[k] = Stereo_Pair::make (weights[k][0], weights[k][1]);
+        y = Stereo_Pair::make (lastSum[0], lastSum[1]);
+        for (int k = 0; k < numTerms; ++k)
             previous[k] = Stereo_Pair::make (last[k][2], last[k][3]);
-        for (int i = 0; i < even; ++i)
-        {
-            dither[0].advance();
-            dither[1].advance();
-        }
+        blockJump.advance (dither[0], even);
+        blockJump.advance (dither[1], even);
     }
 #endif
 

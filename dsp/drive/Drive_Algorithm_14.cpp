@@ -55,12 +55,6 @@ DRIVE_INLINE void clipBlock (double* x, int n, double gain, double limit)
         x[j] = Fast_Math::sin (std::clamp (x[j] * gain, -limit, limit));
 }
 
-// The dither states move on once per sample whether or not a substitute was taken.
-DRIVE_INLINE void advanceDither (Drive_Dither& d, int n)
-{
-    for (int j = 0; j < n; ++j)
-        d.advance();
-}
 } // namespace
 
 double Drive_Algorithm_14::shape (int channel, double x, double gain)
@@ -75,7 +69,7 @@ STEREO_PAIR_CLONES void Drive_Algorithm_14::processMono (double* samples, int nu
 {
     if (sineVariant && numSamples > 0 && limit <= 0x1p17 && noneTiny (samples, numSamples))
     {
-        advanceDither (dither[0], numSamples);
+        blockJump.advance (dither[0], numSamples);
         clipBlock (samples, numSamples, 1.0, limit);
         lastOutput[0] = samples[numSamples - 1];
         return;
@@ -91,11 +85,8 @@ STEREO_PAIR_CLONES void Drive_Algorithm_14::processStereo (double* left, double*
     {
         // Without a substitute in the block the channels are memoryless curves: each runs on its own,
         // four samples at a time, and the dither states just move on.
-        for (int j = 0; j < numSamples; ++j)
-        {
-            dither[0].advance();
-            dither[1].advance();
-        }
+        blockJump.advance (dither[0], numSamples);
+        blockJump.advance (dither[1], numSamples);
         clipBlock (left, numSamples, balanceGain[0], limit);
         clipBlock (right, numSamples, balanceGain[1], limit);
         lastOutput[0] = left[numSamples - 1];

@@ -92,6 +92,17 @@ inline Pair atan (Pair x) noexcept
 typedef double Quad __attribute__ ((vector_size (32)));
 typedef std::int64_t Quad_Bits __attribute__ ((vector_size (32)));
 
+// Left and right of one sample, for recursions whose selections should become blends where the encoding has them.
+typedef double Duo __attribute__ ((vector_size (16)));
+typedef std::int64_t Duo_Bits __attribute__ ((vector_size (16)));
+
+FAST_MATH_DRIVE_QUAD_INLINE Duo loadDuo (const double* samples) noexcept
+{
+    Duo d;
+    std::memcpy (&d, samples, sizeof d);
+    return d;
+}
+
 FAST_MATH_DRIVE_QUAD_INLINE Quad loadQuad (const double* samples) noexcept
 {
     Quad q;

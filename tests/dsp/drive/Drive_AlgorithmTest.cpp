@@ -489,6 +489,32 @@ TEST (Drive_Models, EveryModelStaysFiniteAndBoundedAtEveryRate)
                 }
 }
 
+// The dither's block jump leaves the state that advancing step by step leaves, for the prepared length, and
+// steps one by one for any other count (an unprepared jump included).
+TEST (Drive_Models, DitherBlockJumpEqualsSteppingOneByOne)
+{
+    for (const int length : { 1, 2, 31, 1024, 4097 })
+    {
+        Drive_Dither_Jump jump;
+        jump.prepare (length);
+        for (const std::uint32_t seed : { 1u, 16386u, 0x9e3779b9u, 0xffffffffu, 123456789u })
+            for (const int count : { length, length - 1, 0, 3 })
+            {
+                Drive_Dither stepped, jumped;
+                stepped.state = jumped.state = seed;
+                for (int j = 0; j < count; ++j)
+                    stepped.advance();
+                jump.advance (jumped, count);
+                EXPECT_EQ (jumped.state, stepped.state) << "length " << length << ", seed " << seed << ", count " << count;
+            }
+    }
+    Drive_Dither_Jump unprepared;
+    Drive_Dither d;
+    d.state = 77u;
+    unprepared.advance (d, 0);
+    EXPECT_EQ (d.state, 77u);
+}
+
 // Loud blocks with no silence in either channel take the generator's block form: each channel must still give
 // exactly the mono path's samples, weights and dither, for blocks of odd and even lengths and a single sample.
 TEST (Drive_Models, OddHarmonicGeneratorLoudStereoBlocksAreTwoMonoChannels)
