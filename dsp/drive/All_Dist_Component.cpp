@@ -1,4 +1,5 @@
 #include "dsp/drive/All_Dist_Component.h"
+#include "dsp/drive/Drive_Gain.h"
 #include "dsp/util/Block_Ramp.h"
 #include "dsp/util/Fast_Math_Drive.h"
 
@@ -7,9 +8,9 @@
 
 namespace
 {
-void applyGain (juce::AudioBuffer<double>& buffer, int numSamples, double previous, double current)
+DRIVE_GAIN_INLINE void applyGain (juce::AudioBuffer<double>& buffer, int numSamples, double previous, double current)
 {
-    Block_Ramp::apply (buffer, buffer.getNumChannels(), numSamples, previous, current);
+    Drive_Gain::apply (buffer, buffer.getNumChannels(), numSamples, previous, current);
 }
 
 bool isFiniteValue (double v)
@@ -196,7 +197,7 @@ void All_Dist_Component::processAudio (juce::AudioBuffer<double>& buffer, const 
     }
 }
 
-void All_Dist_Component::processBlock (juce::AudioBuffer<double>& buffer, bool callerMixes)
+STEREO_PAIR_CLONES void All_Dist_Component::processBlock (juce::AudioBuffer<double>& buffer, bool callerMixes)
 {
     const int n = buffer.getNumSamples();
     const int bufferChannels = buffer.getNumChannels();
@@ -220,7 +221,7 @@ void All_Dist_Component::processBlock (juce::AudioBuffer<double>& buffer, bool c
         previousInputGain = inputGain;
         if (postGainOn)
             for (int ch = 0; ch < bufferChannels; ++ch)
-                juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), postGain, n);
+                Drive_Gain::apply (buffer.getWritePointer (ch), n, postGain, postGain);
         if (!callerMixes)
         {
             juce::AudioBuffer<double> dry (dryCopy.getArrayOfWritePointers(), dryChannels, n);
@@ -283,15 +284,15 @@ void All_Dist_Component::processBlock (juce::AudioBuffer<double>& buffer, bool c
         }
         if (postGainOn)
             for (int ch = 0; ch < bufferChannels; ++ch)
-                juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), postGain, n);
+                Drive_Gain::apply (buffer.getWritePointer (ch), n, postGain, postGain);
     }
     else if (model < 0 && model >= -14)
     {
         runModel (buffer, channels, n);
         if (numChannels == 2 && channels == 2 && q != 0.0)
         {
-            juce::FloatVectorOperations::multiply (buffer.getWritePointer (0), 1.0 - q, n);
-            juce::FloatVectorOperations::multiply (buffer.getWritePointer (1), 1.0 + q, n);
+            Drive_Gain::apply (buffer.getWritePointer (0), n, 1.0 - q, 1.0 - q);
+            Drive_Gain::apply (buffer.getWritePointer (1), n, 1.0 + q, 1.0 + q);
         }
     }
 
@@ -445,7 +446,7 @@ void All_Dist_Component::runModel (juce::AudioBuffer<double>& buffer, int channe
     }
 }
 
-void All_Dist_Component::processAudio_Post (juce::AudioBuffer<double>& wet, juce::AudioBuffer<double>& dry)
+STEREO_PAIR_CLONES void All_Dist_Component::processAudio_Post (juce::AudioBuffer<double>& wet, juce::AudioBuffer<double>& dry)
 {
     const int n = std::min (wet.getNumSamples(), dry.getNumSamples());
     if (n <= 0)
@@ -493,7 +494,7 @@ void All_Dist_Component::processAudio_Post (juce::AudioBuffer<double>& wet, juce
         {
             double* samples = dry.getWritePointer (ch);
             if (d == previousDryGain)
-                Block_Ramp::apply (samples, n, 1.0 - d, 1.0 - d);
+                Drive_Gain::apply (samples, n, 1.0 - d, 1.0 - d);
             else
             {
                 // The dry share 1 - d, stepped by the change of d itself.
@@ -517,5 +518,5 @@ void All_Dist_Component::processAudio_Post (juce::AudioBuffer<double>& wet, juce
 
     if (model < 0 && postGainOn)
         for (int ch = 0; ch < wet.getNumChannels(); ++ch)
-            juce::FloatVectorOperations::multiply (wet.getWritePointer (ch), postGain, n);
+            Drive_Gain::apply (wet.getWritePointer (ch), n, postGain, postGain);
 }

@@ -1,5 +1,7 @@
 #include "dsp/drive/Cx_Preamp.h"
+#include "dsp/drive/Drive_Gain.h"
 #include "dsp/util/Block_Ramp.h"
+#include "dsp/util/Stereo_Pair.h"
 #include "dsp/util/Decibels.h"
 
 #include <algorithm>
@@ -75,11 +77,11 @@ float firstStageMix (const Preamp_Voicing& voicing, double level)
 }
 
 // Sample j of n gets previous + j * (current - previous) / n; a buffer flagged silent is left alone.
-void applyRampedGain (juce::AudioBuffer<double>& buffer, int n, double previous, double current)
+DRIVE_GAIN_INLINE void applyRampedGain (juce::AudioBuffer<double>& buffer, int n, double previous, double current)
 {
     if (buffer.hasBeenCleared())
         return;
-    Block_Ramp::apply (buffer, buffer.getNumChannels(), n, previous, current);
+    Drive_Gain::apply (buffer, buffer.getNumChannels(), n, previous, current);
 }
 } // namespace
 
@@ -269,7 +271,7 @@ void Cx_Preamp::processAudio (juce::AudioBuffer<double>& buffer)
     }
 }
 
-void Cx_Preamp::processBlock (juce::AudioBuffer<double>& buffer)
+STEREO_PAIR_CLONES void Cx_Preamp::processBlock (juce::AudioBuffer<double>& buffer)
 {
     const int n = buffer.getNumSamples();
 
