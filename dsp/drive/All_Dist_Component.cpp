@@ -303,7 +303,7 @@ STEREO_PAIR_CLONES void All_Dist_Component::processBlock (juce::AudioBuffer<doub
     }
 }
 
-#if defined(__GNUC__)
+#if defined(__GNUC__) && !defined(__clang__)
     // Vectors passed between inlined helpers only: the calling-convention note does not apply.
     #pragma GCC diagnostic ignored "-Wpsabi"
 #endif

@@ -59,7 +59,7 @@ struct Pair_Lanes
 };
 
 #if FAST_MATH_DRIVE_QUADS
-    #if defined(__GNUC__)
+    #if defined(__GNUC__) && !defined(__clang__)
         // Vectors passed between inlined helpers only: the calling-convention note does not apply.
         #pragma GCC diagnostic ignored "-Wpsabi"
     #endif

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__GNUC__)
+#if defined(__GNUC__) && !defined(__clang__)
     // Vectors passed between inlined helpers only: the calling-convention note does not apply.
     #pragma GCC diagnostic ignored "-Wpsabi"
 #endif

@@ -87,8 +87,10 @@ inline Pair atan (Pair x) noexcept
 #if defined(__GNUC__)
     #define FAST_MATH_DRIVE_QUADS 1
     // The note that such calls would change the ABI does not apply: every one is inlined.
-    #pragma GCC diagnostic push
-    #pragma GCC diagnostic ignored "-Wpsabi"
+    #if !defined(__clang__)
+        #pragma GCC diagnostic push
+        #pragma GCC diagnostic ignored "-Wpsabi"
+    #endif
 typedef double Quad __attribute__ ((vector_size (32)));
 typedef std::int64_t Quad_Bits __attribute__ ((vector_size (32)));
 
@@ -233,6 +235,8 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad atan (Quad x) noexcept
     const Quad_Bits negate = (x < splat (0.0)) & std::numeric_limits<std::int64_t>::min();
     return select (a < splat (0x1p-27), x, fromBits (bitsOf (r) ^ negate));
 }
-    #pragma GCC diagnostic pop
+    #if !defined(__clang__)
+        #pragma GCC diagnostic pop
+    #endif
 #endif
 } // namespace Fast_Math_Drive

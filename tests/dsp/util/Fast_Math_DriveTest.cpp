@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#if defined(__GNUC__)
+#if defined(__GNUC__) && !defined(__clang__)
     #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
