@@ -1,14 +1,16 @@
 #include "dsp/drive/All_Dist_Component.h"
+#include "dsp/drive/Drive_Gain.h"
 #include "dsp/util/Block_Ramp.h"
+#include "dsp/util/Fast_Math_Drive.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-void applyGain (juce::AudioBuffer<double>& buffer, int numSamples, double previous, double current)
+DRIVE_GAIN_INLINE void applyGain (juce::AudioBuffer<double>& buffer, int numSamples, double previous, double current)
 {
-    Block_Ramp::apply (buffer, buffer.getNumChannels(), numSamples, previous, current);
+    Drive_Gain::apply (buffer, buffer.getNumChannels(), numSamples, previous, current);
 }
 
 bool isFiniteValue (double v)
@@ -75,6 +77,8 @@ bool All_Dist_Component::prepareToPlay (double sampleRate, int channels, int max
     algorithm12->prepare (sampleRate, seedSource);
     algorithm13->prepare (sampleRate, seedSource);
     algorithm14->prepare (sampleRate, seedSource);
+    algorithm10->prepareBlock (maxBlockSize);
+    algorithm14->prepareBlock (maxBlockSize);
     return true;
 }
 
@@ -193,7 +197,7 @@ void All_Dist_Component::processAudio (juce::AudioBuffer<double>& buffer, const 
     }
 }
 
-void All_Dist_Component::processBlock (juce::AudioBuffer<double>& buffer, bool callerMixes)
+STEREO_PAIR_CLONES void All_Dist_Component::processBlock (juce::AudioBuffer<double>& buffer, bool callerMixes)
 {
     const int n = buffer.getNumSamples();
     const int bufferChannels = buffer.getNumChannels();
@@ -208,6 +212,23 @@ void All_Dist_Component::processBlock (juce::AudioBuffer<double>& buffer, bool c
     if (!callerMixes)
         for (int ch = 0; ch < dryChannels; ++ch)
             juce::FloatVectorOperations::copy (dryCopy.getWritePointer (ch), buffer.getReadPointer (ch), n);
+
+    const double q = balanceSkew;
+    const double w = balanceWidth;
+    if (model == 16 && channels == 2 && bufferChannels == 2 && !silent && !buffer.hasBeenCleared())
+    {
+        runAtanCurveStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), n, q, w);
+        previousInputGain = inputGain;
+        if (postGainOn)
+            for (int ch = 0; ch < bufferChannels; ++ch)
+                Drive_Gain::apply (buffer.getWritePointer (ch), n, postGain, postGain);
+        if (!callerMixes)
+        {
+            juce::AudioBuffer<double> dry (dryCopy.getArrayOfWritePointers(), dryChannels, n);
+            processAudio_Post (buffer, dry);
+        }
+        return;
+    }
 
     if (!buffer.hasBeenCleared())
         applyGain (buffer, n, previousInputGain, inputGain);
@@ -241,8 +262,6 @@ void All_Dist_Component::processBlock (juce::AudioBuffer<double>& buffer, bool c
         rmsLevel = level;
     }
 
-    const double q = balanceSkew;
-    const double w = balanceWidth;
     if (model > 0 && channels > 0)
     {
         waveshaperLeft.curve = model;
@@ -265,15 +284,15 @@ void All_Dist_Component::processBlock (juce::AudioBuffer<double>& buffer, bool c
         }
         if (postGainOn)
             for (int ch = 0; ch < bufferChannels; ++ch)
-                juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), postGain, n);
+                Drive_Gain::apply (buffer.getWritePointer (ch), n, postGain, postGain);
     }
     else if (model < 0 && model >= -14)
     {
         runModel (buffer, channels, n);
         if (numChannels == 2 && channels == 2 && q != 0.0)
         {
-            juce::FloatVectorOperations::multiply (buffer.getWritePointer (0), 1.0 - q, n);
-            juce::FloatVectorOperations::multiply (buffer.getWritePointer (1), 1.0 + q, n);
+            Drive_Gain::apply (buffer.getWritePointer (0), n, 1.0 - q, 1.0 - q);
+            Drive_Gain::apply (buffer.getWritePointer (1), n, 1.0 + q, 1.0 + q);
         }
     }
 
@@ -282,6 +301,82 @@ void All_Dist_Component::processBlock (juce::AudioBuffer<double>& buffer, bool c
         juce::AudioBuffer<double> dry (dryCopy.getArrayOfWritePointers(), dryChannels, n);
         processAudio_Post (buffer, dry);
     }
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+    // Vectors passed between inlined helpers only: the calling-convention note does not apply.
+    #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+// The input gain (gliding from the previous block's), the level measurements, the atan curve and the left/right
+// skew in one pass per channel, four samples at a time: per sample the same operations as the separate passes
+// (the squares summed in sample order).
+STEREO_PAIR_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, double* right, int n, double q,
+                                                                double w)
+{
+    const double from = previousInputGain;
+    const double step = from == inputGain ? 0.0 : Block_Ramp::step (from, inputGain, n);
+    const double drive = waveshaperLeft.curveDrive;
+    double peak[2] = {}, sum[2] = {};
+    Distortion* shapers[2] = { &waveshaperLeft, &waveshaperRight };
+    double* channels[2] = { left, right };
+    const double skews[2] = { 1.0 - q, 1.0 + q };
+    const double widths[2] = { 1.0 - 0.2 * w, 1.0 + 0.2 * w };
+
+    for (int c = 0; c < 2; ++c)
+    {
+        double* samples = channels[c];
+        const double inputBalance = shapers[c]->inputBalance;
+        const double outputScale = shapers[c]->outputBalance * shapers[c]->curveScale;
+        const double skew = skews[c], width = widths[c];
+        double channelPeak = 0.0, channelSum = 0.0, x = 0.0, y = 0.0;
+        int j = 0;
+#if FAST_MATH_DRIVE_QUADS
+        using namespace Fast_Math_Drive;
+        Quad quadPeak = splat (0.0);
+        for (; j + 4 <= n; j += 4)
+        {
+            // from + j * 0 is from itself, which equals the gain when it does not glide.
+            const auto k = static_cast<double> (j);
+            const Quad in = loadQuad (samples + j) * (splat (from) + Quad { k, k + 1.0, k + 2.0, k + 3.0 } * splat (step));
+            quadPeak = select (quadPeak < Fast_Math_Drive::abs (in), Fast_Math_Drive::abs (in), quadPeak);
+            const Quad squares = in * in;
+            channelSum = (((channelSum + squares[0]) + squares[1]) + squares[2]) + squares[3];
+            const Quad u = in * splat (drive) * splat (inputBalance);
+            Quad out;
+            if (atanInRange (u))
+                out = Fast_Math_Drive::atan (u) * splat (outputScale);
+            else
+                for (int i = 0; i < 4; ++i)
+                    out[i] = Fast_Math::atan (u[i]) * outputScale;
+            storeQuad (out * splat (skew) * splat (width), samples + j);
+            x = in[3];
+            y = out[3];
+        }
+        channelPeak = std::max (std::max (quadPeak[0], quadPeak[1]), std::max (quadPeak[2], quadPeak[3]));
+#endif
+        for (; j < n; ++j)
+        {
+            x = samples[j] * (from + j * step);
+            channelPeak = std::max (channelPeak, std::abs (x));
+            channelSum += x * x;
+            y = Fast_Math::atan (x * drive * inputBalance) * outputScale;
+            samples[j] = y * skew * width;
+        }
+        if (n > 0)
+        {
+            shapers[c]->lastInput = x;
+            shapers[c]->lastOutput = y;
+        }
+        shapers[c]->curve = model;
+        peak[c] = channelPeak;
+        sum[c] = channelSum;
+    }
+
+    if (peakOn)
+        peakLevel = std::max (peak[0], peak[1]);
+    if (rmsOn)
+        rmsLevel = std::max (std::sqrt (sum[0] / n), std::sqrt (sum[1] / n));
 }
 
 void All_Dist_Component::runModel (juce::AudioBuffer<double>& buffer, int channels, int n)
@@ -351,7 +446,7 @@ void All_Dist_Component::runModel (juce::AudioBuffer<double>& buffer, int channe
     }
 }
 
-void All_Dist_Component::processAudio_Post (juce::AudioBuffer<double>& wet, juce::AudioBuffer<double>& dry)
+STEREO_PAIR_CLONES void All_Dist_Component::processAudio_Post (juce::AudioBuffer<double>& wet, juce::AudioBuffer<double>& dry)
 {
     const int n = std::min (wet.getNumSamples(), dry.getNumSamples());
     if (n <= 0)
@@ -361,18 +456,45 @@ void All_Dist_Component::processAudio_Post (juce::AudioBuffer<double>& wet, juce
     const bool drySilent = dry.hasBeenCleared();
 
     const double g = wetLevel * mix;
+    const double d = dryLevel * mix;
+    const int wetChannels = wet.getNumChannels();
+    if (!wetSilent && !drySilent && wetChannels == dry.getNumChannels() && wetChannels <= numChannels)
+    {
+        // Both factors, the sum and the gain after it in one pass per channel (the dry buffer is read only):
+        // per sample the same products and sum as the separate passes.
+        const double wetFrom = previousWetGain;
+        const double wetStep = wetFrom == g ? 0.0 : Block_Ramp::step (wetFrom, g, n);
+        const double dryFrom = 1.0 - previousDryGain;
+        const double dryStep = d == previousDryGain ? 0.0 : Block_Ramp::step (d, previousDryGain, n);
+        const bool after = model < 0 && postGainOn;
+        const double afterGain = postGain;
+        for (int ch = 0; ch < wetChannels; ++ch)
+        {
+            double* out = wet.getWritePointer (ch);
+            const double* in = dry.getReadPointer (ch);
+            if (after)
+                for (int j = 0; j < n; ++j)
+                    out[j] = (out[j] * (wetFrom + j * wetStep) + in[j] * (dryFrom + j * dryStep)) * afterGain;
+            else
+                for (int j = 0; j < n; ++j)
+                    out[j] = out[j] * (wetFrom + j * wetStep) + in[j] * (dryFrom + j * dryStep);
+        }
+        previousWetGain = g;
+        previousDryGain = d;
+        return;
+    }
+
     if (!wetSilent)
         applyGain (wet, n, previousWetGain, g);
     previousWetGain = g;
 
-    const double d = dryLevel * mix;
     if (!drySilent)
     {
         for (int ch = 0; ch < dry.getNumChannels(); ++ch)
         {
             double* samples = dry.getWritePointer (ch);
             if (d == previousDryGain)
-                Block_Ramp::apply (samples, n, 1.0 - d, 1.0 - d);
+                Drive_Gain::apply (samples, n, 1.0 - d, 1.0 - d);
             else
             {
                 // The dry share 1 - d, stepped by the change of d itself.
@@ -396,5 +518,5 @@ void All_Dist_Component::processAudio_Post (juce::AudioBuffer<double>& wet, juce
 
     if (model < 0 && postGainOn)
         for (int ch = 0; ch < wet.getNumChannels(); ++ch)
-            juce::FloatVectorOperations::multiply (wet.getWritePointer (ch), postGain, n);
+            Drive_Gain::apply (wet.getWritePointer (ch), n, postGain, postGain);
 }

@@ -96,6 +96,7 @@ public:
 private:
     void processBlock (juce::AudioBuffer<double>& buffer, bool callerMixes);
     void runModel (juce::AudioBuffer<double>& buffer, int channels, int numSamples);
+    void runAtanCurveStereo (double* left, double* right, int numSamples, double skew, double width);
 
     Drive_Seed_Source seedSource;
     int maxBlock = 0;

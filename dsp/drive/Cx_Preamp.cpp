@@ -1,5 +1,7 @@
 #include "dsp/drive/Cx_Preamp.h"
+#include "dsp/drive/Drive_Gain.h"
 #include "dsp/util/Block_Ramp.h"
+#include "dsp/util/Stereo_Pair.h"
 #include "dsp/util/Decibels.h"
 
 #include <algorithm>
@@ -75,11 +77,11 @@ float firstStageMix (const Preamp_Voicing& voicing, double level)
 }
 
 // Sample j of n gets previous + j * (current - previous) / n; a buffer flagged silent is left alone.
-void applyRampedGain (juce::AudioBuffer<double>& buffer, int n, double previous, double current)
+DRIVE_GAIN_INLINE void applyRampedGain (juce::AudioBuffer<double>& buffer, int n, double previous, double current)
 {
     if (buffer.hasBeenCleared())
         return;
-    Block_Ramp::apply (buffer, buffer.getNumChannels(), n, previous, current);
+    Drive_Gain::apply (buffer, buffer.getNumChannels(), n, previous, current);
 }
 } // namespace
 
@@ -269,7 +271,7 @@ void Cx_Preamp::processAudio (juce::AudioBuffer<double>& buffer)
     }
 }
 
-void Cx_Preamp::processBlock (juce::AudioBuffer<double>& buffer)
+STEREO_PAIR_CLONES void Cx_Preamp::processBlock (juce::AudioBuffer<double>& buffer)
 {
     const int n = buffer.getNumSamples();
 
@@ -285,12 +287,30 @@ void Cx_Preamp::processBlock (juce::AudioBuffer<double>& buffer)
         toneHighGainDb = std::max (voicing->highFactor * L, voicing->highLimit);
     }
 
-    applyRampedGain (buffer, n, previousTrimGain, trimGain);
-    previousTrimGain = trimGain;
-
     const int dryChannels = std::min (buffer.getNumChannels(), dryCopy.getNumChannels());
-    for (int ch = 0; ch < dryChannels; ++ch)
-        juce::FloatVectorOperations::copy (dryCopy.getWritePointer (ch), buffer.getReadPointer (ch), n);
+    if (!buffer.hasBeenCleared())
+    {
+        // The trim and the dry copy in one pass: the copy takes the trimmed samples.
+        const double from = previousTrimGain;
+        const double step = from == trimGain ? 0.0 : Block_Ramp::step (from, trimGain, n);
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        {
+            double* samples = buffer.getWritePointer (ch);
+            if (ch < dryChannels)
+            {
+                double* copy = dryCopy.getWritePointer (ch);
+                for (int j = 0; j < n; ++j)
+                    copy[j] = samples[j] = samples[j] * (from + j * step);
+            }
+            else
+                for (int j = 0; j < n; ++j)
+                    samples[j] *= from + j * step;
+        }
+    }
+    else
+        for (int ch = 0; ch < dryChannels; ++ch)
+            juce::FloatVectorOperations::copy (dryCopy.getWritePointer (ch), buffer.getReadPointer (ch), n);
+    previousTrimGain = trimGain;
     juce::AudioBuffer<double> dry (dryCopy.getArrayOfWritePointers(), dryChannels, n);
 
     stage1.processAudio (buffer, true);

@@ -1,4 +1,5 @@
 #include "dsp/drive/Cx_Spice.h"
+#include "dsp/util/Stereo_Pair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,7 +146,7 @@ void Cx_Spice::processAudio (juce::AudioBuffer<double>& buffer)
     }
 }
 
-void Cx_Spice::processChunk (juce::AudioBuffer<double>& buffer, bool emphasis)
+STEREO_PAIR_CLONES void Cx_Spice::processChunk (juce::AudioBuffer<double>& buffer, bool emphasis)
 {
     const int n = buffer.getNumSamples();
     const int channels = std::min (buffer.getNumChannels(), wetCopy.getNumChannels());
@@ -162,6 +163,22 @@ void Cx_Spice::processChunk (juce::AudioBuffer<double>& buffer, bool emphasis)
     drive.processAudio (wet, false);
 
     const bool silent = buffer.hasBeenCleared();
+    const double keep = 1.0 - blend;
+    if (!silent && !wet.hasBeenCleared() && keep != 0.0 && blend != 0.0 && buffer.getNumChannels() == channels
+        && channels <= numChannels)
+    {
+        // Both shares and their sum in one pass: per sample the same products and sum as separate passes.
+        for (int c = 0; c < channels; ++c)
+        {
+            double* out = buffer.getWritePointer (c);
+            const double* in = wet.getReadPointer (c);
+            for (int j = 0; j < n; ++j)
+                out[j] = out[j] * keep + in[j] * blend;
+        }
+        if (emphasis)
+            deEmphasis.processAudio (buffer);
+        return;
+    }
     buffer.applyGain (static_cast<double> (1.0 - blend));
     wet.applyGain (blend);
     for (int c = 0; c < std::min (channels, numChannels); ++c)

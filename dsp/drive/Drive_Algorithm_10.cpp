@@ -1,4 +1,5 @@
 #include "dsp/drive/Drive_Algorithm_10.h"
+#include "dsp/util/Fast_Math_Drive.h"
 #include "dsp/util/Stereo_Pair.h"
 
 #include <algorithm>
@@ -57,7 +58,27 @@ struct Pair_Lanes
     static Value select (Mask m, Value a, Value b) { return Stereo_Pair::select (m, a, b); }
 };
 
-template <typename Lanes> inline void limitedTerms (typename Lanes::Value x, typename Lanes::Value* h)
+#if FAST_MATH_DRIVE_QUADS
+    #if defined(__GNUC__) && !defined(__clang__)
+        // Vectors passed between inlined helpers only: the calling-convention note does not apply.
+        #pragma GCC diagnostic ignored "-Wpsabi"
+    #endif
+// Two consecutive samples of left and right (left, right, next left, next right), for the terms, which have
+// no memory. max and min as selections: a NaN stays as it is, like the register forms above.
+struct Quad_Lanes
+{
+    using Value = Fast_Math_Drive::Quad;
+    static FAST_MATH_DRIVE_QUAD_INLINE Value constant (double c) { return Fast_Math_Drive::splat (c); }
+    static FAST_MATH_DRIVE_QUAD_INLINE Value clampToLimit (Value v)
+    {
+        const Value lower = constant (-limit), upper = constant (limit);
+        const Value above = Fast_Math_Drive::select (lower > v, lower, v);
+        return Fast_Math_Drive::select (upper < above, upper, above);
+    }
+};
+#endif
+
+template <typename Lanes> FAST_MATH_DRIVE_QUAD_INLINE void limitedTerms (typename Lanes::Value x, typename Lanes::Value* h)
 {
     using V = typename Lanes::Value;
     const V x2 = x * x;
@@ -154,7 +175,24 @@ void Drive_Algorithm_10::processMono (double* samples, int numSamples)
                 weightDecrement, weightIncrement);
 }
 
-// The channels share nothing but the recursion: left and right run side by side in one register.
+#if FAST_MATH_DRIVE_QUADS
+namespace
+{
+constexpr double tiny = 1.18e-43;
+
+// True when no sample of the block takes the dither's substitute (none is tiny or NaN).
+FAST_MATH_DRIVE_QUAD_INLINE bool noneTiny (const double* x, int n)
+{
+    return Fast_Math_Drive::noneBelow (x, n, tiny);
+}
+} // namespace
+#endif
+
+// The channels share nothing but the recursion: left and right run side by side in one register. A block
+// that takes no dither substitute works in chunks: first the terms, which have no memory, and whether each
+// changed fast (so the step each weight takes), for two samples of both channels at a time; then the weights'
+// recursion and the output sum per sample. Every value is formed by the same operations as the per-sample
+// form (w - down is w + -down exactly), so the samples are the same.
 STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double* right, int numSamples)
 {
     using Stereo_Pair::Pair;
@@ -170,7 +208,88 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
                up = Pair::expand (weightIncrement);
 
     Pair y;
-    for (int j = 0; j < numSamples; ++j)
+    int j = 0;
+#if FAST_MATH_DRIVE_QUADS
+    if (numSamples >= 2 && noneTiny (left, numSamples) && noneTiny (right, numSamples))
+    {
+        using namespace Fast_Math_Drive;
+        constexpr int chunk = 32; // samples per channel
+        alignas (32) Quad terms[chunk / 2][numTerms], steps[chunk / 2][numTerms];
+        const Quad quadThreshold = splat (changeThreshold), lowered = splat (-weightDecrement),
+                   raised = splat (weightIncrement);
+        const Duo duoOne = { 1.0, 1.0 }, duoZero = { 0.0, 0.0 };
+        Duo weights[numTerms], lastSum = duoZero;
+        for (int k = 0; k < numTerms; ++k)
+        {
+            double wLeft, wRight;
+            Stereo_Pair::split (w[k], wLeft, wRight);
+            weights[k] = Duo { wLeft, wRight };
+        }
+        const int even = numSamples & ~1;
+        Quad last[numTerms]; // the later half holds each term's previous value
+        for (int k = 0; k < numTerms; ++k)
+        {
+            double pLeft, pRight;
+            Stereo_Pair::split (previous[k], pLeft, pRight);
+            last[k] = Quad { 0.0, 0.0, pLeft, pRight };
+        }
+        for (int start = 0; start < even; start += chunk)
+        {
+            const int length = std::min (chunk, even - start);
+            // Terms and steps.
+            for (int i = 0; i < length; i += 2)
+            {
+                const Quad in = Quad_Lanes::clampToLimit (
+                    Quad { left[start + i], right[start + i], left[start + i + 1], right[start + i + 1] } * splat (0.135));
+                Quad* h = terms[i / 2];
+                limitedTerms<Quad_Lanes> (in, h);
+                for (int k = 0; k < numTerms; ++k)
+                {
+                    // The terms one sample earlier: the last pair's later half, then this pair's earlier half.
+                    const Quad before = { last[k][2], last[k][3], h[k][0], h[k][1] };
+                    steps[i / 2][k] = select (Fast_Math_Drive::abs (h[k] - before) >= quadThreshold, lowered, raised);
+                    last[k] = h[k];
+                }
+            }
+            // The weights, sample by sample (left and right in one register).
+            for (int i = 0; i < length; ++i)
+            {
+                const double* stepRow = reinterpret_cast<const double*> (steps[i / 2]) + 2 * (i & 1);
+                const double* termRow = reinterpret_cast<const double*> (terms[i / 2]) + 2 * (i & 1);
+                for (int k = 0; k < numTerms; ++k)
+                    weights[k] = weights[k] + loadDuo (stepRow + 4 * k);
+                Duo_Bits over = {};
+                for (int k = numTerms - 1; k >= 0; --k)
+                {
+                    over = over | (weights[k] > duoOne);
+                    weights[k] = over ? duoOne : weights[k];
+                }
+                Duo_Bits under = {};
+                for (int k = 0; k < numTerms; ++k)
+                {
+                    under = under | (duoZero > weights[k]);
+                    weights[k] = under ? duoZero : weights[k];
+                }
+                Duo sum = duoZero;
+                for (int k = 0; k < numTerms; ++k)
+                    sum = sum + weights[k] * loadDuo (termRow + 4 * k);
+                left[start + i] = sum[0];
+                right[start + i] = sum[1];
+                lastSum = sum;
+            }
+        }
+        j = even;
+        for (int k = 0; k < numTerms; ++k)
+            w[k] = Stereo_Pair::make (weights[k][0], weights[k][1]);
+        y = Stereo_Pair::make (lastSum[0], lastSum[1]);
+        for (int k = 0; k < numTerms; ++k)
+            previous[k] = Stereo_Pair::make (last[k][2], last[k][3]);
+        blockJump.advance (dither[0], even);
+        blockJump.advance (dither[1], even);
+    }
+#endif
+
+    for (; j < numSamples; ++j)
     {
         const Pair in = Pair_Lanes::clampToLimit (
             Stereo_Pair::make (limitedInput (dither[0], left[j]), limitedInput (dither[1], right[j])));

@@ -10,6 +10,8 @@ public:
 
     bool setAmount (double amount);
     void prepare (double sampleRate);
+    // The block length the dither states jump over in one step (the engine's largest block).
+    void prepareBlock (int maxBlockSize) { blockJump.prepare (maxBlockSize & ~1); }
     void processMono (double* samples, int numSamples);
     void processStereo (double* left, double* right, int numSamples);
 
@@ -20,6 +22,7 @@ public:
     double amount = 0.5;
     double rateRatio = 1.0;
     Drive_Dither dither[2];
+    Drive_Dither_Jump blockJump;
     double changeThreshold = 1.0;
     double weightDecrement = 1.0;
     double weightIncrement = 1.0;

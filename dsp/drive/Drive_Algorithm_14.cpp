@@ -1,26 +1,98 @@
 #include "dsp/drive/Drive_Algorithm_14.h"
 #include "dsp/util/Fast_Math.h"
+#include "dsp/util/Fast_Math_Drive.h"
 #include "dsp/util/Fast_Math_Pair.h"
 
 #include <algorithm>
 #include <cmath>
 
+#if defined(__GNUC__) && !defined(__clang__)
+    // Vectors passed between inlined helpers only: the calling-convention note does not apply.
+    #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+namespace
+{
+constexpr double tiny = 1.18e-23;
+constexpr double tinyScale = 1.18e-17;
+
+#if defined(__GNUC__)
+    #define DRIVE_INLINE inline __attribute__ ((always_inline))
+#else
+    #define DRIVE_INLINE inline
+#endif
+
+// True when no sample of the block takes the dither's substitute (none is tiny or NaN).
+DRIVE_INLINE bool noneTiny (const double* x, int n)
+{
+#if FAST_MATH_DRIVE_QUADS
+    return Fast_Math_Drive::noneBelow (x, n, tiny);
+#else
+    bool any = false;
+    for (int j = 0; j < n; ++j)
+        any |= !(std::abs (x[j]) >= tiny);
+    return !any;
+#endif
+}
+
+// sin (clamp (gain x, -limit, limit)) over a block in place, four samples at a time (each the value the
+// per-sample form gives); for blocks with no substitute and a limit within the sine's reduced range.
+DRIVE_INLINE void clipBlock (double* x, int n, double gain, double limit)
+{
+    int j = 0;
+#if FAST_MATH_DRIVE_QUADS
+    using namespace Fast_Math_Drive;
+    const Quad g = splat (gain), upper = splat (limit), lower = splat (-limit);
+    for (; j + 4 <= n; j += 4)
+    {
+        Quad u = loadQuad (x + j) * g;
+        u = select (u < lower, lower, u);
+        u = select (upper < u, upper, u);
+        storeQuad (Fast_Math_Drive::sin (u), x + j);
+    }
+#endif
+    for (; j < n; ++j)
+        x[j] = Fast_Math::sin (std::clamp (x[j] * gain, -limit, limit));
+}
+
+} // namespace
+
 double Drive_Algorithm_14::shape (int channel, double x, double gain)
 {
-    const double u = std::clamp (dither[channel].substitute (x, 1.18e-23, 1.18e-17) * gain, -limit, limit);
+    const double u = std::clamp (dither[channel].substitute (x, tiny, tinyScale) * gain, -limit, limit);
     const double y = sineVariant ? Fast_Math::sin (u) : Drive_Math::P (u);
     lastOutput[channel] = y;
     return y;
 }
 
-void Drive_Algorithm_14::processMono (double* samples, int numSamples)
+STEREO_PAIR_CLONES void Drive_Algorithm_14::processMono (double* samples, int numSamples)
 {
+    if (sineVariant && numSamples > 0 && limit <= 0x1p17 && noneTiny (samples, numSamples))
+    {
+        blockJump.advance (dither[0], numSamples);
+        clipBlock (samples, numSamples, 1.0, limit);
+        lastOutput[0] = samples[numSamples - 1];
+        return;
+    }
     for (int j = 0; j < numSamples; ++j)
         samples[j] = shape (0, samples[j], 1.0);
 }
 
 STEREO_PAIR_CLONES void Drive_Algorithm_14::processStereo (double* left, double* right, int numSamples)
 {
+    if (sineVariant && numSamples > 0 && limit <= 0x1p17 && noneTiny (left, numSamples)
+        && noneTiny (right, numSamples))
+    {
+        // Without a substitute in the block the channels are memoryless curves: each runs on its own,
+        // four samples at a time, and the dither states just move on.
+        blockJump.advance (dither[0], numSamples);
+        blockJump.advance (dither[1], numSamples);
+        clipBlock (left, numSamples, balanceGain[0], limit);
+        clipBlock (right, numSamples, balanceGain[1], limit);
+        lastOutput[0] = left[numSamples - 1];
+        lastOutput[1] = right[numSamples - 1];
+        return;
+    }
     if (sineVariant && numSamples > 0)
     {
         // Left and right in one register: the dither stays per channel, the rest is the same arithmetic.
@@ -30,8 +102,8 @@ STEREO_PAIR_CLONES void Drive_Algorithm_14::processStereo (double* left, double*
         Pair y;
         for (int j = 0; j < numSamples; ++j)
         {
-            const Pair x = Stereo_Pair::make (dither[0].substitute (left[j], 1.18e-23, 1.18e-17),
-                                              dither[1].substitute (right[j], 1.18e-23, 1.18e-17));
+            const Pair x = Stereo_Pair::make (dither[0].substitute (left[j], tiny, tinyScale),
+                                              dither[1].substitute (right[j], tiny, tinyScale));
             // max then min leaves a NaN as it is, like std::clamp.
             y = Fast_Math::sin (Pair::min (upper, Pair::max (lower, x * gain)));
             Stereo_Pair::store (y, left, right, j);

@@ -16,3 +16,18 @@ void Drive_Dither::seed (const Drive_Seed_Source& source)
     if (state < 16386u)
         state = 0x9e3779b9u;
 }
+
+void Drive_Dither_Jump::prepare (int steps)
+{
+    if (steps < 0)
+        return;
+    for (int bit = 0; bit < 32; ++bit)
+    {
+        Drive_Dither d;
+        d.state = 1u << bit;
+        for (int j = 0; j < steps; ++j)
+            d.advance();
+        images[bit] = d.state;
+    }
+    length = steps;
+}

@@ -62,3 +62,35 @@ struct Drive_Dither
         state ^= state << 5;
     }
 };
+
+// A fixed number of Drive_Dither advances in one step. The xorshift step is linear over single bits, so the
+// state after `length` steps is the exclusive or of the images of the state's set bits, each image worked out
+// once in prepare.
+struct Drive_Dither_Jump
+{
+    int length = 0; // 0: not prepared
+    std::uint32_t images[32] = {};
+
+    // Works out the images for `steps` advances (a negative count prepares nothing). No allocation; about
+    // 200 operations per step, so for preparation only.
+    void prepare (int steps);
+
+    // The state that `length` calls of advance would leave.
+    inline std::uint32_t apply (std::uint32_t state) const
+    {
+        std::uint32_t out = 0;
+        for (int bit = 0; bit < 32; ++bit)
+            out ^= images[bit] & (0u - ((state >> bit) & 1u));
+        return out;
+    }
+
+    // Moves the dither on by count steps: in one jump when count is the prepared length.
+    inline void advance (Drive_Dither& dither, int count) const
+    {
+        if (count == length && length > 0)
+            dither.state = apply (dither.state);
+        else
+            for (int j = 0; j < count; ++j)
+                dither.advance();
+    }
+};

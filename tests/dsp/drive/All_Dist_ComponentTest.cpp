@@ -348,3 +348,49 @@ TEST (All_Dist_Component, DitherSeedIsInjectable)
     EXPECT_TRUE (engine.prepareToPlay (48000.0, 2, 8));
     EXPECT_GE (engine.algorithm12->dither[0].state, 16386u);
 }
+
+// The stereo atan curve runs its input gain glide, level meters, curve and skew in one pass: every sample, the
+// meters and the waveshapers' last values must equal the separate steps exactly, over a block whose length is
+// not a multiple of four and with one sample far beyond the curve's fast range.
+TEST (All_Dist_Component, StereoAtanCurveInOnePassEqualsTheSeparateSteps)
+{
+    const int n = 37;
+    Engine_Fixture f (2, n);
+    f.set (16, 1.0, 1.5, 1.0);
+    f.engine.inputGain = 2.5; // glides from 1.5
+    const double amount = 0.3, skew = -0.05, w = 0.2 * amount;
+    f.engine.set_StereoBalance (amount, skew);
+    f.engine.peakOn = f.engine.rmsOn = true;
+
+    auto input = makeBuffer (2, testSignal (n));
+    input.setSample (1, 5, 1e70);
+    auto b = input;
+    f.engine.processAudio (b, true);
+
+    Distortion shapers[2];
+    double peak = 0.0, rms = 0.0;
+    const double skews[2] = { 1.0 - skew, 1.0 + skew }, widths[2] = { 1.0 - 0.2 * w, 1.0 + 0.2 * w };
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        auto& d = shapers[ch];
+        d.curve = 16;
+        d.inputBalance = ch == 0 ? 1.0 - 0.52 * amount : 1.0 + 0.52 * amount;
+        d.outputBalance = ch == 0 ? 1.0 + 0.52 * amount : 1.0 - 0.52 * amount;
+        const double step = (2.5 - 1.5) / static_cast<double> (static_cast<float> (n));
+        double sum = 0.0;
+        for (int j = 0; j < n; ++j)
+        {
+            const double x = input.getSample (ch, j) * (1.5 + j * step);
+            peak = std::max (peak, std::abs (x));
+            sum += x * x;
+            ASSERT_EQ (b.getSample (ch, j), d.processSample (x) * skews[ch] * widths[ch]) << ch << " at " << j;
+        }
+        rms = std::max (rms, std::sqrt (sum / n));
+        const Distortion& engineShaper = ch == 0 ? f.engine.waveshaperLeft : f.engine.waveshaperRight;
+        EXPECT_EQ (engineShaper.lastInput, d.lastInput);
+        EXPECT_EQ (engineShaper.lastOutput, d.lastOutput);
+    }
+    EXPECT_EQ (f.engine.peakLevel, peak);
+    EXPECT_EQ (f.engine.rmsLevel, rms);
+    EXPECT_EQ (f.engine.previousInputGain, 2.5);
+}

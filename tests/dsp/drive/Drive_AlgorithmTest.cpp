@@ -489,6 +489,80 @@ TEST (Drive_Models, EveryModelStaysFiniteAndBoundedAtEveryRate)
                 }
 }
 
+// The dither's block jump leaves the state that advancing step by step leaves, for the prepared length, and
+// steps one by one for any other count (an unprepared jump included).
+TEST (Drive_Models, DitherBlockJumpEqualsSteppingOneByOne)
+{
+    for (const int length : { 1, 2, 31, 1024, 4097 })
+    {
+        Drive_Dither_Jump jump;
+        jump.prepare (length);
+        for (const std::uint32_t seed : { 1u, 16386u, 0x9e3779b9u, 0xffffffffu, 123456789u })
+            for (const int count : { length, length - 1, 0, 3 })
+            {
+                Drive_Dither stepped, jumped;
+                stepped.state = jumped.state = seed;
+                for (int j = 0; j < count; ++j)
+                    stepped.advance();
+                jump.advance (jumped, count);
+                EXPECT_EQ (jumped.state, stepped.state) << "length " << length << ", seed " << seed << ", count " << count;
+            }
+    }
+    Drive_Dither_Jump unprepared;
+    Drive_Dither d;
+    d.state = 77u;
+    unprepared.advance (d, 0);
+    EXPECT_EQ (d.state, 77u);
+}
+
+// Loud blocks with no silence in either channel take the generator's block form: each channel must still give
+// exactly the mono path's samples, weights and dither, for blocks of odd and even lengths and a single sample.
+TEST (Drive_Models, OddHarmonicGeneratorLoudStereoBlocksAreTwoMonoChannels)
+{
+    Drive_Algorithm_10 stereo, left, right;
+    for (auto* m : { &stereo, &left, &right })
+    {
+        m->prepare (96000.0);
+        m->setAmount (0.7);
+    }
+    stereo.dither[0].state = left.dither[0].state = 98765u;
+    stereo.dither[1].state = right.dither[0].state = 56789u;
+
+    std::vector<double> l (4096), r (4096);
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        const auto t = static_cast<double> (i);
+        l[i] = 3.0 * std::sin (0.01 * t) + 0.01 + (i % 97 == 0 ? 8.0 : 0.0);
+        r[i] = 5.0 * std::sin (0.2 * t) + 0.02 * std::cos (3.0 * t) + 0.01;
+    }
+    auto lMono = l, rMono = r;
+    size_t start = 0;
+    for (const size_t length : { 1u, 333u, 1000u, 32u, 31u, 2699u })
+    {
+        stereo.processStereo (l.data() + start, r.data() + start, static_cast<int> (length));
+        start += length;
+    }
+    ASSERT_EQ (start, l.size());
+    left.processMono (lMono.data(), 4096);
+    right.processMono (rMono.data(), 4096);
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        ASSERT_EQ (l[i], lMono[i]) << "left at " << i;
+        ASSERT_EQ (r[i], rMono[i]) << "right at " << i;
+    }
+    for (int k = 0; k < Drive_Algorithm_10::numHarmonics; ++k)
+    {
+        EXPECT_EQ (stereo.weight[0][k], left.weight[0][k]);
+        EXPECT_EQ (stereo.weight[1][k], right.weight[0][k]);
+        EXPECT_EQ (stereo.previousTerm[0][k], left.previousTerm[0][k]);
+        EXPECT_EQ (stereo.previousTerm[1][k], right.previousTerm[0][k]);
+    }
+    EXPECT_EQ (stereo.lastOutput[0], left.lastOutput[0]);
+    EXPECT_EQ (stereo.lastOutput[1], right.lastOutput[0]);
+    EXPECT_EQ (stereo.dither[0].state, left.dither[0].state);
+    EXPECT_EQ (stereo.dither[1].state, right.dither[0].state);
+}
+
 // The sine clippers run left and right in one register: with no balance, each channel must give exactly the
 // samples of the mono path with the same dither, for limits below, at and beyond a quarter wave, through
 // silence (the dither's substitute) and loud peaks.

@@ -1,0 +1,242 @@
+#pragma once
+
+#include "dsp/util/Fast_Math.h"
+#include "dsp/util/Stereo_Pair.h"
+
+#include <cstddef>
+#include <cstring>
+#include <limits>
+
+// The drive stages' per-sample maths for left and right in one register. Each lane computes exactly what
+// the scalar Fast_Math function gives for that lane's argument: the same operations in the same order, the
+// scalar branches turned into selections (the table entries are fetched per lane).
+namespace Fast_Math_Drive
+{
+using Stereo_Pair::Mask;
+using Stereo_Pair::Pair;
+
+// a / b lane by lane (correctly rounded, like the scalar division).
+inline Pair divide (Pair a, Pair b) noexcept
+{
+#if JUCE_USE_SIMD && defined(__SSE2__)
+    return { _mm_div_pd (a.value, b.value) };
+#elif JUCE_USE_SIMD && defined(__aarch64__)
+    return { vdivq_f64 (a.value, b.value) };
+#else
+    double aLeft, aRight, bLeft, bRight;
+    Stereo_Pair::split (a, aLeft, aRight);
+    Stereo_Pair::split (b, bLeft, bRight);
+    return Stereo_Pair::make (aLeft / bLeft, aRight / bRight);
+#endif
+}
+
+// atan of each lane, equal to Fast_Math::atan lane by lane.
+inline Pair atan (Pair x) noexcept
+{
+    using namespace Fast_Math::Detail;
+
+    const Pair a = Pair::abs (x);
+    // A lane outside the reduced range (or NaN) takes the scalar function for both lanes.
+    if (!(Pair::lessThanOrEqual (a, Pair::expand (0x1p60)) == Mask::expand (~std::uint64_t { 0 })))
+    {
+        double left, right;
+        Stereo_Pair::split (x, left, right);
+        return Stereo_Pair::make (Fast_Math::atan (left), Fast_Math::atan (right));
+    }
+
+    const Pair one = Pair::expand (1.0);
+    const Mask reciprocal = Pair::greaterThan (a, Pair::expand (4.0));
+    const Pair v = Stereo_Pair::select (reciprocal, divide (one, a), a);
+    constexpr double shifter = 0x1.8p52;
+    const Pair j = (v * Pair::expand (16.0) + Pair::expand (shifter)) - Pair::expand (shifter);
+    const Pair c = j * Pair::expand (0.0625);
+    const Pair t = divide (v - c, one + v * c);
+    const Pair t2 = t * t;
+    const Pair p = (t * t2)
+                   * (Pair::expand (-1.0 / 3.0)
+                      + t2
+                            * (Pair::expand (1.0 / 5.0)
+                               + t2
+                                     * (Pair::expand (-1.0 / 7.0)
+                                        + t2
+                                              * (Pair::expand (1.0 / 9.0)
+                                                 + t2 * (Pair::expand (-1.0 / 11.0) + t2 * Pair::expand (1.0 / 13.0))))));
+
+    double jLeft, jRight;
+    Stereo_Pair::split (j, jLeft, jRight);
+    const auto iLeft = static_cast<std::size_t> (jLeft), iRight = static_cast<std::size_t> (jRight);
+    const Pair high = Stereo_Pair::make (atanHigh[iLeft], atanHigh[iRight]);
+    const Pair low = Stereo_Pair::make (atanLow[iLeft], atanLow[iRight]);
+    Pair r = high + (low + (t + p));
+    r = Stereo_Pair::select (reciprocal, (Pair::expand (halfPiHigh) - r) + Pair::expand (halfPiLow), r);
+    // Negative lanes: -r (the sign bit flipped). Below 2^-27 atan x rounds to x.
+    const Mask negate = Pair::lessThan (x, Pair::expand (0.0)) & Mask::expand (std::uint64_t { 1 } << 63);
+    return Stereo_Pair::select (Pair::lessThan (a, Pair::expand (0x1p-27)), x, r ^ negate);
+}
+
+// Four consecutive samples of one channel in one vector (GCC/Clang vector extensions: two SSE2 or NEON
+// registers, or one AVX register in the functions compiled with that encoding), for curves without memory.
+// Use them only inside functions, never as arguments or results of calls that are not inlined.
+// Always inlined: a call that passed a vector between code compiled with and without AVX would pass it in
+// different places (the two encodings' calling conventions differ for 32-byte vectors).
+#if defined(__GNUC__)
+    #define FAST_MATH_DRIVE_QUAD_INLINE inline __attribute__ ((always_inline))
+#else
+    #define FAST_MATH_DRIVE_QUAD_INLINE inline
+#endif
+#if defined(__GNUC__)
+    #define FAST_MATH_DRIVE_QUADS 1
+    // The note that such calls would change the ABI does not apply: every one is inlined.
+    #if !defined(__clang__)
+        #pragma GCC diagnostic push
+        #pragma GCC diagnostic ignored "-Wpsabi"
+    #endif
+typedef double Quad __attribute__ ((vector_size (32)));
+typedef std::int64_t Quad_Bits __attribute__ ((vector_size (32)));
+
+// Left and right of one sample, for recursions whose selections should become blends where the encoding has them.
+typedef double Duo __attribute__ ((vector_size (16)));
+typedef std::int64_t Duo_Bits __attribute__ ((vector_size (16)));
+
+FAST_MATH_DRIVE_QUAD_INLINE Duo loadDuo (const double* samples) noexcept
+{
+    Duo d;
+    std::memcpy (&d, samples, sizeof d);
+    return d;
+}
+
+FAST_MATH_DRIVE_QUAD_INLINE Quad loadQuad (const double* samples) noexcept
+{
+    Quad q;
+    std::memcpy (&q, samples, sizeof q);
+    return q;
+}
+
+FAST_MATH_DRIVE_QUAD_INLINE void storeQuad (Quad q, double* samples) noexcept
+{
+    std::memcpy (samples, &q, sizeof q);
+}
+
+FAST_MATH_DRIVE_QUAD_INLINE Quad splat (double v) noexcept
+{
+    return Quad { v, v, v, v };
+}
+
+FAST_MATH_DRIVE_QUAD_INLINE Quad_Bits bitsOf (Quad q) noexcept
+{
+    return reinterpret_cast<Quad_Bits> (q);
+}
+
+FAST_MATH_DRIVE_QUAD_INLINE Quad fromBits (Quad_Bits b) noexcept
+{
+    return reinterpret_cast<Quad> (b);
+}
+
+// Per lane: a where the mask (all bits set or none, as comparisons give) is set, b elsewhere. Written as a
+// selection, so the compiler may use a blend, or a max or min where a and b are the compared values.
+FAST_MATH_DRIVE_QUAD_INLINE Quad select (Quad_Bits mask, Quad a, Quad b) noexcept
+{
+    return mask ? a : b;
+}
+
+FAST_MATH_DRIVE_QUAD_INLINE Quad abs (Quad x) noexcept
+{
+    return fromBits (bitsOf (x) & std::numeric_limits<std::int64_t>::max());
+}
+
+// True when every sample of the block has |x| >= threshold (so none is NaN); four at a time.
+FAST_MATH_DRIVE_QUAD_INLINE bool noneBelow (const double* x, int n, double threshold) noexcept
+{
+    Quad_Bits below = {};
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+        below |= ~(abs (loadQuad (x + j)) >= splat (threshold));
+    bool any = (below[0] | below[1] | below[2] | below[3]) != 0;
+    for (; j < n; ++j)
+        any |= !(std::abs (x[j]) >= threshold);
+    return !any;
+}
+
+// sin of each lane, equal to Fast_Math::sin lane by lane for lanes with |x| <= 2^17 (the caller keeps NaN and
+// larger arguments away).
+FAST_MATH_DRIVE_QUAD_INLINE Quad sin (Quad x) noexcept
+{
+    constexpr double twoOverPi = 0x1.45f306dc9c883p-1;
+    constexpr double halfPi1 = 0x1.921fb54400000p+0, halfPi2 = 0x1.0b4611a600000p-34, halfPi3 = 0x1.3198a2e037073p-69;
+    constexpr double shifter = 0x1.8p52;
+    const Quad shifted = x * splat (twoOverPi) + splat (shifter);
+    const Quad k = shifted - splat (shifter);
+    const Quad r = ((x - k * splat (halfPi1)) - k * splat (halfPi2)) - k * splat (halfPi3);
+    const Quad z = r * r;
+
+    Quad p = splat (1.0 / 355687428096000.0);
+    p = p * z - splat (1.0 / 1307674368000.0);
+    p = p * z + splat (1.0 / 6227020800.0);
+    p = p * z - splat (1.0 / 39916800.0);
+    p = p * z + splat (1.0 / 362880.0);
+    p = p * z - splat (1.0 / 5040.0);
+    p = p * z + splat (1.0 / 120.0);
+    p = p * z - splat (1.0 / 6.0);
+    const Quad sine = r + r * (z * p);
+
+    Quad q = splat (1.0 / 6402373705728000.0);
+    q = q * z - splat (1.0 / 20922789888000.0);
+    q = q * z + splat (1.0 / 87178291200.0);
+    q = q * z - splat (1.0 / 479001600.0);
+    q = q * z + splat (1.0 / 3628800.0);
+    q = q * z - splat (1.0 / 40320.0);
+    q = q * z + splat (1.0 / 720.0);
+    q = q * z - splat (1.0 / 24.0);
+    const Quad cosine = splat (1.0) - (splat (0.5) * z + z * (z * q));
+
+    // The low bits of the shifted value hold k (two's complement): odd k takes the cosine, bit 1 the sign.
+    const Quad_Bits kBits = bitsOf (shifted);
+    const Quad_Bits odd = -(kBits & 1);
+    const Quad_Bits negate = (kBits & 2) << 62;
+    const Quad v = fromBits (bitsOf (select (odd, cosine, sine)) ^ negate);
+    // Below 2^-26 sin x rounds to x.
+    const Quad magnitude = fromBits (bitsOf (x) & std::numeric_limits<std::int64_t>::max());
+    return select (magnitude < splat (0x1p-26), x, v);
+}
+
+// True when every lane lies within Fast_Math::atan's reduced range (no NaN, |x| <= 2^60).
+FAST_MATH_DRIVE_QUAD_INLINE bool atanInRange (Quad x) noexcept
+{
+    const Quad_Bits inside = fromBits (bitsOf (x) & std::numeric_limits<std::int64_t>::max()) <= splat (0x1p60);
+    return (inside[0] & inside[1] & inside[2] & inside[3]) != 0;
+}
+
+// atan of each lane, equal to Fast_Math::atan lane by lane, for lanes that pass atanInRange.
+FAST_MATH_DRIVE_QUAD_INLINE Quad atan (Quad x) noexcept
+{
+    using namespace Fast_Math::Detail;
+    const Quad a = fromBits (bitsOf (x) & std::numeric_limits<std::int64_t>::max());
+    const Quad one = splat (1.0);
+    const Quad_Bits reciprocal = a > splat (4.0);
+    const Quad v = select (reciprocal, one / a, a);
+    constexpr double shifter = 0x1.8p52;
+    const Quad shifted = v * splat (16.0) + splat (shifter);
+    const Quad j = shifted - splat (shifter);
+    const Quad c = j * splat (0.0625);
+    const Quad t = (v - c) / (one + v * c);
+    const Quad t2 = t * t;
+    const Quad p = (t * t2)
+                   * (splat (-1.0 / 3.0)
+                      + t2
+                            * (splat (1.0 / 5.0)
+                               + t2 * (splat (-1.0 / 7.0) + t2 * (splat (1.0 / 9.0) + t2 * (splat (-1.0 / 11.0) + t2 * splat (1.0 / 13.0))))));
+    // The low bits of the shifted value hold the table index j (0..64).
+    const Quad_Bits index = bitsOf (shifted) & 127;
+    const Quad high = { atanHigh[index[0]], atanHigh[index[1]], atanHigh[index[2]], atanHigh[index[3]] };
+    const Quad low = { atanLow[index[0]], atanLow[index[1]], atanLow[index[2]], atanLow[index[3]] };
+    Quad r = high + (low + (t + p));
+    r = select (reciprocal, (splat (halfPiHigh) - r) + splat (halfPiLow), r);
+    // Negative lanes: -r (the sign bit flipped). Below 2^-27 atan x rounds to x.
+    const Quad_Bits negate = (x < splat (0.0)) & std::numeric_limits<std::int64_t>::min();
+    return select (a < splat (0x1p-27), x, fromBits (bitsOf (r) ^ negate));
+}
+    #if !defined(__clang__)
+        #pragma GCC diagnostic pop
+    #endif
+#endif
+} // namespace Fast_Math_Drive

@@ -1,0 +1,113 @@
+#include "dsp/util/Fast_Math.h"
+#include "dsp/util/Fast_Math_Drive.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#if defined(__GNUC__) && !defined(__clang__)
+    #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+// The register and four-sample forms must give, lane by lane, exactly the bits of the scalar functions (whose
+// errors against libm Fast_MathTest records): arguments across every binade of the fast range, the points
+// where a reduction switches, and the values the scalar function hands to libm.
+namespace
+{
+std::uint64_t bitsOf (double x)
+{
+    std::uint64_t b;
+    std::memcpy (&b, &x, sizeof b);
+    return b;
+}
+
+std::vector<double> arguments (int lowExponent, int highExponent)
+{
+    std::vector<double> out;
+    std::mt19937_64 random (7);
+    std::uniform_real_distribution<double> mantissa (1.0, 2.0);
+    for (int e = lowExponent; e <= highExponent; ++e)
+        for (int i = 0; i < 400; ++i)
+        {
+            const double v = std::ldexp (mantissa (random), e);
+            out.push_back (v);
+            out.push_back (-v);
+        }
+    // Sixteenths and the reciprocal switch of atan, quarter waves of sin, and their neighbours.
+    for (int j = 0; j <= 80; ++j)
+        for (double x : { j / 16.0, j / 32.0, j * 0.7853981633974483 })
+            for (double v : { x, std::nextafter (x, 0.0), std::nextafter (x, 100.0) })
+            {
+                out.push_back (v);
+                out.push_back (-v);
+            }
+    for (double v : { 0.0, -0.0, 0x1p-27, 0x1p-26, 0x1p-30, 4.0, 0x1p17, 0x1p60, 1e300,
+                      std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() })
+    {
+        out.push_back (v);
+        out.push_back (-v);
+    }
+    return out;
+}
+
+void expectSameBits (double fast, double reference, double x, const char* what)
+{
+    if (std::isnan (reference))
+        EXPECT_TRUE (std::isnan (fast)) << what << " at " << x;
+    else
+        EXPECT_EQ (bitsOf (fast), bitsOf (reference)) << what << " at " << x << ": " << fast << " vs " << reference;
+}
+} // namespace
+
+TEST (Fast_Math_Drive, PairAtanGivesTheScalarBitsInEachLane)
+{
+    const auto xs = arguments (-40, 70);
+    for (size_t i = 0; i + 1 < xs.size(); ++i)
+    {
+        double left, right;
+        Stereo_Pair::split (Fast_Math_Drive::atan (Stereo_Pair::make (xs[i], xs[i + 1])), left, right);
+        expectSameBits (left, Fast_Math::atan (xs[i]), xs[i], "pair atan, left");
+        expectSameBits (right, Fast_Math::atan (xs[i + 1]), xs[i + 1], "pair atan, right");
+    }
+}
+
+#if FAST_MATH_DRIVE_QUADS
+TEST (Fast_Math_Drive, QuadAtanAndSinGiveTheScalarBitsInEachLane)
+{
+    using namespace Fast_Math_Drive;
+    const auto xs = arguments (-40, 70);
+    int atanQuads = 0, sinQuads = 0;
+    for (size_t i = 0; i + 3 < xs.size(); ++i)
+    {
+        const Quad x = { xs[i], xs[i + 1], xs[i + 2], xs[i + 3] };
+        if (atanInRange (x))
+        {
+            ++atanQuads;
+            const Quad y = Fast_Math_Drive::atan (x);
+            for (int lane = 0; lane < 4; ++lane)
+                expectSameBits (y[lane], Fast_Math::atan (x[lane]), x[lane], "quad atan");
+        }
+        bool sinRange = true;
+        for (int lane = 0; lane < 4; ++lane)
+            sinRange = sinRange && std::abs (x[lane]) <= 0x1p17;
+        if (sinRange)
+        {
+            ++sinQuads;
+            const Quad y = Fast_Math_Drive::sin (x);
+            for (int lane = 0; lane < 4; ++lane)
+                expectSameBits (y[lane], Fast_Math::sin (x[lane]), x[lane], "quad sin");
+        }
+    }
+    // The out-of-range values are few: nearly every group of four was checked.
+    EXPECT_GT (atanQuads, static_cast<int> (xs.size()) * 9 / 10);
+    EXPECT_GT (sinQuads, static_cast<int> (xs.size()) / 2);
+    // Out of range: a NaN or a lane beyond 2^60 sends the caller to the scalar function.
+    EXPECT_FALSE (atanInRange (Quad { 1.0, std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0 }));
+    EXPECT_FALSE (atanInRange (Quad { 1.0, 0.0, -0x1p61, 0.0 }));
+}
+#endif
