@@ -10,8 +10,10 @@
 // The loader picks the clone the processor runs. AVX brings no fused multiply-add (that is a separate
 // feature, never enabled here), so both clones round every operation alike and give the same samples.
 // Not under ThreadSanitizer: the loader runs the clone resolver before the sanitizer's runtime is ready.
+// Not under AddressSanitizer either, so that the sanitizer test run plays the baseline code of every pair
+// loop while the normal test run plays the AVX clones on a processor that has AVX.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && !defined(__AVX__) \
-    && !defined(__SANITIZE_THREAD__)
+    && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
     #define STEREO_PAIR_CLONES __attribute__ ((target_clones ("avx", "default")))
 #else
     #define STEREO_PAIR_CLONES
