@@ -102,6 +102,8 @@ void All_Comp_Component::prepareToPlay (double newSampleRate, int blockSize, int
     maxBlockSize = blockSize;
     dryBuffer.setSize (juce::jmax (1, juce::jmin (channels, 2)), blockSize, false, true, false);
     dryBuffer.clear();
+    parallelGains.setSize (2, blockSize, false, true, false);
+    parallelGains.clear();
 
     for (int c = 0; c < 2; ++c)
     {
@@ -543,6 +545,20 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
     auto& vcaPath = *parallelVca.left;
     auto& masterPath = *parallelMaster.left;
 
+    // The parallel paths hear the input alone: each runs over the chunk first, so its own recursion does not
+    // queue behind the detector's feedback loop below.
+    double* const vcaGains = parallelGains.getWritePointer (0);
+    double* const masterGains = parallelGains.getWritePointer (1);
+    if (vcaOn)
+        for (int i = 0; i < n; ++i)
+        {
+            const double level = channels == 2 ? std::max (std::abs (io[0][i]), std::abs (io[1][i])) : std::abs (io[0][i]);
+            vcaGains[i] = vcaPath.processSidechain (50.0 * level);
+        }
+    if (masterOn)
+        for (int i = 0; i < n; ++i)
+            masterGains[i] = masterPath.ProcessStereo (io[0][i], channels == 2 ? io[1][i] : io[0][i]);
+
     for (int i = 0; i < n; ++i)
     {
         double in[2] = { 0.0, 0.0 }, sc[2] = { 0.0, 0.0 }, det[2] = { 0.0, 0.0 };
@@ -620,8 +636,7 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
 
         if (vcaOn)
         {
-            const double level = channels == 2 ? std::max (std::abs (in[0]), std::abs (in[1])) : std::abs (in[0]);
-            const double gv = vcaPath.processSidechain (50.0 * level);
+            const double gv = vcaGains[i];
             for (int c = 0; c < channels; ++c)
                 vcaOut[c] = vcaShare * gv * in[c];
         }
@@ -632,7 +647,7 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
 
         if (masterOn)
         {
-            const double p = masterPath.ProcessStereo (in[0], channels == 2 ? in[1] : in[0]);
+            const double p = masterGains[i];
             for (int c = 0; c < channels; ++c)
                 masterOut[c] = masterShare * p * in[c];
         }

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "dsp/dynamics/Detector_Pair.h"
+#include <cmath>
+
+#include "dsp/util/Fast_Math.h"
+#include "dsp/dynamics/F_Math.h"
+#include "dsp/dynamics/Detector_Rules.h"
 
 // OPTO detector: level of the signed channel mean, a wide soft knee and dB-domain ballistics.
 // Times in milliseconds, levels in dB, reduction positive.
@@ -61,3 +66,64 @@ public:
     double attackSetting = 1e-4;
     double releaseSetting = 1e-4;
 };
+
+// Per-sample steps, defined here so the engine's sample loops inline them.
+inline double NewComp1::process_LR (double l, const double& r)
+{
+    double right = r;
+    if (rmsTime > 0.0)
+    {
+        l = Detector_Rules::rmsStep (rmsState, rmsCoefficient, l);
+        right = Detector_Rules::rmsStep (rmsState, rmsCoefficient, right);
+    }
+    return compressor (l, right);
+}
+
+inline double NewComp1::process_M (double x)
+{
+    if (rmsTime > 0.0)
+        x = Detector_Rules::rmsStep (rmsState, rmsCoefficient, x);
+    return compressor (x, x);
+}
+
+inline double NewComp1::compressor (const double& a, const double& b)
+{
+    // Signed mean: opposite channels cancel.
+    const double mean = std::abs ((a + b) * 0.5);
+    const double levelDb = mean >= 1e-6 ? 20.0 * Fast_Math::log10 (mean) : -120.0;
+    lastInputLevel = levelDb;
+
+    const double over = levelDb - threshold;
+    double out = levelDb;
+    if (2.0 * over >= kneeWidth)
+    {
+        if (std::abs (ratioModAmount) >= 0.001)
+            out = threshold + over / Detector_Rules::modulatedRatio (ratio, modulation, ratioModAmount);
+        else
+            out = threshold + over * invRatio;
+    }
+    else if (2.0 * std::abs (over) <= kneeWidth)
+    {
+        double lean = invRatio - 1.0;
+        if (ratioModAmount != 0.0)
+            lean = 1.0 / Detector_Rules::modulatedRatio (ratio, modulation, ratioModAmount) - 1.0;
+        const double k = kneeWidth * 0.5 + over;
+        out = levelDb + k * k * lean * kneeScale;
+    }
+    staticOutputLevel = out;
+
+    const double g = levelDb - out;
+    staticReduction = g;
+
+    double attack = attackCoefficient;
+    if (Detector_Rules::timeModulated (attackModAmount))
+        attack = coefficientFor (Detector_Rules::modulatedTime (attackTime, modulation, attackModAmount));
+    double release = releaseCoefficient;
+    if (Detector_Rules::timeModulated (releaseModAmount))
+        release = coefficientFor (Detector_Rules::modulatedTime (releaseTime, modulation, releaseModAmount));
+
+    envelope = (envelope <= g ? attack : release) * (envelope - g) + g;
+
+    lastGain = useDbTable ? F_Math::dbtovol (-envelope) : Fast_Math::exp10 (-0.05 * envelope);
+    return lastGain;
+}

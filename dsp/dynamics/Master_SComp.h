@@ -2,6 +2,11 @@
 
 #include "dsp/dynamics/Detection.h"
 #include "dsp/dynamics/Detector_Pair.h"
+#include <cmath>
+#include <algorithm>
+
+#include "dsp/util/Fast_Math.h"
+#include "dsp/dynamics/Detector_Rules.h"
 
 // Modern detector: dB gain computer with a soft knee, dB-domain ballistics and optical lag.
 // Times in milliseconds, levels and reductions in dB, reduction positive.
@@ -77,3 +82,68 @@ public:
     double attackTime = 1e-4;
     double releaseTime = 1e-4;
 };
+
+// Per-sample steps, defined here so the engine's sample loops inline them.
+inline double Modern_Process::Process_Stereo (double l, const double& r)
+{
+    const double level = sumDetection ? std::abs ((l + r) * 0.5) : (std::abs (l) + std::abs (r)) * 0.5;
+    const double levelDb = level > 0.0 ? std::max (20.0 * Fast_Math::log10 (level), -100.0) : -100.0;
+    lastDetectorLevel = levelDb;
+    return processSample (levelDb);
+}
+
+inline double Modern_Process::Process_Mono (double x)
+{
+    const double level = std::abs (x);
+    const double levelDb = level > 0.0 ? std::max (20.0 * Fast_Math::log10 (level), -100.0) : -100.0;
+    return processSample (levelDb);
+}
+
+inline double Modern_Process::processSample (const double& levelDb)
+{
+    const double over = levelDb - threshold;
+
+    double slopeInUse = slope;
+    if (ratioModAmount != 0.0)
+        slopeInUse = 1.0 - 1.0 / Detector_Rules::modulatedRatio (ratio, modulation, ratioModAmount);
+
+    double g = 0.0;
+    if (over < -kneeHalfWidth)
+        g = 0.0;
+    else if (over > kneeHalfWidth)
+        g = slopeInUse * over;
+    else
+        g = slopeInUse * (over + kneeHalfWidth) * (over + kneeHalfWidth) * kneeScale;
+    staticReduction = g;
+
+    if (rmsTime > 0.0)
+    {
+        rmsState = (rmsState - g * g) * rmsCoefficient + g * g;
+        g = std::sqrt (rmsState);
+    }
+
+    double a = attackCoefficient;
+    if (attackBlendOn)
+        a = attackCoefficient - modulation * attackBlend;
+    else if (Detector_Rules::timeModulated (attackModAmount))
+        a = std::exp (Detector_Rules::lnTenth
+                      / (Detector_Rules::modulatedTime (attackTime, modulation, attackModAmount) * samplesPerMs));
+
+    double r = releaseCoefficient;
+    if (releaseBlendOn)
+        r = std::min (1.0, releaseCoefficient - modulation * releaseBlend);
+    else if (Detector_Rules::timeModulated (releaseModAmount))
+        r = std::exp (
+            Detector_Rules::lnTenth
+            / (std::trunc (Detector_Rules::modulatedTime (releaseTime, modulation, releaseModAmount)) * samplesPerMs));
+
+    const double c = g > envelope ? a : r;
+    envelope = c == 0.0 ? g : g + c * (envelope - g);
+
+    // Both detections run on concrete objects, so these calls bind statically.
+    const double direct = directDetection.processGainReduction (envelope, staticReduction);
+    const double lagged = optoDetection.processGainReduction (envelope, staticReduction);
+    const double h = direct + optoMix * (lagged - direct);
+
+    return h >= 100.0 ? 0.0 : Fast_Math::exp10 (-0.05 * h);
+}
