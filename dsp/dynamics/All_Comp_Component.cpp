@@ -556,8 +556,7 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
             vcaGains[i] = vcaPath.processSidechain (50.0 * level);
         }
     if (masterOn)
-        for (int i = 0; i < n; ++i)
-            masterGains[i] = masterPath.ProcessStereo (io[0][i], channels == 2 ? io[1][i] : io[0][i]);
+        masterPath.processStereoBlock (io[0], channels == 2 ? io[1] : io[0], masterGains, n);
 
     for (int i = 0; i < n; ++i)
     {

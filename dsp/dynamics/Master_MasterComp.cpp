@@ -24,6 +24,66 @@ void GainDynamics::prepareToPlay (const double& newSampleRate)
     rmsState = rmsCoefficient = rmsTime = 0.0;
 }
 
+void GainDynamics::processStereoBlock (const double* left, const double* right, double* gains, int n)
+{
+    if (n <= 0)
+        return;
+
+    // Without an RMS stage or modulation the settings hold for the block: the follower, gain computer and
+    // ballistics run on locals, and only the last sample's values are written back.
+    const bool plain = !(rmsTime > 0.0) && ratioModAmount == 0.0 && !attackBlendOn && !releaseBlendOn
+                       && !Detector_Rules::timeModulated (attackModAmount)
+                       && !Detector_Rules::timeModulated (releaseModAmount);
+    if (!plain)
+    {
+        for (int i = 0; i < n; ++i)
+            gains[i] = ProcessStereo (left[i], right[i]);
+        return;
+    }
+
+    const double up = levelAttack, down = levelRelease;
+    const double t0 = threshold, width = kneeWidth, scale = kneeScale, inverse = invRatio, lean = invRatio - 1.0;
+    const double a = attackCoefficient, r = releaseCoefficient;
+    const bool table = useDbTable;
+    double follower = level, env = envelope;
+    double leftLevel = lastLeftLevel, rightLevel = lastRightLevel, mean = lastMeanLevel, t = target, g = lastStereoGain;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double xl = std::abs (left[i]);
+        follower += (xl - follower) * (xl > follower ? up : down);
+        leftLevel = follower;
+        const double xr = std::abs (right[i]);
+        follower += (xr - follower) * (xr > follower ? up : down);
+        rightLevel = follower;
+        mean = (leftLevel + rightLevel) * 0.5;
+        const double levelDb = mean > 1e-5 ? 20.0 * Fast_Math::log10 (mean) : -100.0;
+
+        const double over = levelDb - t0;
+        double out = levelDb;
+        if (2.0 * over >= width)
+            out = t0 + over * inverse;
+        else if (2.0 * std::abs (over) <= width)
+        {
+            const double k = width * 0.5 + over;
+            out = levelDb + k * k * lean * scale;
+        }
+        t = out - levelDb;
+
+        env += (t - env) * (env <= t ? r : a);
+        g = table ? F_Math::dbtovol (env) : Fast_Math::exp10 (0.05 * env);
+        gains[i] = g * (2.0 - g);
+    }
+
+    level = follower;
+    envelope = env;
+    lastLeftLevel = leftLevel;
+    lastRightLevel = rightLevel;
+    lastMeanLevel = mean;
+    target = t;
+    lastStereoGain = g;
+}
+
 bool Master_MasterComp::Parameter (const double& threshold, const double& ratio, const double& attack,
                                    const double& release, const double& knee, const double& rmsTime)
 {

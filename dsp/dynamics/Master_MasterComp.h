@@ -21,6 +21,9 @@ public:
     double ProcessStereo (double l, const double& r);
     double ProcessMono (double x);
 
+    // ProcessStereo over a block: gains[i] for left[i] and right[i], sample by sample the same values.
+    void processStereoBlock (const double* left, const double* right, double* gains, int n);
+
     // Ballistics toward a target reduction in dB; returns the smoothed reduction.
     double tick (const double& target);
 
