@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -438,6 +439,12 @@ struct Side_Filter_Pair
     }
 };
 
+// Stands in for the Modern detectors' lean step in the loops that do not use it.
+struct Empty_Step
+{
+    template <typename Detector> explicit Empty_Step (const Detector&) {}
+};
+
 enum Chunk_Layout
 {
     layoutLinked, // two channels, one detector on both
@@ -497,9 +504,10 @@ template <int Algorithm, typename Detector> double detectOne (Detector& d, doubl
 // The per-sample loop with the algorithm, routing and channel layout fixed for the chunk, filters and
 // carried values in locals. The arithmetic and its order are those of one sample at a time through the
 // engine's members; only the last sample's values are written back.
-template <int Algorithm, int Routing, int Layout>
+template <int Algorithm, int Routing, int Layout, bool Lean>
 STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const double* const* side, int n)
 {
+    static_assert (!Lean || Algorithm == 0, "the lean step is the Modern detector's");
     constexpr int channels = Layout == layoutMono ? 1 : 2;
 
     const bool highPassOn = sidechainHighPassHz >= 20;
@@ -544,6 +552,18 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
     auto& rightDetector = *first.right;
     auto& vcaPath = *parallelVca.left;
     auto& masterPath = *parallelMaster.left;
+
+    // The Modern detectors' lean steps take the threshold and the modulation from here.
+    using Lean_Step = std::conditional_t<Lean, Modern_Lean_Step, Empty_Step>;
+    Lean_Step leanLeft (leftDetector), leanRight (rightDetector);
+    double leanThreshold[2] = { 0.0, 0.0 }, leanModulation[2] = { 0.0, 0.0 };
+    if constexpr (Lean)
+    {
+        leanThreshold[0] = leftDetector.threshold;
+        leanThreshold[1] = rightDetector.threshold;
+        leanModulation[0] = leftDetector.modulation;
+        leanModulation[1] = rightDetector.modulation;
+    }
 
     // The parallel paths hear the input alone: each runs over the chunk first, so its own recursion does not
     // queue behind the detector's feedback loop below.
@@ -604,7 +624,21 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
                 det[c] = s;
         }
 
-        if constexpr (Layout == layoutLinked)
+        if constexpr (Lean)
+        {
+            if constexpr (Layout == layoutLinked)
+                g[0] = g[1] = std::max (leanLeft.stereo (det[0], det[1], leanThreshold[0], leanModulation[0]),
+                                        floorLimit);
+            else
+            {
+                g[0] = std::max (leanLeft.mono (det[0], leanThreshold[0], leanModulation[0]), floorLimit);
+                if constexpr (Layout == layoutDual)
+                    g[1] = std::max (leanRight.mono (det[1], leanThreshold[1], leanModulation[1]), floorLimit);
+                else
+                    g[1] = g[0];
+            }
+        }
+        else if constexpr (Layout == layoutLinked)
         {
             g[0] = g[1] = std::max (detectPair<Algorithm> (leftDetector, det[0], det[1]), floorLimit);
         }
@@ -624,13 +658,19 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
             for (int c = 0; c < channels; ++c)
                 fbSide[c] = sc[c] * g[c];
             lastOffset = fbAmount * std::sqrt (std::min (g[0], g[1]));
-            first.Add_Threshold_For_FeedBack (lastOffset);
+            if constexpr (Lean)
+                leanThreshold[0] = leanThreshold[1] = first.thresholdSetting + lastOffset;
+            else
+                first.Add_Threshold_For_FeedBack (lastOffset);
         }
 
         if (modulated)
         {
             lastModulation = 1.0 - std::min (g[0], g[1]);
-            first.setModulation (lastModulation);
+            if constexpr (Lean)
+                leanModulation[0] = leanModulation[1] = lastModulation;
+            else
+                first.setModulation (lastModulation);
         }
 
         if (vcaOn)
@@ -672,6 +712,15 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
 
     if (n <= 0)
         return;
+
+    if constexpr (Lean)
+    {
+        leanLeft.storeTo (leftDetector);
+        if constexpr (Layout == layoutLinked)
+            leanLeft.storeStereoLevelTo (leftDetector);
+        if constexpr (Layout == layoutDual)
+            leanRight.storeTo (rightDetector);
+    }
 
     if constexpr (channels == 2)
     {
@@ -719,16 +768,36 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
 template <int Algorithm, int Routing>
 void All_Comp_Component::runSamplesForLayout (int layout, double* const* io, const double* const* side, int n)
 {
+    if constexpr (Algorithm == 0)
+    {
+        if (Modern_Lean_Step::applies (*modern[0].left) && Modern_Lean_Step::applies (*modern[0].right))
+        {
+            switch (layout)
+            {
+            case layoutLinked:
+                runSamples<0, Routing, layoutLinked, true> (io, side, n);
+                break;
+            case layoutDual:
+                runSamples<0, Routing, layoutDual, true> (io, side, n);
+                break;
+            default:
+                runSamples<0, Routing, layoutMono, true> (io, side, n);
+                break;
+            }
+            return;
+        }
+    }
+
     switch (layout)
     {
     case layoutLinked:
-        runSamples<Algorithm, Routing, layoutLinked> (io, side, n);
+        runSamples<Algorithm, Routing, layoutLinked, false> (io, side, n);
         break;
     case layoutDual:
-        runSamples<Algorithm, Routing, layoutDual> (io, side, n);
+        runSamples<Algorithm, Routing, layoutDual, false> (io, side, n);
         break;
     default:
-        runSamples<Algorithm, Routing, layoutMono> (io, side, n);
+        runSamples<Algorithm, Routing, layoutMono, false> (io, side, n);
         break;
     }
 }

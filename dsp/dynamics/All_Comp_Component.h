@@ -147,7 +147,7 @@ private:
     void updateSidechainHighPass();
     void applyVariableAmounts();
     void processChunk (double* const* io, const double* const* side, int channels, int n);
-    template <int Algorithm, int Routing, int Layout>
+    template <int Algorithm, int Routing, int Layout, bool Lean>
     void runSamples (double* const* io, const double* const* side, int n);
     template <int Algorithm, int Routing>
     void runSamplesForLayout (int layout, double* const* io, const double* const* side, int n);

@@ -147,3 +147,113 @@ inline double Modern_Process::processSample (const double& levelDb)
 
     return h >= 100.0 ? 0.0 : Fast_Math::exp10 (-0.05 * h);
 }
+
+// Modern_Process's sample step for a block whose time constants and ratio are not modulated by a time amount
+// or a ratio amount and whose optical detection has no ballistics table: the settings and the state sit in
+// locals for the block (the blend form of the time constants stays), the threshold and the modulation are
+// given per sample, and only the last sample's values go back to the detector. The same arithmetic as
+// Process_Stereo / Process_Mono with processSample.
+class Modern_Lean_Step
+{
+public:
+    static bool applies (const Modern_Process& d)
+    {
+        return d.ratioModAmount == 0.0 && (d.attackBlendOn || !Detector_Rules::timeModulated (d.attackModAmount))
+               && (d.releaseBlendOn || !Detector_Rules::timeModulated (d.releaseModAmount))
+               && d.optoDetection.tableSize <= 0;
+    }
+
+    explicit Modern_Lean_Step (const Modern_Process& d)
+        : slope (d.slope)
+        , kneeHalfWidth (d.kneeHalfWidth)
+        , kneeScale (d.kneeScale)
+        , rmsOn (d.rmsTime > 0.0)
+        , rmsCoefficient (d.rmsCoefficient)
+        , attackCoefficient (d.attackCoefficient)
+        , releaseCoefficient (d.releaseCoefficient)
+        , attackBlend (d.attackBlendOn ? d.attackBlend : 0.0)
+        , releaseBlendOn (d.releaseBlendOn)
+        , releaseBlend (d.releaseBlend)
+        , sumDetection (d.sumDetection)
+        , optoMix (d.optoMix)
+        , floorDepth (d.optoDetection.floorDepth)
+        , envelope (d.envelope)
+        , rmsState (d.rmsState)
+        , staticReduction (d.staticReduction)
+        , lastDetectorLevel (d.lastDetectorLevel)
+    {
+    }
+
+    double stereo (double l, double r, double threshold, double modulation)
+    {
+        const double level = sumDetection ? std::abs ((l + r) * 0.5) : (std::abs (l) + std::abs (r)) * 0.5;
+        lastDetectorLevel = levelInDb (level);
+        return reduce (lastDetectorLevel, threshold, modulation);
+    }
+
+    double mono (double x, double threshold, double modulation)
+    {
+        return reduce (levelInDb (std::abs (x)), threshold, modulation);
+    }
+
+    void storeTo (Modern_Process& d) const
+    {
+        d.envelope = envelope;
+        d.rmsState = rmsState;
+        d.staticReduction = staticReduction;
+        d.directDetection.detectorState = envelope;
+        d.optoDetection.detectorState = envelope;
+    }
+
+    void storeStereoLevelTo (Modern_Process& d) const { d.lastDetectorLevel = lastDetectorLevel; }
+
+private:
+    static double levelInDb (double level)
+    {
+        return level > 0.0 ? std::max (20.0 * Fast_Math::log10 (level), -100.0) : -100.0;
+    }
+
+    double reduce (double levelDb, double threshold, double modulation)
+    {
+        const double over = levelDb - threshold;
+        double g = 0.0;
+        if (over < -kneeHalfWidth)
+            g = 0.0;
+        else if (over > kneeHalfWidth)
+            g = slope * over;
+        else
+            g = slope * (over + kneeHalfWidth) * (over + kneeHalfWidth) * kneeScale;
+        const double limit = g;
+        staticReduction = g;
+
+        if (rmsOn)
+        {
+            rmsState = (rmsState - g * g) * rmsCoefficient + g * g;
+            g = std::sqrt (rmsState);
+        }
+
+        // Without the blend, attackBlend is 0 and the product leaves the coefficient as it is.
+        const double a = attackCoefficient - modulation * attackBlend;
+        const double r = releaseBlendOn ? std::min (1.0, releaseCoefficient - modulation * releaseBlend)
+                                        : releaseCoefficient;
+        const double c = g > envelope ? a : r;
+        envelope = c == 0.0 ? g : g + c * (envelope - g);
+
+        // The optical detection without a table follows the envelope and lags the static curve by at most
+        // floorDepth.
+        const double lagged = envelope < limit
+                                  ? floorDepth / ((limit - envelope) * 0.01666667 + 1.0) + (limit - floorDepth)
+                                  : envelope;
+        const double h = envelope + optoMix * (lagged - envelope);
+        return h >= 100.0 ? 0.0 : Fast_Math::exp10 (-0.05 * h);
+    }
+
+    const double slope, kneeHalfWidth, kneeScale;
+    const bool rmsOn;
+    const double rmsCoefficient, attackCoefficient, releaseCoefficient, attackBlend;
+    const bool releaseBlendOn;
+    const double releaseBlend;
+    const bool sumDetection;
+    const double optoMix, floorDepth;
+    double envelope, rmsState, staticReduction, lastDetectorLevel;
+};
