@@ -1,5 +1,6 @@
 #include "dsp/dynamics/Master_MasterComp.h"
 #include "dsp/util/Fast_Math.h"
+#include "dsp/util/Fast_Math_Dyn.h"
 
 #include "dsp/dynamics/Detector_Rules.h"
 #include "dsp/dynamics/F_Math.h"
@@ -48,29 +49,28 @@ void GainDynamics::processStereoBlock (const double* left, const double* right, 
     double follower = level, env = envelope;
     double leftLevel = lastLeftLevel, rightLevel = lastRightLevel, mean = lastMeanLevel, t = target, g = lastStereoGain;
 
+    using Fast_Math_Dyn::whereGreater;
+    using Fast_Math_Dyn::whereGreaterOrEqual;
     for (int i = 0; i < n; ++i)
     {
+        // The follower and the ballistics pick their coefficients without branching: the comparisons flip with
+        // the waveform.
         const double xl = std::abs (left[i]);
-        follower += (xl - follower) * (xl > follower ? up : down);
+        follower += (xl - follower) * whereGreater (xl, follower, up, down);
         leftLevel = follower;
         const double xr = std::abs (right[i]);
-        follower += (xr - follower) * (xr > follower ? up : down);
+        follower += (xr - follower) * whereGreater (xr, follower, up, down);
         rightLevel = follower;
         mean = (leftLevel + rightLevel) * 0.5;
         const double levelDb = mean > 1e-5 ? 20.0 * Fast_Math::log10 (mean) : -100.0;
 
         const double over = levelDb - t0;
-        double out = levelDb;
-        if (2.0 * over >= width)
-            out = t0 + over * inverse;
-        else if (2.0 * std::abs (over) <= width)
-        {
-            const double k = width * 0.5 + over;
-            out = levelDb + k * k * lean * scale;
-        }
+        const double k = width * 0.5 + over;
+        const double inKnee = whereGreaterOrEqual (width, 2.0 * std::abs (over), levelDb + k * k * lean * scale, levelDb);
+        const double out = whereGreaterOrEqual (2.0 * over, width, t0 + over * inverse, inKnee);
         t = out - levelDb;
 
-        env += (t - env) * (env <= t ? r : a);
+        env += (t - env) * whereGreater (env, t, a, r);
         g = table ? F_Math::dbtovol (env) : Fast_Math::exp10 (0.05 * env);
         gains[i] = g * (2.0 - g);
     }

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
+
 // Natural logarithm and exponential for the compressor detectors, which work in nepers or feed a gain back
 // into the next sample's threshold. Built on Fast_Math's tables and reductions, so they differ from libm by a
 // few units in the last place; the worst relative errors over the whole input domains are recorded in
@@ -51,6 +55,30 @@ inline double exp (double y) noexcept
     const double entry = exp2Table[static_cast<std::size_t> (ni & 63)];
     const double scale = fromBits (static_cast<std::uint64_t> ((ni >> 6) + 1023) << 52);
     return (entry + entry * q) * scale;
+}
+
+// a where x > y, else b (also where either is NaN), without a branch: in the detectors' loops the comparison
+// flips with the waveform, and a mispredicted branch there costs more than the whole selection. On arm64 the
+// plain form compiles to a conditional select.
+inline double whereGreater (double x, double y, double a, double b) noexcept
+{
+#if defined(__SSE2__)
+    const __m128d m = _mm_cmpgt_sd (_mm_set_sd (x), _mm_set_sd (y));
+    return _mm_cvtsd_f64 (_mm_or_pd (_mm_and_pd (m, _mm_set_sd (a)), _mm_andnot_pd (m, _mm_set_sd (b))));
+#else
+    return x > y ? a : b;
+#endif
+}
+
+// a where x >= y, else b (also where either is NaN), without a branch.
+inline double whereGreaterOrEqual (double x, double y, double a, double b) noexcept
+{
+#if defined(__SSE2__)
+    const __m128d m = _mm_cmpge_sd (_mm_set_sd (x), _mm_set_sd (y));
+    return _mm_cvtsd_f64 (_mm_or_pd (_mm_and_pd (m, _mm_set_sd (a)), _mm_andnot_pd (m, _mm_set_sd (b))));
+#else
+    return x >= y ? a : b;
+#endif
 }
 
 // A level in dB in nepers, ln (10^(db/20)), without the round trip through the power.
