@@ -619,7 +619,7 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
             if constexpr (Routing == 1)
                 det[c] = fbWeight * previous[c] + ffWeight * s;
             else if constexpr (Routing == 2)
-                det[c] = fbSide[c] + vcaOut[c] + masterOut[c];
+                det[c] = fbSide[c] + (vcaOut[c] + masterOut[c]); // the parallel share is ready early
             else
                 det[c] = s;
         }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "dsp/util/Fast_Math.h"
+#include "dsp/util/Fast_Math_Dyn.h"
 #include "dsp/dynamics/Detector_Rules.h"
 
 // Modern detector: dB gain computer with a soft knee, dB-domain ballistics and optical lag.
@@ -151,8 +152,9 @@ inline double Modern_Process::processSample (const double& levelDb)
 // Modern_Process's sample step for a block whose time constants and ratio are not modulated by a time amount
 // or a ratio amount and whose optical detection has no ballistics table: the settings and the state sit in
 // locals for the block (the blend form of the time constants stays), the threshold and the modulation are
-// given per sample, and only the last sample's values go back to the detector. The same arithmetic as
-// Process_Stereo / Process_Mono with processSample.
+// given per sample, and only the last sample's values go back to the detector. The law is processSample's; the
+// stereo level, the RMS stage, the ballistics and the optical lag are written so that fewer operations wait on
+// each other from one sample's gain to the next (each differs from the plain form by a rounding).
 class Modern_Lean_Step
 {
 public:
@@ -169,6 +171,7 @@ public:
         , kneeScale (d.kneeScale)
         , rmsOn (d.rmsTime > 0.0)
         , rmsCoefficient (d.rmsCoefficient)
+        , rmsInput (1.0 - d.rmsCoefficient)
         , attackCoefficient (d.attackCoefficient)
         , releaseCoefficient (d.releaseCoefficient)
         , attackBlend (d.attackBlendOn ? d.attackBlend : 0.0)
@@ -176,7 +179,9 @@ public:
         , releaseBlend (d.releaseBlend)
         , sumDetection (d.sumDetection)
         , optoMix (d.optoMix)
+        , envelopeShare (1.0 - d.optoMix)
         , floorDepth (d.optoDetection.floorDepth)
+        , lagNumerator (d.optoMix * d.optoDetection.floorDepth)
         , envelope (d.envelope)
         , rmsState (d.rmsState)
         , staticReduction (d.staticReduction)
@@ -186,14 +191,17 @@ public:
 
     double stereo (double l, double r, double threshold, double modulation)
     {
-        const double level = sumDetection ? std::abs ((l + r) * 0.5) : (std::abs (l) + std::abs (r)) * 0.5;
-        lastDetectorLevel = levelInDb (level);
+        // The mean of the two magnitudes (or the magnitude of their mean), its halving folded into the dB.
+        const double sum = sumDetection ? std::abs (l + r) : std::abs (l) + std::abs (r);
+        lastDetectorLevel = sum > 0.0 ? std::max (Fast_Math_Dyn::decibelsOfHalf (sum), -100.0) : -100.0;
         return reduce (lastDetectorLevel, threshold, modulation);
     }
 
     double mono (double x, double threshold, double modulation)
     {
-        return reduce (levelInDb (std::abs (x)), threshold, modulation);
+        const double level = std::abs (x);
+        const double levelDb = level > 0.0 ? std::max (20.0 * Fast_Math::log10 (level), -100.0) : -100.0;
+        return reduce (levelDb, threshold, modulation);
     }
 
     void storeTo (Modern_Process& d) const
@@ -208,11 +216,6 @@ public:
     void storeStereoLevelTo (Modern_Process& d) const { d.lastDetectorLevel = lastDetectorLevel; }
 
 private:
-    static double levelInDb (double level)
-    {
-        return level > 0.0 ? std::max (20.0 * Fast_Math::log10 (level), -100.0) : -100.0;
-    }
-
     double reduce (double levelDb, double threshold, double modulation)
     {
         const double over = levelDb - threshold;
@@ -228,32 +231,41 @@ private:
 
         if (rmsOn)
         {
-            rmsState = (rmsState - g * g) * rmsCoefficient + g * g;
+            // The mean square's old share is ready before this sample's reduction is.
+            rmsState = rmsState * rmsCoefficient + (g * g) * rmsInput;
             g = std::sqrt (rmsState);
         }
 
-        // Without the blend, attackBlend is 0 and the product leaves the coefficient as it is.
+        // Without the blend, attackBlend is 0 and the product leaves the coefficient as it is. The coefficients
+        // and their complements depend on the previous sample only.
         const double a = attackCoefficient - modulation * attackBlend;
         const double r = releaseBlendOn ? std::min (1.0, releaseCoefficient - modulation * releaseBlend)
                                         : releaseCoefficient;
-        const double c = g > envelope ? a : r;
-        envelope = c == 0.0 ? g : g + c * (envelope - g);
+        const bool attacking = g > envelope;
+        const double c = attacking ? a : r;
+        const double rest = attacking ? 1.0 - a : 1.0 - r;
+        envelope = envelope * c + g * rest;
 
         // The optical detection without a table follows the envelope and lags the static curve by at most
-        // floorDepth.
-        const double lagged = envelope < limit
-                                  ? floorDepth / ((limit - envelope) * 0.01666667 + 1.0) + (limit - floorDepth)
-                                  : envelope;
-        const double h = envelope + optoMix * (lagged - envelope);
-        return h >= 100.0 ? 0.0 : Fast_Math::exp10 (-0.05 * h);
+        // floorDepth: h = e + mix (lagged - e) with lagged = floorDepth / ((limit - e) / 60 + 1) + limit -
+        // floorDepth, the terms that do not wait for e formed first.
+        double h = envelope;
+        if (envelope < limit)
+        {
+            constexpr double perDb = 0.01666667;
+            const double ready = optoMix * (limit - floorDepth);
+            const double denominator = (limit * perDb + 1.0) - envelope * perDb;
+            h = (envelope * envelopeShare + ready) + lagNumerator / denominator;
+        }
+        return h >= 100.0 ? 0.0 : Fast_Math_Dyn::gainOfDecibels (-h);
     }
 
     const double slope, kneeHalfWidth, kneeScale;
     const bool rmsOn;
-    const double rmsCoefficient, attackCoefficient, releaseCoefficient, attackBlend;
+    const double rmsCoefficient, rmsInput, attackCoefficient, releaseCoefficient, attackBlend;
     const bool releaseBlendOn;
     const double releaseBlend;
     const bool sumDetection;
-    const double optoMix, floorDepth;
+    const double optoMix, envelopeShare, floorDepth, lagNumerator;
     double envelope, rmsState, staticReduction, lastDetectorLevel;
 };
