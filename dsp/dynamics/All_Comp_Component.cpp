@@ -103,7 +103,7 @@ void All_Comp_Component::prepareToPlay (double newSampleRate, int blockSize, int
     maxBlockSize = blockSize;
     dryBuffer.setSize (juce::jmax (1, juce::jmin (channels, 2)), blockSize, false, true, false);
     dryBuffer.clear();
-    parallelGains.setSize (2, blockSize, false, true, false);
+    parallelGains.setSize (4, blockSize, false, true, false);
     parallelGains.clear();
 
     for (int c = 0; c < 2; ++c)
@@ -578,15 +578,13 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
     if (masterOn)
         masterPath.processStereoBlock (io[0], channels == 2 ? io[1] : io[0], masterGains, n);
 
-    for (int i = 0; i < n; ++i)
+    // The side-chain filters too hear the input (or the key) alone.
+    double* const sideChain[2] = { parallelGains.getWritePointer (2), parallelGains.getWritePointer (3) };
+    if constexpr (channels == 2)
     {
-        double in[2] = { 0.0, 0.0 }, sc[2] = { 0.0, 0.0 }, det[2] = { 0.0, 0.0 };
-
-        if constexpr (channels == 2)
+        for (int i = 0; i < n; ++i)
         {
-            in[0] = io[0][i];
-            in[1] = io[1][i];
-            auto s = side[0] != nullptr ? Stereo_Pair::load (side[0], side[1], i) : Stereo_Pair::make (in[0], in[1]);
+            auto s = side[0] != nullptr ? Stereo_Pair::load (side[0], side[1], i) : Stereo_Pair::load (io[0], io[1], i);
             if (highPassOn)
                 s = highPassPair.tick (s);
             if (lowShelfOn)
@@ -595,12 +593,14 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
                 s = highShelfPair.tick (s);
             if (glueOn)
                 s = gluePair.tick (s);
-            Stereo_Pair::split (s, sc[0], sc[1]);
+            Stereo_Pair::store (s, sideChain[0], sideChain[1], i);
         }
-        else
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
         {
-            in[0] = io[0][i];
-            double s = side[0] != nullptr ? side[0][i] : in[0];
+            double s = side[0] != nullptr ? side[0][i] : io[0][i];
             if (highPassOn)
                 s = highPass[0].tick (s);
             if (lowShelfOn)
@@ -609,7 +609,17 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
                 s = highShelf[0].tick (s);
             if (glueOn)
                 s = glue[0].tick (s);
-            sc[0] = s;
+            sideChain[0][i] = s;
+        }
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        double in[2] = { 0.0, 0.0 }, sc[2] = { 0.0, 0.0 }, det[2] = { 0.0, 0.0 };
+        for (int c = 0; c < channels; ++c)
+        {
+            in[c] = io[c][i];
+            sc[c] = sideChain[c][i];
         }
 
         for (int c = 0; c < channels; ++c)

@@ -159,7 +159,7 @@ private:
     double sampleRateInv = 1.0 / 48000.0;
     int maxBlockSize = 0;
     juce::AudioBuffer<double> dryBuffer;
-    juce::AudioBuffer<double> parallelGains; // the parallel VCA and Master paths' gains for one chunk
+    juce::AudioBuffer<double> parallelGains; // one chunk's parallel VCA and Master gains and side chain
 
     // Per-sample state carried to the next sample.
     double previousOutput[2] = { 0.0, 0.0 };
