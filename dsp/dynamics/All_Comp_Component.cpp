@@ -507,7 +507,8 @@ template <int Algorithm, typename Detector> double detectOne (Detector& d, doubl
 template <int Algorithm, int Routing, int Layout, bool Lean>
 STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const double* const* side, int n)
 {
-    static_assert (!Lean || Algorithm == 0, "the lean step is the Modern detector's");
+    static_assert (!Lean || Algorithm == 0 || (Algorithm == 4 && Layout == layoutLinked && Routing != 2),
+                   "lean steps: the Modern detector's, and the linked OPTO detector's at a fixed threshold");
     constexpr int channels = Layout == layoutMono ? 1 : 2;
 
     const bool highPassOn = sidechainHighPassHz >= 20;
@@ -545,6 +546,10 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
     double vcaOut[2] = { vcaOutput[0], vcaOutput[1] };
     double masterOut[2] = { masterOutput[0], masterOutput[1] };
     double g[2] = { 1.0, 1.0 };
+    // The blend's feedback, fbWeight times the previous output, as feedScaled * g + feedRest: the part that waits
+    // for the previous gain is one product and one sum. The chunk starts from the stored output.
+    double feedScaled[2] = { 0.0, 0.0 };
+    double feedRest[2] = { fbWeight * previous[0], fbWeight * previous[1] };
     double lastOffset = 0.0, lastModulation = 0.0;
 
     auto& first = activeFirst<Algorithm> (*this);
@@ -554,7 +559,8 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
     auto& masterPath = *parallelMaster.left;
 
     // The Modern detectors' lean steps take the threshold and the modulation from here.
-    using Lean_Step = std::conditional_t<Lean, Modern_Lean_Step, Empty_Step>;
+    using Lean_Step = std::conditional_t<!Lean, Empty_Step,
+                                         std::conditional_t<Algorithm == 0, Modern_Lean_Step, NewComp1_Lean_Step>>;
     Lean_Step leanLeft (leftDetector), leanRight (rightDetector);
     double leanThreshold[2] = { 0.0, 0.0 }, leanModulation[2] = { 0.0, 0.0 };
     if constexpr (Lean)
@@ -627,14 +633,18 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
             const double s = sc[c];
 
             if constexpr (Routing == 1)
-                det[c] = fbWeight * previous[c] + ffWeight * s;
+                det[c] = feedScaled[c] * g[c] + (feedRest[c] + ffWeight * s);
             else if constexpr (Routing == 2)
                 det[c] = fbSide[c] + (vcaOut[c] + masterOut[c]); // the parallel share is ready early
             else
                 det[c] = s;
         }
 
-        if constexpr (Lean)
+        if constexpr (Lean && Algorithm == 4)
+        {
+            g[0] = g[1] = std::max (leanLeft.stereo (det[0], det[1]), floorLimit);
+        }
+        else if constexpr (Lean)
         {
             if constexpr (Layout == layoutLinked)
                 g[0] = g[1] = std::max (leanLeft.stereo (det[0], det[1], leanThreshold[0], leanModulation[0]),
@@ -709,6 +719,11 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
         {
             double o = out[c] + vcaOut[c] + masterOut[c];
             previous[c] = o;
+            if constexpr (Routing == 1)
+            {
+                feedScaled[c] = fbWeight * in[c];
+                feedRest[c] = fbWeight * (vcaOut[c] + masterOut[c]);
+            }
             if constexpr (Algorithm == 5)
             {
                 double y = juce::jlimit (-1.2, 1.2, 0.5 * o);
@@ -723,7 +738,11 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
     if (n <= 0)
         return;
 
-    if constexpr (Lean)
+    if constexpr (Lean && Algorithm == 4)
+    {
+        leanLeft.storeTo (leftDetector);
+    }
+    else if constexpr (Lean)
     {
         leanLeft.storeTo (leftDetector);
         if constexpr (Layout == layoutLinked)
@@ -778,6 +797,15 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
 template <int Algorithm, int Routing>
 void All_Comp_Component::runSamplesForLayout (int layout, double* const* io, const double* const* side, int n)
 {
+    if constexpr (Algorithm == 4 && Routing != 2)
+    {
+        if (layout == layoutLinked && NewComp1_Lean_Step::applies (*opto[0].left))
+        {
+            runSamples<4, Routing, layoutLinked, true> (io, side, n);
+            return;
+        }
+    }
+
     if constexpr (Algorithm == 0)
     {
         if (Modern_Lean_Step::applies (*modern[0].left) && Modern_Lean_Step::applies (*modern[0].right))

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dsp/util/Fast_Math.h"
+#include "dsp/util/Fast_Math_Dyn.h"
 #include "dsp/dynamics/F_Math.h"
 #include "dsp/dynamics/Detector_Rules.h"
 
@@ -127,3 +128,87 @@ inline double NewComp1::compressor (const double& a, const double& b)
     lastGain = useDbTable ? F_Math::dbtovol (-envelope) : Fast_Math::exp10 (-0.05 * envelope);
     return lastGain;
 }
+
+// NewComp1's stereo step for a block whose time constants and ratio are not modulated: settings and state in
+// locals for the block, only the last sample's values written back. The law is process_LR's; the shared RMS
+// stage and the ballistics are written so fewer operations wait on each other from one sample to the next, and
+// the mean of the two RMS values goes to the dB with its scaling folded in (each a rounding from the plain form).
+class NewComp1_Lean_Step
+{
+public:
+    static bool applies (const NewComp1& d)
+    {
+        return d.ratioModAmount == 0.0 && !Detector_Rules::timeModulated (d.attackModAmount)
+               && !Detector_Rules::timeModulated (d.releaseModAmount);
+    }
+
+    explicit NewComp1_Lean_Step (const NewComp1& d)
+        : threshold (d.threshold)
+        , invRatio (d.invRatio)
+        , kneeWidth (d.kneeWidth)
+        , kneeScale (d.kneeScale)
+        , attack (d.attackCoefficient)
+        , release (d.releaseCoefficient)
+        , rmsOn (d.rmsTime > 0.0)
+        , rmsCoefficient (d.rmsCoefficient)
+        , rmsInput (1.0 - d.rmsCoefficient)
+        , envelope (d.envelope)
+        , rmsState (d.rmsState)
+        , lastInputLevel (d.lastInputLevel)
+        , staticOutputLevel (d.staticOutputLevel)
+        , staticReduction (d.staticReduction)
+        , lastGain (d.lastGain)
+        , useDbTable (d.useDbTable)
+    {
+    }
+
+    double stereo (double l, double r)
+    {
+        // Twice the channel mean: the RMS values' 0.7 and the mean's halving are folded into one product.
+        double twiceMean = l + r;
+        if (rmsOn)
+        {
+            const double first = rmsState * rmsCoefficient + (l * l) * rmsInput;
+            rmsState = first * rmsCoefficient + (r * r) * rmsInput;
+            twiceMean = 0.7 * (std::sqrt (first) + std::sqrt (rmsState));
+        }
+        twiceMean = std::abs (twiceMean);
+        const double levelDb = twiceMean >= 2e-6 ? Fast_Math_Dyn::decibelsOfHalf (twiceMean) : -120.0;
+        lastInputLevel = levelDb;
+
+        const double over = levelDb - threshold;
+        double out = levelDb;
+        if (2.0 * over >= kneeWidth)
+            out = threshold + over * invRatio;
+        else if (2.0 * std::abs (over) <= kneeWidth)
+        {
+            const double k = kneeWidth * 0.5 + over;
+            out = levelDb + k * k * (invRatio - 1.0) * kneeScale;
+        }
+        staticOutputLevel = out;
+        const double g = levelDb - out;
+        staticReduction = g;
+
+        const bool attacking = envelope <= g;
+        envelope = envelope * (attacking ? attack : release) + g * (attacking ? 1.0 - attack : 1.0 - release);
+        lastGain = useDbTable ? F_Math::dbtovol (-envelope) : Fast_Math_Dyn::gainOfDecibels (-envelope);
+        return lastGain;
+    }
+
+    void storeTo (NewComp1& d) const
+    {
+        d.envelope = envelope;
+        d.rmsState = rmsState;
+        d.lastInputLevel = lastInputLevel;
+        d.staticOutputLevel = staticOutputLevel;
+        d.staticReduction = staticReduction;
+        d.lastGain = lastGain;
+    }
+
+private:
+    const double threshold, invRatio, kneeWidth, kneeScale, attack, release;
+    const bool rmsOn;
+    const double rmsCoefficient, rmsInput;
+    double envelope, rmsState, lastInputLevel, staticOutputLevel, staticReduction, lastGain;
+    const bool useDbTable;
+};
