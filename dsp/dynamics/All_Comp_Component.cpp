@@ -442,7 +442,7 @@ struct Side_Filter_Pair
 // Stands in for the Modern detectors' lean step in the loops that do not use it.
 struct Empty_Step
 {
-    template <typename Detector> explicit Empty_Step (const Detector&) {}
+    template <typename Detector> explicit Empty_Step (const Detector&) { }
 };
 
 enum Chunk_Layout
@@ -578,7 +578,8 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
     if (vcaOn)
         for (int i = 0; i < n; ++i)
         {
-            const double level = channels == 2 ? std::max (std::abs (io[0][i]), std::abs (io[1][i])) : std::abs (io[0][i]);
+            const double level
+                = channels == 2 ? std::max (std::abs (io[0][i]), std::abs (io[1][i])) : std::abs (io[0][i]);
             vcaGains[i] = vcaPath.processSidechain (50.0 * level);
         }
     if (masterOn)
@@ -647,8 +648,8 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
         else if constexpr (Lean)
         {
             if constexpr (Layout == layoutLinked)
-                g[0] = g[1] = std::max (leanLeft.stereo (det[0], det[1], leanThreshold[0], leanModulation[0]),
-                                        floorLimit);
+                g[0] = g[1]
+                    = std::max (leanLeft.stereo (det[0], det[1], leanThreshold[0], leanModulation[0]), floorLimit);
             else
             {
                 g[0] = std::max (leanLeft.mono (det[0], leanThreshold[0], leanModulation[0]), floorLimit);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "dsp/filters/Biquad.h"
 #include "dsp/dynamics/Master_A_Comp.h"
 #include "dsp/dynamics/Master_MasterComp.h"
 #include "dsp/dynamics/Master_NewComp1.h"
 #include "dsp/dynamics/Master_NewComp2.h"
 #include "dsp/dynamics/Master_SComp.h"
 #include "dsp/dynamics/Master_Tube_comp.h"
+#include "dsp/filters/Biquad.h"
 #include "dsp/stereo/Stereo_Imager.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

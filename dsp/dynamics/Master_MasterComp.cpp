@@ -66,7 +66,8 @@ void GainDynamics::processStereoBlock (const double* left, const double* right, 
 
         const double over = levelDb - t0;
         const double k = width * 0.5 + over;
-        const double inKnee = whereGreaterOrEqual (width, 2.0 * std::abs (over), levelDb + k * k * lean * scale, levelDb);
+        const double inKnee
+            = whereGreaterOrEqual (width, 2.0 * std::abs (over), levelDb + k * k * lean * scale, levelDb);
         const double out = whereGreaterOrEqual (2.0 * over, width, t0 + over * inverse, inKnee);
         t = out - levelDb;
 

@@ -3,9 +3,9 @@
 #include "dsp/dynamics/Detector_Pair.h"
 #include <cmath>
 
-#include "dsp/util/Fast_Math.h"
-#include "dsp/dynamics/F_Math.h"
 #include "dsp/dynamics/Detector_Rules.h"
+#include "dsp/dynamics/F_Math.h"
+#include "dsp/util/Fast_Math.h"
 
 // Master detector: an instant-attack level follower shared by both channels, a dB gain computer with a
 // soft knee and one-pole ballistics on the reduction. Times in seconds, levels in dB, reduction negative.

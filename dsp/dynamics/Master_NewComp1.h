@@ -3,10 +3,10 @@
 #include "dsp/dynamics/Detector_Pair.h"
 #include <cmath>
 
+#include "dsp/dynamics/Detector_Rules.h"
+#include "dsp/dynamics/F_Math.h"
 #include "dsp/util/Fast_Math.h"
 #include "dsp/util/Fast_Math_Dyn.h"
-#include "dsp/dynamics/F_Math.h"
-#include "dsp/dynamics/Detector_Rules.h"
 
 // OPTO detector: level of the signed channel mean, a wide soft knee and dB-domain ballistics.
 // Times in milliseconds, levels in dB, reduction positive.

@@ -2,12 +2,12 @@
 
 #include "dsp/dynamics/Detection.h"
 #include "dsp/dynamics/Detector_Pair.h"
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 
+#include "dsp/dynamics/Detector_Rules.h"
 #include "dsp/util/Fast_Math.h"
 #include "dsp/util/Fast_Math_Dyn.h"
-#include "dsp/dynamics/Detector_Rules.h"
 
 // Modern detector: dB gain computer with a soft knee, dB-domain ballistics and optical lag.
 // Times in milliseconds, levels and reductions in dB, reduction positive.
@@ -239,8 +239,8 @@ private:
         // Without the blend, attackBlend is 0 and the product leaves the coefficient as it is. The coefficients
         // and their complements depend on the previous sample only.
         const double a = attackCoefficient - modulation * attackBlend;
-        const double r = releaseBlendOn ? std::min (1.0, releaseCoefficient - modulation * releaseBlend)
-                                        : releaseCoefficient;
+        const double r
+            = releaseBlendOn ? std::min (1.0, releaseCoefficient - modulation * releaseBlend) : releaseCoefficient;
         const bool attacking = g > envelope;
         const double c = attacking ? a : r;
         const double rest = attacking ? 1.0 - a : 1.0 - r;

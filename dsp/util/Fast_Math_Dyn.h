@@ -2,11 +2,13 @@
 
 #include "dsp/util/Fast_Math.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #if defined(__SSE2__)
-    #include <emmintrin.h>
+#include <emmintrin.h>
 #endif
 
 // Natural logarithm and exponential for the compressor detectors, which work in nepers or feed a gain back
@@ -36,28 +38,62 @@ inline double log (double x) noexcept
     return (k * ln2High + entry.logCentre) + (k * ln2Low + lnOnePlusT);
 }
 
-// 20 log10 (s / 2), the level in dB of half of s (the mean of two magnitudes whose sum is s): the halving and
-// the scaling to dB are folded into the logarithm, which the detectors' feedback loops wait for. Fast path for
-// normal positive finite s / 2.
+namespace Detail
+{
+// One interval of the mantissa for decibelsOfHalf: Fast_Math's log intervals with the halving of the mantissa
+// and the centre folded into one factor, and the centre's logarithm in dB.
+struct Decibel_Entry
+{
+    double mantissaFactor; // mantissaScale / centre
+    double exponentOffset; // exponentAdd - 1023, less 1 for the halving of s
+    double centreDb; // 20 log10 (centre)
+};
+
+inline std::array<Decibel_Entry, 128> makeDecibelTable()
+{
+    // The intervals of Fast_Math's log table (computed here again, so no order of start-up matters): mantissas
+    // from about sqrt (2) up halved with the exponent raised, the intervals next to 1 centred on 1.
+    std::array<Decibel_Entry, 128> table {};
+    for (int i = 0; i < 128; ++i)
+    {
+        const bool halved = i >= 53;
+        const double scale = halved ? 0.5 : 1.0;
+        double centre = 1.0 + (i + 0.5) / 128.0;
+        if (i == 0 || i == 127)
+            centre = halved ? 2.0 : 1.0;
+        centre *= scale;
+        table[static_cast<std::size_t> (i)]
+            = { scale / centre, halved ? -1023.0 : -1024.0, 20.0 * std::log10 (centre) };
+    }
+    return table;
+}
+
+inline const std::array<Decibel_Entry, 128> decibelTable = makeDecibelTable();
+} // namespace Detail
+
+// 20 log10 (s / 2), the level in dB of half of s (the mean of two magnitudes whose sum is s). The detectors'
+// feedback loops wait for it, so it is built for few dependent operations: the mantissa against its interval's
+// centre in one product, the series in dB. Its error is absolute (about 1e-15 dB near 0 dB) rather than
+// relative to a vanishing value. Fast path for normal positive finite s / 2.
 inline double decibelsOfHalf (double s) noexcept
 {
     using namespace Fast_Math::Detail;
     if (!(s >= 0x1p-1021 && s <= 0x1.fffffffffffffp+1023))
         return 20.0 * std::log10 (0.5 * s);
 
+    constexpr double d = 0x1.15f2ced384f29p+3; // 20 / ln (10): dB per neper
+    constexpr double ln2Db = 0x1.8151824c7587fp+2; // 20 log10 (2)
     const std::uint64_t b = bitsOf (s);
-    const auto index = static_cast<int> ((b >> 45) & 127);
-    const auto& entry = logTable[static_cast<std::size_t> (index)];
-    // As Fast_Math::log10, with the exponent one lower for the halving.
+    const auto& entry = Detail::decibelTable[static_cast<std::size_t> ((b >> 45) & 127)];
     const double m = fromBits ((b & 0x000fffffffffffffull) | 0x3ff0000000000000ull);
-    const double k = static_cast<double> (static_cast<int> ((b >> 52) & 0x7ff) - 1024 + entry.exponentAdd);
-    const double t = (m * entry.mantissaScale - entry.centre) * entry.reciprocalCentre;
+    const double k = static_cast<double> (static_cast<int> ((b >> 52) & 0x7ff)) + entry.exponentOffset;
+    const double t = m * entry.mantissaFactor - 1.0;
+    // 20 log10 (1 + t) = d ln (1 + t) to t^8/8, in Estrin's scheme.
     const double t2 = t * t, t4 = t2 * t2;
-    const double p12 = t - 0.5 * t2, p34 = 1.0 / 3.0 - t * 0.25, p56 = 0.2 - t * (1.0 / 6.0),
-                 p78 = 1.0 / 7.0 - t * 0.125;
-    const double lnOnePlusT = p12 + (t2 * t) * (p34 + t2 * p56 + t4 * p78);
-    constexpr double decibelsPerNeper = 0x1.15f2ced384f29p+3; // 20 / ln (10)
-    return ((k * ln2High + entry.logCentre) + (k * ln2Low + lnOnePlusT)) * decibelsPerNeper;
+    const double p12 = d * t - (0.5 * d) * t2, p34 = d / 3.0 - t * (0.25 * d), p56 = 0.2 * d - t * (d / 6.0),
+                 p78 = d / 7.0 - t * (0.125 * d);
+    const double series = p12 + (t2 * t) * (p34 + t2 * p56 + t4 * p78);
+    return (k * ln2Db + entry.centreDb) + series;
 }
 
 // 10^(db / 20), the gain of a level in dB, with the scaling folded into the exponential's reduction (Fast_Math's
