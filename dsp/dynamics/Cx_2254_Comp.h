@@ -94,7 +94,9 @@ public:
     std::unique_ptr<All_EQ_Component> eqHigh;
 
 private:
+
     int channelCount = 2;
     double sampleRate = 48000.0;
     juce::AudioBuffer<double> sidechainCopy;
 };
+
