@@ -117,8 +117,9 @@ inline double gainOfDecibels (double db) noexcept
     const double q = r + r2 * (0.5 + r * (1.0 / 6.0)) + (r2 * r2) * (1.0 / 24.0 + r * (1.0 / 120.0));
     const auto ni = static_cast<std::int64_t> (n);
     const double entry = exp2Table[static_cast<std::size_t> (ni & 63)];
-    const double scale = fromBits (static_cast<std::uint64_t> ((ni >> 6) + 1023) << 52);
-    return (entry + entry * q) * scale;
+    // The table entry scaled first (exact in the normal range), off the path that waits for q.
+    const double scaled = entry * fromBits (static_cast<std::uint64_t> ((ni >> 6) + 1023) << 52);
+    return scaled + scaled * q;
 }
 
 // e^y. Fast path for results in the normal range.
@@ -138,8 +139,9 @@ inline double exp (double y) noexcept
     const double q = r + r2 * (0.5 + r * (1.0 / 6.0)) + (r2 * r2) * (1.0 / 24.0 + r * (1.0 / 120.0));
     const auto ni = static_cast<std::int64_t> (n);
     const double entry = exp2Table[static_cast<std::size_t> (ni & 63)];
-    const double scale = fromBits (static_cast<std::uint64_t> ((ni >> 6) + 1023) << 52);
-    return (entry + entry * q) * scale;
+    // The table entry scaled first (exact in the normal range), off the path that waits for q.
+    const double scaled = entry * fromBits (static_cast<std::uint64_t> ((ni >> 6) + 1023) << 52);
+    return scaled + scaled * q;
 }
 
 // a where x > y, else b (also where either is NaN), without a branch: in the detectors' loops the comparison
