@@ -61,8 +61,10 @@ void GainDynamics::processStereoBlock (const double* left, const double* right, 
         const double xr = std::abs (right[i]);
         follower += (xr - follower) * whereGreater (xr, follower, up, down);
         rightLevel = follower;
-        mean = (leftLevel + rightLevel) * 0.5;
-        const double levelDb = mean > 1e-5 ? 20.0 * Fast_Math::log10 (mean) : -100.0;
+        const double sum = leftLevel + rightLevel;
+        mean = sum * 0.5;
+        // The mean's halving and the scaling to dB folded into the logarithm.
+        const double levelDb = mean > 1e-5 ? Fast_Math_Dyn::decibelsOfHalf (sum) : -100.0;
 
         const double over = levelDb - t0;
         const double k = width * 0.5 + over;
