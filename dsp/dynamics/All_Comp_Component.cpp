@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -102,6 +103,8 @@ void All_Comp_Component::prepareToPlay (double newSampleRate, int blockSize, int
     maxBlockSize = blockSize;
     dryBuffer.setSize (juce::jmax (1, juce::jmin (channels, 2)), blockSize, false, true, false);
     dryBuffer.clear();
+    parallelGains.setSize (4, blockSize, false, true, false);
+    parallelGains.clear();
 
     for (int c = 0; c < 2; ++c)
     {
@@ -436,6 +439,12 @@ struct Side_Filter_Pair
     }
 };
 
+// Stands in for the Modern detectors' lean step in the loops that do not use it.
+struct Empty_Step
+{
+    template <typename Detector> explicit Empty_Step (const Detector&) { }
+};
+
 enum Chunk_Layout
 {
     layoutLinked, // two channels, one detector on both
@@ -495,9 +504,11 @@ template <int Algorithm, typename Detector> double detectOne (Detector& d, doubl
 // The per-sample loop with the algorithm, routing and channel layout fixed for the chunk, filters and
 // carried values in locals. The arithmetic and its order are those of one sample at a time through the
 // engine's members; only the last sample's values are written back.
-template <int Algorithm, int Routing, int Layout>
+template <int Algorithm, int Routing, int Layout, bool Lean>
 STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const double* const* side, int n)
 {
+    static_assert (!Lean || Algorithm == 0 || (Algorithm == 4 && Layout == layoutLinked && Routing != 2),
+                   "lean steps: the Modern detector's, and the linked OPTO detector's at a fixed threshold");
     constexpr int channels = Layout == layoutMono ? 1 : 2;
 
     const bool highPassOn = sidechainHighPassHz >= 20;
@@ -535,6 +546,10 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
     double vcaOut[2] = { vcaOutput[0], vcaOutput[1] };
     double masterOut[2] = { masterOutput[0], masterOutput[1] };
     double g[2] = { 1.0, 1.0 };
+    // The blend's feedback, fbWeight times the previous output, as feedScaled * g + feedRest: the part that waits
+    // for the previous gain is one product and one sum. The chunk starts from the stored output.
+    double feedScaled[2] = { 0.0, 0.0 };
+    double feedRest[2] = { fbWeight * previous[0], fbWeight * previous[1] };
     double lastOffset = 0.0, lastModulation = 0.0;
 
     auto& first = activeFirst<Algorithm> (*this);
@@ -543,15 +558,40 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
     auto& vcaPath = *parallelVca.left;
     auto& masterPath = *parallelMaster.left;
 
-    for (int i = 0; i < n; ++i)
+    // The Modern detectors' lean steps take the threshold and the modulation from here.
+    using Lean_Step = std::conditional_t<!Lean, Empty_Step,
+                                         std::conditional_t<Algorithm == 0, Modern_Lean_Step, NewComp1_Lean_Step>>;
+    Lean_Step leanLeft (leftDetector), leanRight (rightDetector);
+    double leanThreshold[2] = { 0.0, 0.0 }, leanModulation[2] = { 0.0, 0.0 };
+    if constexpr (Lean)
     {
-        double in[2] = { 0.0, 0.0 }, sc[2] = { 0.0, 0.0 }, det[2] = { 0.0, 0.0 };
+        leanThreshold[0] = leftDetector.threshold;
+        leanThreshold[1] = rightDetector.threshold;
+        leanModulation[0] = leftDetector.modulation;
+        leanModulation[1] = rightDetector.modulation;
+    }
 
-        if constexpr (channels == 2)
+    // The parallel paths hear the input alone: each runs over the chunk first, so its own recursion does not
+    // queue behind the detector's feedback loop below.
+    double* const vcaGains = parallelGains.getWritePointer (0);
+    double* const masterGains = parallelGains.getWritePointer (1);
+    if (vcaOn)
+        for (int i = 0; i < n; ++i)
         {
-            in[0] = io[0][i];
-            in[1] = io[1][i];
-            auto s = side[0] != nullptr ? Stereo_Pair::load (side[0], side[1], i) : Stereo_Pair::make (in[0], in[1]);
+            const double level
+                = channels == 2 ? std::max (std::abs (io[0][i]), std::abs (io[1][i])) : std::abs (io[0][i]);
+            vcaGains[i] = vcaPath.processSidechain (50.0 * level);
+        }
+    if (masterOn)
+        masterPath.processStereoBlock (io[0], channels == 2 ? io[1] : io[0], masterGains, n);
+
+    // The side-chain filters too hear the input (or the key) alone.
+    double* const sideChain[2] = { parallelGains.getWritePointer (2), parallelGains.getWritePointer (3) };
+    if constexpr (channels == 2)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            auto s = side[0] != nullptr ? Stereo_Pair::load (side[0], side[1], i) : Stereo_Pair::load (io[0], io[1], i);
             if (highPassOn)
                 s = highPassPair.tick (s);
             if (lowShelfOn)
@@ -560,12 +600,14 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
                 s = highShelfPair.tick (s);
             if (glueOn)
                 s = gluePair.tick (s);
-            Stereo_Pair::split (s, sc[0], sc[1]);
+            Stereo_Pair::store (s, sideChain[0], sideChain[1], i);
         }
-        else
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
         {
-            in[0] = io[0][i];
-            double s = side[0] != nullptr ? side[0][i] : in[0];
+            double s = side[0] != nullptr ? side[0][i] : io[0][i];
             if (highPassOn)
                 s = highPass[0].tick (s);
             if (lowShelfOn)
@@ -574,7 +616,17 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
                 s = highShelf[0].tick (s);
             if (glueOn)
                 s = glue[0].tick (s);
-            sc[0] = s;
+            sideChain[0][i] = s;
+        }
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        double in[2] = { 0.0, 0.0 }, sc[2] = { 0.0, 0.0 }, det[2] = { 0.0, 0.0 };
+        for (int c = 0; c < channels; ++c)
+        {
+            in[c] = io[c][i];
+            sc[c] = sideChain[c][i];
         }
 
         for (int c = 0; c < channels; ++c)
@@ -582,14 +634,32 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
             const double s = sc[c];
 
             if constexpr (Routing == 1)
-                det[c] = fbWeight * previous[c] + ffWeight * s;
+                det[c] = feedScaled[c] * g[c] + (feedRest[c] + ffWeight * s);
             else if constexpr (Routing == 2)
-                det[c] = fbSide[c] + vcaOut[c] + masterOut[c];
+                det[c] = fbSide[c] + (vcaOut[c] + masterOut[c]); // the parallel share is ready early
             else
                 det[c] = s;
         }
 
-        if constexpr (Layout == layoutLinked)
+        if constexpr (Lean && Algorithm == 4)
+        {
+            g[0] = g[1] = std::max (leanLeft.stereo (det[0], det[1]), floorLimit);
+        }
+        else if constexpr (Lean)
+        {
+            if constexpr (Layout == layoutLinked)
+                g[0] = g[1]
+                    = std::max (leanLeft.stereo (det[0], det[1], leanThreshold[0], leanModulation[0]), floorLimit);
+            else
+            {
+                g[0] = std::max (leanLeft.mono (det[0], leanThreshold[0], leanModulation[0]), floorLimit);
+                if constexpr (Layout == layoutDual)
+                    g[1] = std::max (leanRight.mono (det[1], leanThreshold[1], leanModulation[1]), floorLimit);
+                else
+                    g[1] = g[0];
+            }
+        }
+        else if constexpr (Layout == layoutLinked)
         {
             g[0] = g[1] = std::max (detectPair<Algorithm> (leftDetector, det[0], det[1]), floorLimit);
         }
@@ -609,19 +679,24 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
             for (int c = 0; c < channels; ++c)
                 fbSide[c] = sc[c] * g[c];
             lastOffset = fbAmount * std::sqrt (std::min (g[0], g[1]));
-            first.Add_Threshold_For_FeedBack (lastOffset);
+            if constexpr (Lean)
+                leanThreshold[0] = leanThreshold[1] = first.thresholdSetting + lastOffset;
+            else
+                first.Add_Threshold_For_FeedBack (lastOffset);
         }
 
         if (modulated)
         {
             lastModulation = 1.0 - std::min (g[0], g[1]);
-            first.setModulation (lastModulation);
+            if constexpr (Lean)
+                leanModulation[0] = leanModulation[1] = lastModulation;
+            else
+                first.setModulation (lastModulation);
         }
 
         if (vcaOn)
         {
-            const double level = channels == 2 ? std::max (std::abs (in[0]), std::abs (in[1])) : std::abs (in[0]);
-            const double gv = vcaPath.processSidechain (50.0 * level);
+            const double gv = vcaGains[i];
             for (int c = 0; c < channels; ++c)
                 vcaOut[c] = vcaShare * gv * in[c];
         }
@@ -632,7 +707,7 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
 
         if (masterOn)
         {
-            const double p = masterPath.ProcessStereo (in[0], channels == 2 ? in[1] : in[0]);
+            const double p = masterGains[i];
             for (int c = 0; c < channels; ++c)
                 masterOut[c] = masterShare * p * in[c];
         }
@@ -645,6 +720,11 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
         {
             double o = out[c] + vcaOut[c] + masterOut[c];
             previous[c] = o;
+            if constexpr (Routing == 1)
+            {
+                feedScaled[c] = fbWeight * in[c];
+                feedRest[c] = fbWeight * (vcaOut[c] + masterOut[c]);
+            }
             if constexpr (Algorithm == 5)
             {
                 double y = juce::jlimit (-1.2, 1.2, 0.5 * o);
@@ -658,6 +738,19 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
 
     if (n <= 0)
         return;
+
+    if constexpr (Lean && Algorithm == 4)
+    {
+        leanLeft.storeTo (leftDetector);
+    }
+    else if constexpr (Lean)
+    {
+        leanLeft.storeTo (leftDetector);
+        if constexpr (Layout == layoutLinked)
+            leanLeft.storeStereoLevelTo (leftDetector);
+        if constexpr (Layout == layoutDual)
+            leanRight.storeTo (rightDetector);
+    }
 
     if constexpr (channels == 2)
     {
@@ -705,16 +798,45 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
 template <int Algorithm, int Routing>
 void All_Comp_Component::runSamplesForLayout (int layout, double* const* io, const double* const* side, int n)
 {
+    if constexpr (Algorithm == 4 && Routing != 2)
+    {
+        if (layout == layoutLinked && NewComp1_Lean_Step::applies (*opto[0].left))
+        {
+            runSamples<4, Routing, layoutLinked, true> (io, side, n);
+            return;
+        }
+    }
+
+    if constexpr (Algorithm == 0)
+    {
+        if (Modern_Lean_Step::applies (*modern[0].left) && Modern_Lean_Step::applies (*modern[0].right))
+        {
+            switch (layout)
+            {
+            case layoutLinked:
+                runSamples<0, Routing, layoutLinked, true> (io, side, n);
+                break;
+            case layoutDual:
+                runSamples<0, Routing, layoutDual, true> (io, side, n);
+                break;
+            default:
+                runSamples<0, Routing, layoutMono, true> (io, side, n);
+                break;
+            }
+            return;
+        }
+    }
+
     switch (layout)
     {
     case layoutLinked:
-        runSamples<Algorithm, Routing, layoutLinked> (io, side, n);
+        runSamples<Algorithm, Routing, layoutLinked, false> (io, side, n);
         break;
     case layoutDual:
-        runSamples<Algorithm, Routing, layoutDual> (io, side, n);
+        runSamples<Algorithm, Routing, layoutDual, false> (io, side, n);
         break;
     default:
-        runSamples<Algorithm, Routing, layoutMono> (io, side, n);
+        runSamples<Algorithm, Routing, layoutMono, false> (io, side, n);
         break;
     }
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "dsp/filters/Biquad.h"
 #include "dsp/dynamics/Master_A_Comp.h"
 #include "dsp/dynamics/Master_MasterComp.h"
 #include "dsp/dynamics/Master_NewComp1.h"
 #include "dsp/dynamics/Master_NewComp2.h"
 #include "dsp/dynamics/Master_SComp.h"
 #include "dsp/dynamics/Master_Tube_comp.h"
+#include "dsp/filters/Biquad.h"
 #include "dsp/stereo/Stereo_Imager.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -147,7 +147,7 @@ private:
     void updateSidechainHighPass();
     void applyVariableAmounts();
     void processChunk (double* const* io, const double* const* side, int channels, int n);
-    template <int Algorithm, int Routing, int Layout>
+    template <int Algorithm, int Routing, int Layout, bool Lean>
     void runSamples (double* const* io, const double* const* side, int n);
     template <int Algorithm, int Routing>
     void runSamplesForLayout (int layout, double* const* io, const double* const* side, int n);
@@ -159,6 +159,7 @@ private:
     double sampleRateInv = 1.0 / 48000.0;
     int maxBlockSize = 0;
     juce::AudioBuffer<double> dryBuffer;
+    juce::AudioBuffer<double> parallelGains; // one chunk's parallel VCA and Master gains and side chain
 
     // Per-sample state carried to the next sample.
     double previousOutput[2] = { 0.0, 0.0 };

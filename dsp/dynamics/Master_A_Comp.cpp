@@ -1,5 +1,5 @@
 #include "dsp/dynamics/Master_A_Comp.h"
-#include "dsp/util/Decibels.h"
+#include "dsp/util/Fast_Math_Dyn.h"
 
 #include "dsp/dynamics/Detector_Rules.h"
 
@@ -8,7 +8,7 @@
 
 double dbToNepers (const double& db)
 {
-    return std::log (Decibels::toGainUnfloored (db));
+    return Fast_Math_Dyn::dbToNepers (db);
 }
 
 void A_Comp::prepareToPlay (const double& newSampleRate)
@@ -44,7 +44,7 @@ double A_Comp::processStereo (double l, const double& r)
 
 double A_Comp::processSidechain (const double& level)
 {
-    const double u = std::log (std::max (level, 1e-6)) - threshold;
+    const double u = Fast_Math_Dyn::log (std::max (level, 1e-6)) - threshold;
 
     double negativeSlope = -slope;
     if (std::abs (ratioModAmount) > 0.001)
@@ -67,7 +67,7 @@ double A_Comp::processSidechain (const double& level)
         r = coefficientFor (Detector_Rules::modulatedTime (releaseTime, modulation, releaseModAmount));
 
     envelope += (g - envelope) * (g > envelope ? a : r);
-    return std::exp (-envelope);
+    return Fast_Math_Dyn::exp (-envelope);
 }
 
 void Master_A_Comp::prepareToPlay (const double& newSampleRate)
@@ -105,6 +105,6 @@ bool Master_A_Comp::Parameter (const float& threshold, const float& ratio, const
 
 void Master_A_Comp::Add_Threshold_For_FeedBack (const double& offsetDb)
 {
-    thresholdOffset = dbToNepers (offsetDb);
+    thresholdOffset = Fast_Math_Dyn::dbToNepers (offsetDb);
     left->threshold = right->threshold = thresholdSetting + thresholdOffset;
 }

@@ -1,5 +1,6 @@
 #include "dsp/dynamics/Master_MasterComp.h"
 #include "dsp/util/Fast_Math.h"
+#include "dsp/util/Fast_Math_Dyn.h"
 
 #include "dsp/dynamics/Detector_Rules.h"
 #include "dsp/dynamics/F_Math.h"
@@ -24,76 +25,66 @@ void GainDynamics::prepareToPlay (const double& newSampleRate)
     rmsState = rmsCoefficient = rmsTime = 0.0;
 }
 
-double GainDynamics::followLevel (double x)
+void GainDynamics::processStereoBlock (const double* left, const double* right, double* gains, int n)
 {
-    if (rmsTime > 0.0)
-        x = Detector_Rules::rmsStep (rmsState, rmsCoefficient, x);
-    x = std::abs (x);
-    level += (x - level) * (x > level ? levelAttack : levelRelease);
-    return level;
-}
+    if (n <= 0)
+        return;
 
-double GainDynamics::targetReduction (const double& levelDb) const
-{
-    const double over = levelDb - threshold;
-    const bool modulated = ratioModAmount != 0.0;
-    const double modRatio = modulated ? Detector_Rules::modulatedRatio (ratio, modulation, ratioModAmount) : ratio;
-
-    double out = levelDb;
-    if (2.0 * over >= kneeWidth)
-        out = threshold + (modulated ? over / modRatio : over * invRatio);
-    else if (2.0 * std::abs (over) <= kneeWidth)
+    // Without an RMS stage or modulation the settings hold for the block: the follower, gain computer and
+    // ballistics run on locals, and only the last sample's values are written back.
+    const bool plain = !(rmsTime > 0.0) && ratioModAmount == 0.0 && !attackBlendOn && !releaseBlendOn
+                       && !Detector_Rules::timeModulated (attackModAmount)
+                       && !Detector_Rules::timeModulated (releaseModAmount);
+    if (!plain)
     {
-        const double lean = modulated ? 1.0 / modRatio - 1.0 : invRatio - 1.0;
-        const double k = kneeWidth * 0.5 + over;
-        out = levelDb + k * k * lean * kneeScale;
+        for (int i = 0; i < n; ++i)
+            gains[i] = ProcessStereo (left[i], right[i]);
+        return;
     }
-    return out - levelDb;
-}
 
-double GainDynamics::tick (const double& newTarget)
-{
-    double a = attackCoefficient;
-    if (attackBlendOn)
-        a = attackCoefficient - modulation * attackBlend;
-    else if (Detector_Rules::timeModulated (attackModAmount))
-        a = coefficientFor (Detector_Rules::modulatedTime (attackTime, modulation, attackModAmount));
+    const double up = levelAttack, down = levelRelease;
+    const double t0 = threshold, width = kneeWidth, scale = kneeScale, inverse = invRatio, lean = invRatio - 1.0;
+    const double a = attackCoefficient, r = releaseCoefficient;
+    const bool table = useDbTable;
+    double follower = level, env = envelope;
+    double leftLevel = lastLeftLevel, rightLevel = lastRightLevel, mean = lastMeanLevel, t = target, g = lastStereoGain;
 
-    double r = releaseCoefficient;
-    if (releaseBlendOn)
-        r = releaseCoefficient - modulation * releaseBlend;
-    else if (Detector_Rules::timeModulated (releaseModAmount))
-        r = coefficientFor (Detector_Rules::modulatedTime (releaseTime, modulation, releaseModAmount));
+    using Fast_Math_Dyn::whereGreater;
+    using Fast_Math_Dyn::whereGreaterOrEqual;
+    for (int i = 0; i < n; ++i)
+    {
+        // The follower and the ballistics pick their coefficients without branching: the comparisons flip with
+        // the waveform.
+        const double xl = std::abs (left[i]);
+        follower += (xl - follower) * whereGreater (xl, follower, up, down);
+        leftLevel = follower;
+        const double xr = std::abs (right[i]);
+        follower += (xr - follower) * whereGreater (xr, follower, up, down);
+        rightLevel = follower;
+        const double sum = leftLevel + rightLevel;
+        mean = sum * 0.5;
+        // The mean's halving and the scaling to dB folded into the logarithm.
+        const double levelDb = mean > 1e-5 ? Fast_Math_Dyn::decibelsOfHalf (sum) : -100.0;
 
-    target = newTarget;
-    envelope += (newTarget - envelope) * (envelope <= newTarget ? r : a);
-    return envelope;
-}
+        const double over = levelDb - t0;
+        const double k = width * 0.5 + over;
+        const double inKnee
+            = whereGreaterOrEqual (width, 2.0 * std::abs (over), levelDb + k * k * lean * scale, levelDb);
+        const double out = whereGreaterOrEqual (2.0 * over, width, t0 + over * inverse, inKnee);
+        t = out - levelDb;
 
-double GainDynamics::ProcessStereo (double l, const double& r)
-{
-    // One follower for both channels, left first.
-    lastLeftLevel = followLevel (l);
-    lastRightLevel = followLevel (r);
-    lastMeanLevel = (lastLeftLevel + lastRightLevel) * 0.5;
-    const double levelDb = lastMeanLevel > 1e-5 ? 20.0 * Fast_Math::log10 (lastMeanLevel) : -100.0;
+        env += (t - env) * whereGreater (env, t, a, r);
+        g = table ? F_Math::dbtovol (env) : Fast_Math::exp10 (0.05 * env);
+        gains[i] = g * (2.0 - g);
+    }
 
-    const double e = tick (targetReduction (levelDb));
-    const double g = useDbTable ? F_Math::dbtovol (e) : Fast_Math::exp10 (0.05 * e);
+    level = follower;
+    envelope = env;
+    lastLeftLevel = leftLevel;
+    lastRightLevel = rightLevel;
+    lastMeanLevel = mean;
+    target = t;
     lastStereoGain = g;
-    // Returned gain reduces less than the detector does: g + (1 - g) g.
-    return g * (2.0 - g);
-}
-
-double GainDynamics::ProcessMono (double x)
-{
-    const double follower = followLevel (x);
-    const double levelDb = follower > 1e-5 ? 20.0 * Fast_Math::log10 (follower) : -100.0;
-
-    const double e = tick (targetReduction (levelDb));
-    const double g = Fast_Math::exp10 (0.05 * e);
-    lastMonoGain = g;
-    return g * (2.0 - g);
 }
 
 bool Master_MasterComp::Parameter (const double& threshold, const double& ratio, const double& attack,

@@ -20,66 +20,6 @@ void NewComp1::prepareToPlay (const double& newSampleRate)
     compressor (0.0, 0.0);
 }
 
-double NewComp1::process_LR (double l, const double& r)
-{
-    double right = r;
-    if (rmsTime > 0.0)
-    {
-        l = Detector_Rules::rmsStep (rmsState, rmsCoefficient, l);
-        right = Detector_Rules::rmsStep (rmsState, rmsCoefficient, right);
-    }
-    return compressor (l, right);
-}
-
-double NewComp1::process_M (double x)
-{
-    if (rmsTime > 0.0)
-        x = Detector_Rules::rmsStep (rmsState, rmsCoefficient, x);
-    return compressor (x, x);
-}
-
-double NewComp1::compressor (const double& a, const double& b)
-{
-    // Signed mean: opposite channels cancel.
-    const double mean = std::abs ((a + b) * 0.5);
-    const double levelDb = mean >= 1e-6 ? 20.0 * Fast_Math::log10 (mean) : -120.0;
-    lastInputLevel = levelDb;
-
-    const double over = levelDb - threshold;
-    double out = levelDb;
-    if (2.0 * over >= kneeWidth)
-    {
-        if (std::abs (ratioModAmount) >= 0.001)
-            out = threshold + over / Detector_Rules::modulatedRatio (ratio, modulation, ratioModAmount);
-        else
-            out = threshold + over * invRatio;
-    }
-    else if (2.0 * std::abs (over) <= kneeWidth)
-    {
-        double lean = invRatio - 1.0;
-        if (ratioModAmount != 0.0)
-            lean = 1.0 / Detector_Rules::modulatedRatio (ratio, modulation, ratioModAmount) - 1.0;
-        const double k = kneeWidth * 0.5 + over;
-        out = levelDb + k * k * lean * kneeScale;
-    }
-    staticOutputLevel = out;
-
-    const double g = levelDb - out;
-    staticReduction = g;
-
-    double attack = attackCoefficient;
-    if (Detector_Rules::timeModulated (attackModAmount))
-        attack = coefficientFor (Detector_Rules::modulatedTime (attackTime, modulation, attackModAmount));
-    double release = releaseCoefficient;
-    if (Detector_Rules::timeModulated (releaseModAmount))
-        release = coefficientFor (Detector_Rules::modulatedTime (releaseTime, modulation, releaseModAmount));
-
-    envelope = (envelope <= g ? attack : release) * (envelope - g) + g;
-
-    lastGain = useDbTable ? F_Math::dbtovol (-envelope) : Fast_Math::exp10 (-0.05 * envelope);
-    return lastGain;
-}
-
 bool Master_NewComp1::Parameter (const float& threshold, const float& ratio, const float& attack, const float& release,
                                  const float& knee, const float& rmsTime)
 {

@@ -1,6 +1,12 @@
 #pragma once
 
 #include "dsp/dynamics/Detector_Pair.h"
+#include <cmath>
+
+#include "dsp/dynamics/Detector_Rules.h"
+#include "dsp/dynamics/F_Math.h"
+#include "dsp/util/Fast_Math.h"
+#include "dsp/util/Fast_Math_Dyn.h"
 
 // OPTO detector: level of the signed channel mean, a wide soft knee and dB-domain ballistics.
 // Times in milliseconds, levels in dB, reduction positive.
@@ -60,4 +66,149 @@ public:
 
     double attackSetting = 1e-4;
     double releaseSetting = 1e-4;
+};
+
+// Per-sample steps, defined here so the engine's sample loops inline them.
+inline double NewComp1::process_LR (double l, const double& r)
+{
+    double right = r;
+    if (rmsTime > 0.0)
+    {
+        l = Detector_Rules::rmsStep (rmsState, rmsCoefficient, l);
+        right = Detector_Rules::rmsStep (rmsState, rmsCoefficient, right);
+    }
+    return compressor (l, right);
+}
+
+inline double NewComp1::process_M (double x)
+{
+    if (rmsTime > 0.0)
+        x = Detector_Rules::rmsStep (rmsState, rmsCoefficient, x);
+    return compressor (x, x);
+}
+
+inline double NewComp1::compressor (const double& a, const double& b)
+{
+    // Signed mean: opposite channels cancel.
+    const double mean = std::abs ((a + b) * 0.5);
+    const double levelDb = mean >= 1e-6 ? 20.0 * Fast_Math::log10 (mean) : -120.0;
+    lastInputLevel = levelDb;
+
+    const double over = levelDb - threshold;
+    double out = levelDb;
+    if (2.0 * over >= kneeWidth)
+    {
+        if (std::abs (ratioModAmount) >= 0.001)
+            out = threshold + over / Detector_Rules::modulatedRatio (ratio, modulation, ratioModAmount);
+        else
+            out = threshold + over * invRatio;
+    }
+    else if (2.0 * std::abs (over) <= kneeWidth)
+    {
+        double lean = invRatio - 1.0;
+        if (ratioModAmount != 0.0)
+            lean = 1.0 / Detector_Rules::modulatedRatio (ratio, modulation, ratioModAmount) - 1.0;
+        const double k = kneeWidth * 0.5 + over;
+        out = levelDb + k * k * lean * kneeScale;
+    }
+    staticOutputLevel = out;
+
+    const double g = levelDb - out;
+    staticReduction = g;
+
+    double attack = attackCoefficient;
+    if (Detector_Rules::timeModulated (attackModAmount))
+        attack = coefficientFor (Detector_Rules::modulatedTime (attackTime, modulation, attackModAmount));
+    double release = releaseCoefficient;
+    if (Detector_Rules::timeModulated (releaseModAmount))
+        release = coefficientFor (Detector_Rules::modulatedTime (releaseTime, modulation, releaseModAmount));
+
+    envelope = (envelope <= g ? attack : release) * (envelope - g) + g;
+
+    lastGain = useDbTable ? F_Math::dbtovol (-envelope) : Fast_Math::exp10 (-0.05 * envelope);
+    return lastGain;
+}
+
+// NewComp1's stereo step for a block whose time constants and ratio are not modulated: settings and state in
+// locals for the block, only the last sample's values written back. The law is process_LR's; the shared RMS
+// stage and the ballistics are written so fewer operations wait on each other from one sample to the next, and
+// the mean of the two RMS values goes to the dB with its scaling folded in (each a rounding from the plain form).
+class NewComp1_Lean_Step
+{
+public:
+    static bool applies (const NewComp1& d)
+    {
+        return d.ratioModAmount == 0.0 && !Detector_Rules::timeModulated (d.attackModAmount)
+               && !Detector_Rules::timeModulated (d.releaseModAmount);
+    }
+
+    explicit NewComp1_Lean_Step (const NewComp1& d)
+        : threshold (d.threshold)
+        , invRatio (d.invRatio)
+        , kneeWidth (d.kneeWidth)
+        , kneeScale (d.kneeScale)
+        , attack (d.attackCoefficient)
+        , release (d.releaseCoefficient)
+        , rmsOn (d.rmsTime > 0.0)
+        , rmsCoefficient (d.rmsCoefficient)
+        , rmsInput (1.0 - d.rmsCoefficient)
+        , envelope (d.envelope)
+        , rmsState (d.rmsState)
+        , lastInputLevel (d.lastInputLevel)
+        , staticOutputLevel (d.staticOutputLevel)
+        , staticReduction (d.staticReduction)
+        , lastGain (d.lastGain)
+        , useDbTable (d.useDbTable)
+    {
+    }
+
+    double stereo (double l, double r)
+    {
+        // Twice the channel mean: the RMS values' 0.7 and the mean's halving are folded into one product.
+        double twiceMean = l + r;
+        if (rmsOn)
+        {
+            const double first = rmsState * rmsCoefficient + (l * l) * rmsInput;
+            rmsState = first * rmsCoefficient + (r * r) * rmsInput;
+            twiceMean = 0.7 * (std::sqrt (first) + std::sqrt (rmsState));
+        }
+        twiceMean = std::abs (twiceMean);
+        const double levelDb = twiceMean >= 2e-6 ? Fast_Math_Dyn::decibelsOfHalf (twiceMean) : -120.0;
+        lastInputLevel = levelDb;
+
+        const double over = levelDb - threshold;
+        double out = levelDb;
+        if (2.0 * over >= kneeWidth)
+            out = threshold + over * invRatio;
+        else if (2.0 * std::abs (over) <= kneeWidth)
+        {
+            const double k = kneeWidth * 0.5 + over;
+            out = levelDb + k * k * (invRatio - 1.0) * kneeScale;
+        }
+        staticOutputLevel = out;
+        const double g = levelDb - out;
+        staticReduction = g;
+
+        const bool attacking = envelope <= g;
+        envelope = envelope * (attacking ? attack : release) + g * (attacking ? 1.0 - attack : 1.0 - release);
+        lastGain = useDbTable ? F_Math::dbtovol (-envelope) : Fast_Math_Dyn::gainOfDecibels (-envelope);
+        return lastGain;
+    }
+
+    void storeTo (NewComp1& d) const
+    {
+        d.envelope = envelope;
+        d.rmsState = rmsState;
+        d.lastInputLevel = lastInputLevel;
+        d.staticOutputLevel = staticOutputLevel;
+        d.staticReduction = staticReduction;
+        d.lastGain = lastGain;
+    }
+
+private:
+    const double threshold, invRatio, kneeWidth, kneeScale, attack, release;
+    const bool rmsOn;
+    const double rmsCoefficient, rmsInput;
+    double envelope, rmsState, lastInputLevel, staticOutputLevel, staticReduction, lastGain;
+    const bool useDbTable;
 };

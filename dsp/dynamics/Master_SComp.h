@@ -2,6 +2,12 @@
 
 #include "dsp/dynamics/Detection.h"
 #include "dsp/dynamics/Detector_Pair.h"
+#include <algorithm>
+#include <cmath>
+
+#include "dsp/dynamics/Detector_Rules.h"
+#include "dsp/util/Fast_Math.h"
+#include "dsp/util/Fast_Math_Dyn.h"
 
 // Modern detector: dB gain computer with a soft knee, dB-domain ballistics and optical lag.
 // Times in milliseconds, levels and reductions in dB, reduction positive.
@@ -76,4 +82,190 @@ public:
     double releaseExtra = 0.0;
     double attackTime = 1e-4;
     double releaseTime = 1e-4;
+};
+
+// Per-sample steps, defined here so the engine's sample loops inline them.
+inline double Modern_Process::Process_Stereo (double l, const double& r)
+{
+    const double level = sumDetection ? std::abs ((l + r) * 0.5) : (std::abs (l) + std::abs (r)) * 0.5;
+    const double levelDb = level > 0.0 ? std::max (20.0 * Fast_Math::log10 (level), -100.0) : -100.0;
+    lastDetectorLevel = levelDb;
+    return processSample (levelDb);
+}
+
+inline double Modern_Process::Process_Mono (double x)
+{
+    const double level = std::abs (x);
+    const double levelDb = level > 0.0 ? std::max (20.0 * Fast_Math::log10 (level), -100.0) : -100.0;
+    return processSample (levelDb);
+}
+
+inline double Modern_Process::processSample (const double& levelDb)
+{
+    const double over = levelDb - threshold;
+
+    double slopeInUse = slope;
+    if (ratioModAmount != 0.0)
+        slopeInUse = 1.0 - 1.0 / Detector_Rules::modulatedRatio (ratio, modulation, ratioModAmount);
+
+    double g = 0.0;
+    if (over < -kneeHalfWidth)
+        g = 0.0;
+    else if (over > kneeHalfWidth)
+        g = slopeInUse * over;
+    else
+        g = slopeInUse * (over + kneeHalfWidth) * (over + kneeHalfWidth) * kneeScale;
+    staticReduction = g;
+
+    if (rmsTime > 0.0)
+    {
+        rmsState = (rmsState - g * g) * rmsCoefficient + g * g;
+        g = std::sqrt (rmsState);
+    }
+
+    double a = attackCoefficient;
+    if (attackBlendOn)
+        a = attackCoefficient - modulation * attackBlend;
+    else if (Detector_Rules::timeModulated (attackModAmount))
+        a = std::exp (Detector_Rules::lnTenth
+                      / (Detector_Rules::modulatedTime (attackTime, modulation, attackModAmount) * samplesPerMs));
+
+    double r = releaseCoefficient;
+    if (releaseBlendOn)
+        r = std::min (1.0, releaseCoefficient - modulation * releaseBlend);
+    else if (Detector_Rules::timeModulated (releaseModAmount))
+        r = std::exp (
+            Detector_Rules::lnTenth
+            / (std::trunc (Detector_Rules::modulatedTime (releaseTime, modulation, releaseModAmount)) * samplesPerMs));
+
+    const double c = g > envelope ? a : r;
+    envelope = c == 0.0 ? g : g + c * (envelope - g);
+
+    // Both detections run on concrete objects, so these calls bind statically.
+    const double direct = directDetection.processGainReduction (envelope, staticReduction);
+    const double lagged = optoDetection.processGainReduction (envelope, staticReduction);
+    const double h = direct + optoMix * (lagged - direct);
+
+    return h >= 100.0 ? 0.0 : Fast_Math::exp10 (-0.05 * h);
+}
+
+// Modern_Process's sample step for a block whose time constants and ratio are not modulated by a time amount
+// or a ratio amount and whose optical detection has no ballistics table: the settings and the state sit in
+// locals for the block (the blend form of the time constants stays), the threshold and the modulation are
+// given per sample, and only the last sample's values go back to the detector. The law is processSample's; the
+// stereo level, the RMS stage, the ballistics and the optical lag are written so that fewer operations wait on
+// each other from one sample's gain to the next (each differs from the plain form by a rounding).
+class Modern_Lean_Step
+{
+public:
+    static bool applies (const Modern_Process& d)
+    {
+        return d.ratioModAmount == 0.0 && (d.attackBlendOn || !Detector_Rules::timeModulated (d.attackModAmount))
+               && (d.releaseBlendOn || !Detector_Rules::timeModulated (d.releaseModAmount))
+               && d.optoDetection.tableSize <= 0;
+    }
+
+    explicit Modern_Lean_Step (const Modern_Process& d)
+        : slope (d.slope)
+        , kneeHalfWidth (d.kneeHalfWidth)
+        , kneeScale (d.kneeScale)
+        , rmsOn (d.rmsTime > 0.0)
+        , rmsCoefficient (d.rmsCoefficient)
+        , rmsInput (1.0 - d.rmsCoefficient)
+        , attackCoefficient (d.attackCoefficient)
+        , releaseCoefficient (d.releaseCoefficient)
+        , attackBlend (d.attackBlendOn ? d.attackBlend : 0.0)
+        , releaseBlendOn (d.releaseBlendOn)
+        , releaseBlend (d.releaseBlend)
+        , sumDetection (d.sumDetection)
+        , optoMix (d.optoMix)
+        , envelopeShare (1.0 - d.optoMix)
+        , floorDepth (d.optoDetection.floorDepth)
+        , lagNumerator (d.optoMix * d.optoDetection.floorDepth)
+        , envelope (d.envelope)
+        , rmsState (d.rmsState)
+        , staticReduction (d.staticReduction)
+        , lastDetectorLevel (d.lastDetectorLevel)
+    {
+    }
+
+    double stereo (double l, double r, double threshold, double modulation)
+    {
+        // The mean of the two magnitudes (or the magnitude of their mean), its halving folded into the dB.
+        const double sum = sumDetection ? std::abs (l + r) : std::abs (l) + std::abs (r);
+        lastDetectorLevel = sum > 0.0 ? std::max (Fast_Math_Dyn::decibelsOfHalf (sum), -100.0) : -100.0;
+        return reduce (lastDetectorLevel, threshold, modulation);
+    }
+
+    double mono (double x, double threshold, double modulation)
+    {
+        const double level = std::abs (x);
+        const double levelDb = level > 0.0 ? std::max (20.0 * Fast_Math::log10 (level), -100.0) : -100.0;
+        return reduce (levelDb, threshold, modulation);
+    }
+
+    void storeTo (Modern_Process& d) const
+    {
+        d.envelope = envelope;
+        d.rmsState = rmsState;
+        d.staticReduction = staticReduction;
+        d.directDetection.detectorState = envelope;
+        d.optoDetection.detectorState = envelope;
+    }
+
+    void storeStereoLevelTo (Modern_Process& d) const { d.lastDetectorLevel = lastDetectorLevel; }
+
+private:
+    double reduce (double levelDb, double threshold, double modulation)
+    {
+        const double over = levelDb - threshold;
+        double g = 0.0;
+        if (over < -kneeHalfWidth)
+            g = 0.0;
+        else if (over > kneeHalfWidth)
+            g = slope * over;
+        else
+            g = slope * (over + kneeHalfWidth) * (over + kneeHalfWidth) * kneeScale;
+        const double limit = g;
+        staticReduction = g;
+
+        if (rmsOn)
+        {
+            // The mean square's old share is ready before this sample's reduction is.
+            rmsState = rmsState * rmsCoefficient + (g * g) * rmsInput;
+            g = std::sqrt (rmsState);
+        }
+
+        // Without the blend, attackBlend is 0 and the product leaves the coefficient as it is. The coefficients
+        // and their complements depend on the previous sample only.
+        const double a = attackCoefficient - modulation * attackBlend;
+        const double r
+            = releaseBlendOn ? std::min (1.0, releaseCoefficient - modulation * releaseBlend) : releaseCoefficient;
+        const bool attacking = g > envelope;
+        const double c = attacking ? a : r;
+        const double rest = attacking ? 1.0 - a : 1.0 - r;
+        envelope = envelope * c + g * rest;
+
+        // The optical detection without a table follows the envelope and lags the static curve by at most
+        // floorDepth: h = e + mix (lagged - e) with lagged = floorDepth / ((limit - e) / 60 + 1) + limit -
+        // floorDepth, the terms that do not wait for e formed first.
+        double h = envelope;
+        if (envelope < limit)
+        {
+            constexpr double perDb = 0.01666667;
+            const double ready = optoMix * (limit - floorDepth);
+            const double denominator = (limit * perDb + 1.0) - envelope * perDb;
+            h = (envelope * envelopeShare + ready) + lagNumerator / denominator;
+        }
+        return h >= 100.0 ? 0.0 : Fast_Math_Dyn::gainOfDecibels (-h);
+    }
+
+    const double slope, kneeHalfWidth, kneeScale;
+    const bool rmsOn;
+    const double rmsCoefficient, rmsInput, attackCoefficient, releaseCoefficient, attackBlend;
+    const bool releaseBlendOn;
+    const double releaseBlend;
+    const bool sumDetection;
+    const double optoMix, envelopeShare, floorDepth, lagNumerator;
+    double envelope, rmsState, staticReduction, lastDetectorLevel;
 };

@@ -1,0 +1,177 @@
+#pragma once
+
+#include "dsp/util/Fast_Math.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// Natural logarithm and exponential for the compressor detectors, which work in nepers or feed a gain back
+// into the next sample's threshold. Built on Fast_Math's tables and reductions, so they differ from libm by a
+// few units in the last place; the worst relative errors over the whole input domains are recorded in
+// tests/dsp/util/Fast_Math_DynTest.cpp. Arguments outside the reduced range go to libm, so the special cases
+// behave exactly as libm's.
+namespace Fast_Math_Dyn
+{
+// ln (x). Fast path for normal positive finite x: Fast_Math::log10 without its final scaling.
+inline double log (double x) noexcept
+{
+    using namespace Fast_Math::Detail;
+    if (!(x >= 0x1p-1022 && x <= 0x1.fffffffffffffp+1023))
+        return std::log (x);
+
+    const std::uint64_t b = bitsOf (x);
+    const auto index = static_cast<int> ((b >> 45) & 127);
+    const auto& entry = logTable[static_cast<std::size_t> (index)];
+    const double m = fromBits ((b & 0x000fffffffffffffull) | 0x3ff0000000000000ull) * entry.mantissaScale;
+    const double k = static_cast<double> (static_cast<int> ((b >> 52) & 0x7ff) - 1023 + entry.exponentAdd);
+    const double t = (m - entry.centre) * entry.reciprocalCentre;
+    const double t2 = t * t, t4 = t2 * t2;
+    const double p12 = t - 0.5 * t2, p34 = 1.0 / 3.0 - t * 0.25, p56 = 0.2 - t * (1.0 / 6.0),
+                 p78 = 1.0 / 7.0 - t * 0.125;
+    const double lnOnePlusT = p12 + (t2 * t) * (p34 + t2 * p56 + t4 * p78);
+    return (k * ln2High + entry.logCentre) + (k * ln2Low + lnOnePlusT);
+}
+
+namespace Detail
+{
+// One interval of the mantissa for decibelsOfHalf: Fast_Math's log intervals with the halving of the mantissa
+// and the centre folded into one factor, and the centre's logarithm in dB.
+struct Decibel_Entry
+{
+    double mantissaFactor; // mantissaScale / centre
+    double exponentOffset; // exponentAdd - 1023, less 1 for the halving of s
+    double centreDb; // 20 log10 (centre)
+};
+
+inline std::array<Decibel_Entry, 128> makeDecibelTable()
+{
+    // The intervals of Fast_Math's log table (computed here again, so no order of start-up matters): mantissas
+    // from about sqrt (2) up halved with the exponent raised, the intervals next to 1 centred on 1.
+    std::array<Decibel_Entry, 128> table {};
+    for (int i = 0; i < 128; ++i)
+    {
+        const bool halved = i >= 53;
+        const double scale = halved ? 0.5 : 1.0;
+        double centre = 1.0 + (i + 0.5) / 128.0;
+        if (i == 0 || i == 127)
+            centre = halved ? 2.0 : 1.0;
+        centre *= scale;
+        table[static_cast<std::size_t> (i)]
+            = { scale / centre, halved ? -1023.0 : -1024.0, 20.0 * std::log10 (centre) };
+    }
+    return table;
+}
+
+inline const std::array<Decibel_Entry, 128> decibelTable = makeDecibelTable();
+} // namespace Detail
+
+// 20 log10 (s / 2), the level in dB of half of s (the mean of two magnitudes whose sum is s). The detectors'
+// feedback loops wait for it, so it is built for few dependent operations: the mantissa against its interval's
+// centre in one product, the series in dB. Its error is absolute (about 1e-15 dB near 0 dB) rather than
+// relative to a vanishing value. Fast path for normal positive finite s / 2.
+inline double decibelsOfHalf (double s) noexcept
+{
+    using namespace Fast_Math::Detail;
+    if (!(s >= 0x1p-1021 && s <= 0x1.fffffffffffffp+1023))
+        return 20.0 * std::log10 (0.5 * s);
+
+    constexpr double d = 0x1.15f2ced384f29p+3; // 20 / ln (10): dB per neper
+    constexpr double ln2Db = 0x1.8151824c7587fp+2; // 20 log10 (2)
+    const std::uint64_t b = bitsOf (s);
+    const auto& entry = Detail::decibelTable[static_cast<std::size_t> ((b >> 45) & 127)];
+    const double m = fromBits ((b & 0x000fffffffffffffull) | 0x3ff0000000000000ull);
+    const double k = static_cast<double> (static_cast<int> ((b >> 52) & 0x7ff)) + entry.exponentOffset;
+    const double t = m * entry.mantissaFactor - 1.0;
+    // 20 log10 (1 + t) = d ln (1 + t) to t^8/8, in Estrin's scheme.
+    const double t2 = t * t, t4 = t2 * t2;
+    const double p12 = d * t - (0.5 * d) * t2, p34 = d / 3.0 - t * (0.25 * d), p56 = 0.2 * d - t * (d / 6.0),
+                 p78 = d / 7.0 - t * (0.125 * d);
+    const double series = p12 + (t2 * t) * (p34 + t2 * p56 + t4 * p78);
+    return (k * ln2Db + entry.centreDb) + series;
+}
+
+// 10^(db / 20), the gain of a level in dB, with the scaling folded into the exponential's reduction (Fast_Math's
+// exp10 with db / 20 in place of y). Fast path for gains in the normal range.
+inline double gainOfDecibels (double db) noexcept
+{
+    using namespace Fast_Math::Detail;
+    if (!(db > -6000.0 && db < 6000.0))
+        return std::pow (10.0, 0.05 * db);
+
+    // db ln10/20 formed without rounding its leading part: db split into 26 high bits and the rest, ln10/20
+    // into 26 bits and the rest, so dbHigh times the leading part is exact, as is n times the 36-bit part of
+    // ln2/64.
+    constexpr double log2Of10Over20Times64 = 0x1.542a5a12e1c5bp+3;
+    constexpr double nepersPerDbHigh = 0x1.d791c58000000p-4, nepersPerDbLow = 0x1.e222089abeeacp-30;
+    const double n = nearestInteger (db * log2Of10Over20Times64);
+    const double dbHigh = fromBits (bitsOf (db) & 0xfffffffff8000000ull), dbLow = db - dbHigh;
+    const double r = (dbHigh * nepersPerDbHigh - n * ln2Over64High)
+                     + ((dbLow * nepersPerDbHigh + db * nepersPerDbLow) - n * ln2Over64Low);
+    const double r2 = r * r;
+    const double q = r + r2 * (0.5 + r * (1.0 / 6.0)) + (r2 * r2) * (1.0 / 24.0 + r * (1.0 / 120.0));
+    const auto ni = static_cast<std::int64_t> (n);
+    const double entry = exp2Table[static_cast<std::size_t> (ni & 63)];
+    // The table entry scaled first (exact in the normal range), off the path that waits for q.
+    const double scaled = entry * fromBits (static_cast<std::uint64_t> ((ni >> 6) + 1023) << 52);
+    return scaled + scaled * q;
+}
+
+// e^y. Fast path for results in the normal range.
+inline double exp (double y) noexcept
+{
+    using namespace Fast_Math::Detail;
+    if (!(y > -708.0 && y < 709.0))
+        return std::exp (y);
+
+    // e^y = 2^(n/64) e^r with r = y - n ln2/64, |r| <= ln2/128; n times the 36-bit part of ln2/64 is exact
+    // (|n| < 2^17), so r carries no rounding beyond its last step.
+    constexpr double sixtyFourOverLn2 = 0x1.71547652b82fep+6;
+    const double n = nearestInteger (y * sixtyFourOverLn2);
+    const double r = (y - n * ln2Over64High) - n * ln2Over64Low;
+    // e^r - 1 to r^5/5!: the next term is below 2^-54.
+    const double r2 = r * r;
+    const double q = r + r2 * (0.5 + r * (1.0 / 6.0)) + (r2 * r2) * (1.0 / 24.0 + r * (1.0 / 120.0));
+    const auto ni = static_cast<std::int64_t> (n);
+    const double entry = exp2Table[static_cast<std::size_t> (ni & 63)];
+    // The table entry scaled first (exact in the normal range), off the path that waits for q.
+    const double scaled = entry * fromBits (static_cast<std::uint64_t> ((ni >> 6) + 1023) << 52);
+    return scaled + scaled * q;
+}
+
+// a where x > y, else b (also where either is NaN), without a branch: in the detectors' loops the comparison
+// flips with the waveform, and a mispredicted branch there costs more than the whole selection. On arm64 the
+// plain form compiles to a conditional select.
+inline double whereGreater (double x, double y, double a, double b) noexcept
+{
+#if defined(__SSE2__)
+    const __m128d m = _mm_cmpgt_sd (_mm_set_sd (x), _mm_set_sd (y));
+    return _mm_cvtsd_f64 (_mm_or_pd (_mm_and_pd (m, _mm_set_sd (a)), _mm_andnot_pd (m, _mm_set_sd (b))));
+#else
+    return x > y ? a : b;
+#endif
+}
+
+// a where x >= y, else b (also where either is NaN), without a branch.
+inline double whereGreaterOrEqual (double x, double y, double a, double b) noexcept
+{
+#if defined(__SSE2__)
+    const __m128d m = _mm_cmpge_sd (_mm_set_sd (x), _mm_set_sd (y));
+    return _mm_cvtsd_f64 (_mm_or_pd (_mm_and_pd (m, _mm_set_sd (a)), _mm_andnot_pd (m, _mm_set_sd (b))));
+#else
+    return x >= y ? a : b;
+#endif
+}
+
+// A level in dB in nepers, ln (10^(db/20)), without the round trip through the power.
+inline double dbToNepers (double db) noexcept
+{
+    constexpr double nepersPerDb = 0x1.d791c5f888822p-4; // ln (10) / 20
+    return db * nepersPerDb;
+}
+} // namespace Fast_Math_Dyn

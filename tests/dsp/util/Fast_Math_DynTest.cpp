@@ -1,0 +1,172 @@
+#include "dsp/util/Fast_Math_Dyn.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <vector>
+
+// The detectors' natural logarithm and exponential against libm over their whole input domains: dense random
+// arguments across every binade (or the whole interval), the neighbourhoods where the reduction switches, and
+// the special values, which must come out exactly as libm's. The worst relative errors found are the recorded
+// bounds below (2^-52 = 2.2e-16).
+namespace
+{
+double relativeError (double fast, double reference)
+{
+    if (fast == reference)
+        return 0.0;
+    return std::abs (fast - reference) / std::abs (reference);
+}
+
+void addNeighbours (std::vector<double>& out, double x, int steps)
+{
+    double up = x, down = x;
+    out.push_back (x);
+    for (int i = 0; i < steps; ++i)
+    {
+        up = std::nextafter (up, std::numeric_limits<double>::infinity());
+        down = std::nextafter (down, -std::numeric_limits<double>::infinity());
+        out.push_back (up);
+        out.push_back (down);
+    }
+}
+
+template <typename Fast, typename Reference>
+double worstError (const std::vector<double>& arguments, Fast fast, Reference reference)
+{
+    double worst = 0.0;
+    for (double x : arguments)
+    {
+        const double e = relativeError (fast (x), reference (x));
+        if (!(e <= worst))
+            worst = e; // NaN too
+    }
+    return worst;
+}
+
+const double inf = std::numeric_limits<double>::infinity();
+const double notANumber = std::numeric_limits<double>::quiet_NaN();
+} // namespace
+
+TEST (Fast_Math_Dyn, LogStaysWithinItsRecordedErrorOverThePositiveDoubles)
+{
+    std::vector<double> x;
+    std::mt19937_64 random (7);
+    std::uniform_real_distribution<double> mantissa (1.0, 2.0);
+    for (int e = -1022; e <= 1023; ++e)
+        for (int i = 0; i < 2000; ++i)
+            x.push_back (std::ldexp (mantissa (random), e));
+    for (double v : { 1.0, 0x1.6a09e667f3bcdp+0, 0x1.6a09e667f3bcdp-1, 1e-6, 2.0, 0.5 })
+        addNeighbours (x, v, 1000);
+
+    const double worst = worstError (x, Fast_Math_Dyn::log, [] (double v) { return std::log (v); });
+    std::printf ("log: worst relative error %.3g\n", worst);
+    EXPECT_LE (worst, 4.0e-16); // 2.2e-16 found on x86-64
+}
+
+TEST (Fast_Math_Dyn, ExpStaysWithinItsRecordedErrorOverItsNormalRange)
+{
+    std::vector<double> x;
+    std::mt19937_64 random (8);
+    std::uniform_real_distribution<double> wide (-708.0, 709.0), narrow (-20.0, 20.0);
+    for (int i = 0; i < 2000000; ++i)
+        x.push_back (i % 2 == 0 ? wide (random) : narrow (random));
+    for (int e = -60; e <= 0; ++e)
+        for (double s : { 1.0, -1.0 })
+            for (int i = 0; i < 200; ++i)
+                x.push_back (s * std::ldexp (std::uniform_real_distribution<double> (1.0, 2.0) (random), e));
+    for (double v : { 0.0, 0.0054152123481245725, -0.0054152123481245725, -707.9, 708.9 })
+        addNeighbours (x, v, 1000);
+
+    const double worst = worstError (x, Fast_Math_Dyn::exp, [] (double v) { return std::exp (v); });
+    std::printf ("exp: worst relative error %.3g\n", worst);
+    EXPECT_LE (worst, 4.0e-16); // 2.2e-16 found on x86-64
+}
+
+// In dB the error that matters is absolute near 0 dB, where the value itself vanishes: the error is taken
+// relative to the larger of the value and 1 dB.
+TEST (Fast_Math_Dyn, DecibelsOfHalfStayWithinTheRecordedErrorOverThePositiveDoubles)
+{
+    std::vector<double> x;
+    std::mt19937_64 random (9);
+    std::uniform_real_distribution<double> mantissa (1.0, 2.0);
+    for (int e = -1021; e <= 1023; ++e)
+        for (int i = 0; i < 2000; ++i)
+            x.push_back (std::ldexp (mantissa (random), e));
+    for (double v : { 2.0, 2.0 * 0x1.6a09e667f3bcdp+0, 2.0 * 0x1.6a09e667f3bcdp-1, 2e-5, 2e-6, 4.0, 1.0 })
+        addNeighbours (x, v, 1000);
+
+    double worst = 0.0;
+    for (double v : x)
+    {
+        const double reference = static_cast<double> (20.0L * std::log10 (0.5L * static_cast<long double> (v)));
+        const double e
+            = std::abs (Fast_Math_Dyn::decibelsOfHalf (v) - reference) / std::max (std::abs (reference), 1.0);
+        if (!(e <= worst))
+            worst = e;
+    }
+    std::printf ("decibelsOfHalf: worst error %.3g\n", worst);
+    EXPECT_LE (worst, 4.0e-15); // 1.8e-15 found on x86-64
+}
+
+TEST (Fast_Math_Dyn, GainOfDecibelsStaysWithinItsRecordedErrorOverItsNormalRange)
+{
+    std::vector<double> x;
+    std::mt19937_64 random (10);
+    std::uniform_real_distribution<double> wide (-6000.0, 6000.0), detector (-200.0, 200.0);
+    for (int i = 0; i < 2000000; ++i)
+        x.push_back (i % 2 == 0 ? wide (random) : detector (random));
+    for (double v : { 0.0, -100.0, -60.0, 0.02, -0.02 })
+        addNeighbours (x, v, 1000);
+
+    double worst = 0.0;
+    for (double v : x)
+    {
+        const double reference = static_cast<double> (std::pow (10.0L, static_cast<long double> (v) / 20.0L));
+        const double e = relativeError (Fast_Math_Dyn::gainOfDecibels (v), reference);
+        if (!(e <= worst))
+            worst = e;
+    }
+    std::printf ("gainOfDecibels: worst relative error %.3g\n", worst);
+    EXPECT_LE (worst, 4.0e-16); // 2.2e-16 found on x86-64
+}
+
+TEST (Fast_Math_Dyn, SpecialValuesComeOutAsLibmGivesThem)
+{
+    for (double v : { 0.0, -0.0, -1.0, inf, -inf, notANumber, 0x1p-1074, 0x1p-1030 })
+    {
+        const double fast = Fast_Math_Dyn::log (v), reference = std::log (v);
+        EXPECT_TRUE (fast == reference || (std::isnan (fast) && std::isnan (reference))) << v;
+    }
+    for (double v : { -708.0, 709.0, -745.0, -800.0, 710.0, inf, -inf, notANumber })
+    {
+        const double fast = Fast_Math_Dyn::exp (v), reference = std::exp (v);
+        EXPECT_TRUE (fast == reference || (std::isnan (fast) && std::isnan (reference))) << v;
+    }
+    for (double v : { 0.0, -0.0, -1.0, inf, -inf, notANumber, 0x1p-1074, 0x1p-1022 })
+    {
+        const double fast = Fast_Math_Dyn::decibelsOfHalf (v), reference = 20.0 * std::log10 (0.5 * v);
+        EXPECT_TRUE (fast == reference || (std::isnan (fast) && std::isnan (reference))) << v;
+    }
+    for (double v : { -6000.0, 6000.0, -7000.0, 7000.0, inf, -inf, notANumber })
+    {
+        const double fast = Fast_Math_Dyn::gainOfDecibels (v), reference = std::pow (10.0, 0.05 * v);
+        EXPECT_TRUE (fast == reference || (std::isnan (fast) && std::isnan (reference))) << v;
+    }
+}
+
+TEST (Fast_Math_Dyn, DecibelsInNepersMatchTheLogarithmOfTheGain)
+{
+    double worst = 0.0;
+    for (double db = -200.0; db <= 200.0; db += 0.0137)
+    {
+        const double reference = std::log (std::pow (10.0, 0.05 * db));
+        worst = std::max (worst, std::abs (Fast_Math_Dyn::dbToNepers (db) - reference));
+    }
+    std::printf ("dbToNepers: worst absolute error %.3g neper\n", worst);
+    EXPECT_LE (worst, 1e-14); // 7.1e-15 found: the power and the logarithm round too
+}
