@@ -298,13 +298,18 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
     if (imagerRuns && stageChannels == 2 && imager->getAmount() > 0.0)
         imager->processPassOne (processingBuffer);
 
+    // The equaliser's bands in their order, as one cascade: settled neighbours share passes over the block.
     const auto equalise = [&]
     {
-        eqFilter->processHighPass (processingBuffer);
-        eqFilter->processLowPass (processingBuffer);
-        eqLowShelf->processAudio (processingBuffer);
-        eqHighShelf->processAudio (processingBuffer);
-        eqMidPeak->processAudio (processingBuffer);
+        constexpr int maxBands = 2 * Cx_EQ_Filter::maxBands + Cx_EQ_Shelf_1_Low::maxBands + Cx_EQ_Shelf_2_Hi::maxBands
+                                 + Cx_EQ_Mid_PEQ::maxBands;
+        All_EQ_Component* bands[maxBands];
+        int count = eqFilter->highPassBands (bands);
+        count += eqFilter->lowPassBands (bands + count);
+        count += eqLowShelf->activeBands (bands + count);
+        count += eqHighShelf->activeBands (bands + count);
+        count += eqMidPeak->activeBands (bands + count);
+        All_EQ_Component::processCascade (bands, count, processingBuffer);
     };
 
     if (processing && stageChannels > 0)
