@@ -278,6 +278,23 @@ void BM_OversamplerUpAndDown (benchmark::State& state)
 }
 BENCHMARK (BM_OversamplerUpAndDown);
 
+// The framework's oversampler with the same design, for comparison with the processor's own.
+void BM_FrameworkOversamplerUpAndDown (benchmark::State& state)
+{
+    static juce::dsp::Oversampling<double> oversampler (
+        2, 1, juce::dsp::Oversampling<double>::filterHalfBandPolyphaseIIR, false, true);
+    oversampler.initProcessing (block);
+    runStage (state, false,
+              [] (auto& b)
+              {
+                  juce::dsp::AudioBlock<double> hostBlock (b);
+                  auto up = oversampler.processSamplesUp (hostBlock);
+                  benchmark::DoNotOptimize (up.getChannelPointer (0));
+                  oversampler.processSamplesDown (hostBlock);
+              });
+}
+BENCHMARK (BM_FrameworkOversamplerUpAndDown);
+
 void BM_Noise (benchmark::State& state)
 {
     runStage (state, false,

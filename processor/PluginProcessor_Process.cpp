@@ -1,4 +1,5 @@
 // The road one audio block takes through the channel strip.
+#include "dsp/filters/Halfband_Oversampler_2x.h"
 #include "dsp/util/Block_Ramp.h"
 #include "dsp/util/Juce_Compat.h"
 #include "dsp/util/Wrapper_Kind.h"
