@@ -227,6 +227,9 @@ QM_Plugin_Template::QM_Plugin_Template()
                           .withOutput ("Main Out", juce::AudioChannelSet::stereo(), true))
     , parameterState (*this, &undoManager, juce::Identifier ("Corvex_Param"), getParameterLayout())
 {
+    static_assert (ParamID::all.size() == std::tuple_size_v<decltype (rawValues)>);
+    for (size_t index = 0; index < rawValues.size(); ++index)
+        rawValues[index] = parameterState.getRawParameterValue (ParamID::all[index]);
     wrapperKind = wrapperKindFor (wrapperType);
     cpuKind = 0;
     cpuKind = Intel_or_AppleSilicon_Rosetta_or_Native_Check();

@@ -335,6 +335,8 @@ private:
     // The oversampling state the audio thread asks the message thread to switch to, or -1.
     std::atomic<int> oversamplingRequest { -1 };
     std::array<float, ParameterIndex::count> lastSelectorValues {};
+    // Every parameter's value, looked up by name once: the block start polls some of them.
+    std::array<std::atomic<float>*, ParameterIndex::count> rawValues {};
     bool oversamplingConfigured = false;
     bool prepared = false;
     int preparedBlockSize = 0;

@@ -182,14 +182,13 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
     // own input delay in place.
     const bool playing = powerOn && !hostBypassed;
     const bool processing = playing || pathPlaying; // the processing runs in the block of a switch too
+    // With the processing off, the block itself takes the dry path and the copy only keeps the other
+    // delay's history, so nothing is copied back.
     dryBuffer.setSize (channels, n, false, false, true);
     for (int c = 0; c < channels; ++c)
         dryBuffer.copyFrom (c, 0, workBuffer, c, 0, n);
-    powerOffDelay->process (dryBuffer);
-    powerOnDelay->process (workBuffer);
-    if (!processing)
-        for (int c = 0; c < channels; ++c)
-            workBuffer.copyFrom (c, 0, dryBuffer, c, 0, n);
+    (processing ? powerOffDelay : powerOnDelay)->process (dryBuffer);
+    (processing ? powerOnDelay : powerOffDelay)->process (workBuffer);
 
     // Drift
     const auto r = blockRandom().nextInt (100);
