@@ -93,8 +93,9 @@ FAST_MATH_FILTER_INLINE void downLoop (Pair_Filter& f, Pair& delay, const double
 // written out for each, so the states stay in registers.
 #define HALFBAND_SHAPES(X)                                                                                             \
     X (1, 0)                                                                                                           \
-    X (1, 1) X (2, 1) X (2, 2) X (3, 2) X (3, 3) X (4, 3) X (4, 4) X (5, 4) X (5, 5) X (6, 5) X (6, 6) X (7, 6)        \
-        X (7, 7) X (8, 7) X (8, 8)
+    X (1, 1)                                                                                                           \
+    X (2, 1) X (2, 2) X (3, 2) X (3, 3) X (4, 3) X (4, 4) X (5, 4) X (5, 5) X (6, 5) X (6, 6) X (7, 6) X (7, 7)        \
+        X (8, 7) X (8, 8)
 
 STEREO_PAIR_CLONES void runUp (int direct, int delayed, Pair_Filter& f, const double* inL, const double* inR,
                                double* outL, double* outR, int n) noexcept
@@ -112,6 +113,28 @@ STEREO_PAIR_CLONES void runUp (int direct, int delayed, Pair_Filter& f, const do
         Stereo_Pair::store (allpassChain (delayed, f.coefficients + direct, f.state + direct, x), outL, outR,
                             2 * i + 1);
     }
+}
+
+// The whole-sample delay D (0 or 1) and the first-order Thiran allpass after it, both channels side by side.
+STEREO_PAIR_CLONES void runThiranPair (double* left, double* right, int n, int delay, double fraction, double alpha,
+                                       double* history0, double* history1, double* last) noexcept
+{
+    Pair h0 = Stereo_Pair::make (history0[0], history0[1]), h1 = Stereo_Pair::make (history1[0], history1[1]);
+    Pair y = Stereo_Pair::make (last[0], last[1]);
+    const Pair a = Pair::expand (alpha);
+    for (int i = 0; i < n; ++i)
+    {
+        const Pair in = Stereo_Pair::load (left, right, i);
+        const Pair value1 = delay == 0 ? in : h0;
+        const Pair value2 = delay == 0 ? h0 : h1;
+        y = fraction == 0.0 ? value1 : value2 + a * (value1 - y);
+        h1 = h0;
+        h0 = in;
+        Stereo_Pair::store (y, left, right, i);
+    }
+    Stereo_Pair::split (h0, history0[0], history0[1]);
+    Stereo_Pair::split (h1, history1[0], history1[1]);
+    Stereo_Pair::split (y, last[0], last[1]);
 }
 
 STEREO_PAIR_CLONES void runDown (int direct, int delayed, Pair_Filter& f, Pair& delay, const double* inL,
@@ -265,22 +288,20 @@ void Halfband_Oversampler_2x::processSamplesDown (juce::dsp::AudioBlock<double>&
 
     // The fractional delay that makes the latency whole: y = x[t-D-1] + alpha (x[t-D] - y[t-1]).
     if (fractionalDelay > 0.0)
-        for (size_t c = 0; c < channels; ++c)
-        {
-            double* x = output.getChannelPointer (c);
-            auto& history = thiranInputs[c];
-            double last = thiranOutput[c];
-            for (size_t i = 0; i < n; ++i)
-            {
-                const double in = x[i];
-                const double value1 = thiranDelay == 0 ? in : history[0];
-                const double value2 = thiranDelay == 0 ? history[0] : history[1];
-                const double out = thiranFraction == 0.0 ? value1 : value2 + thiranAlpha * (value1 - last);
-                history[1] = history[0];
-                history[0] = in;
-                last = out;
-                x[i] = out;
-            }
-            thiranOutput[c] = last;
-        }
+        runThiran (outL, outR, (int) n, two);
+}
+
+void Halfband_Oversampler_2x::runThiran (double* left, double* right, int n, bool twoChannels) noexcept
+{
+    // Lane by lane: channel 0's history on the left, channel 1's (or channel 0's again) on the right.
+    double history0[2] = { thiranInputs[0][0], thiranInputs[twoChannels ? 1 : 0][0] };
+    double history1[2] = { thiranInputs[0][1], thiranInputs[twoChannels ? 1 : 0][1] };
+    double last[2] = { thiranOutput[0], thiranOutput[twoChannels ? 1 : 0] };
+    runThiranPair (left, right, n, thiranDelay, thiranFraction, thiranAlpha, history0, history1, last);
+    for (size_t c = 0; c < (twoChannels ? 2u : 1u); ++c)
+    {
+        thiranInputs[c][0] = history0[c];
+        thiranInputs[c][1] = history1[c];
+        thiranOutput[c] = last[c];
+    }
 }

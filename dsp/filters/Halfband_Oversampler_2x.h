@@ -34,6 +34,8 @@ public:
     void processSamplesDown (juce::dsp::AudioBlock<double>& output) noexcept;
 
 private:
+    void runThiran (double* left, double* right, int n, bool twoChannels) noexcept;
+
     struct Path_Filter
     {
         std::array<double, maxStages> coefficients {};
