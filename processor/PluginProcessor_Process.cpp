@@ -321,14 +321,15 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
         if (eqEnabled && routing == 0)
             equalise();
 
-        // Imager pass 2
-        if (imagerRuns && stageChannels == 2)
-            imager->processPassTwo (processingBuffer);
-
-        // Master gain, ramped at the working rate when it changed
+        // Imager pass 2, and the master gain, ramped at the working rate when it changed. A gain that
+        // stays put rides on the imager's pass when it makes one (the same products as a pass of its own).
         const auto g = masterGainFactor.load();
         const auto p = previousMasterGain.load();
-        Block_Ramp::apply (processingBuffer, stageChannels, workingLength, p, g);
+        bool gainApplied = false;
+        if (imagerRuns && stageChannels == 2)
+            gainApplied = imager->processPassTwo (processingBuffer, g == p ? g : 1.0) && g == p;
+        if (!gainApplied)
+            Block_Ramp::apply (processingBuffer, stageChannels, workingLength, p, g);
         previousMasterGain = g;
     }
 

@@ -67,7 +67,8 @@ void Stereo_Imager::ImagerProcess (juce::AudioBuffer<double>& buffer)
     ImagerProcess (buffer, 1.0, 1.0);
 }
 
-void Stereo_Imager::ImagerProcess (juce::AudioBuffer<double>& buffer, double inputGain, double outputGain)
+void Stereo_Imager::ImagerProcess (juce::AudioBuffer<double>& buffer, double inputGain, double outputGain,
+                                   double afterGain)
 {
     const int channels = juce::jmin (buffer.getNumChannels(), channelCount);
     if (channels <= 0)
@@ -76,9 +77,9 @@ void Stereo_Imager::ImagerProcess (juce::AudioBuffer<double>& buffer, double inp
     double* left = buffer.getWritePointer (0);
     double* right = channels >= 2 ? buffer.getWritePointer (1) : left;
     if (fastApproximation)
-        run<true> (left, right, buffer.getNumSamples(), inputGain, outputGain);
+        run<true> (left, right, buffer.getNumSamples(), inputGain, outputGain, afterGain);
     else
-        run<false> (left, right, buffer.getNumSamples(), inputGain, outputGain);
+        run<false> (left, right, buffer.getNumSamples(), inputGain, outputGain, afterGain);
 }
 
 namespace
@@ -163,8 +164,8 @@ FAST_MATH_FILTER_INLINE Quad quadOneMinusCosine (Quad o) noexcept
 }
 
 FAST_MATH_FILTER_INLINE void quadWithoutTracker (double* left, double* right, int i, double inputGain,
-                                                 double outputGain, double drive, double angleLimit, double shaperScale,
-                                                 double mix) noexcept
+                                                 double outputGain, double afterGain, double drive, double angleLimit,
+                                                 double shaperScale, double mix) noexcept
 {
     using Fast_Math_Filter::abs, Fast_Math_Filter::greaterThan, Fast_Math_Filter::load, Fast_Math_Filter::select,
         Fast_Math_Filter::splat, Fast_Math_Filter::store;
@@ -187,18 +188,19 @@ FAST_MATH_FILTER_INLINE void quadWithoutTracker (double* left, double* right, in
     const Quad r = shaperScale * quadOneMinusCosine (o);
     const double t = mix;
     const Quad u = select (greaterThan (m, zero), m + t * (r - m), (1.0 - t) * m - t * r);
-    store (((u + inL + inR) * 0.5) * outputGain, left + i);
-    store (((inL + inR - u) * 0.5) * outputGain, right + i);
+    store ((((u + inL + inR) * 0.5) * outputGain) * afterGain, left + i);
+    store ((((inL + inR - u) * 0.5) * outputGain) * afterGain, right + i);
 }
 
 // Whole groups of four; returns how many samples it did. Compiled as AVX and baseline clones (a template
 // member cannot be).
 STEREO_PAIR_CLONES int quadsWithoutTracker (double* left, double* right, int n, double inputGain, double outputGain,
-                                            double drive, double angleLimit, double shaperScale, double mix) noexcept
+                                            double afterGain, double drive, double angleLimit, double shaperScale,
+                                            double mix) noexcept
 {
     int i = 0;
     for (; i + 3 < n; i += 4)
-        quadWithoutTracker (left, right, i, inputGain, outputGain, drive, angleLimit, shaperScale, mix);
+        quadWithoutTracker (left, right, i, inputGain, outputGain, afterGain, drive, angleLimit, shaperScale, mix);
     return i;
 }
 #endif
@@ -207,7 +209,8 @@ STEREO_PAIR_CLONES int quadsWithoutTracker (double* left, double* right, int n, 
 // Scaling by 1 changes nothing, so the plain ImagerProcess gives the same samples as before the gains were
 // folded in; with gains, the same products as a separate pass before and after.
 template <bool Fast>
-STEREO_PAIR_CLONES void Stereo_Imager::run (double* left, double* right, int n, double inputGain, double outputGain)
+STEREO_PAIR_CLONES void Stereo_Imager::run (double* left, double* right, int n, double inputGain, double outputGain,
+                                            double afterGain)
 {
     const double e = angleLimit;
     double state = tracker;
@@ -222,8 +225,8 @@ STEREO_PAIR_CLONES void Stereo_Imager::run (double* left, double* right, int n, 
             state = state + v * (u - state) * w;
             u = u - state;
         }
-        left[i] = ((u + inL + inR) * 0.5) * outputGain;
-        right[i] = ((inL + inR - u) * 0.5) * outputGain;
+        left[i] = (((u + inL + inR) * 0.5) * outputGain) * afterGain;
+        right[i] = (((inL + inR - u) * 0.5) * outputGain) * afterGain;
     };
 
     int i = 0;
@@ -231,7 +234,7 @@ STEREO_PAIR_CLONES void Stereo_Imager::run (double* left, double* right, int n, 
     // Without a tracker no sample waits for the one before: four at a time.
     if constexpr (Fast)
         if (!(trackerCoefficient > 0.0))
-            i = quadsWithoutTracker (left, right, n, inputGain, outputGain, drive, e, shaperScale, mix);
+            i = quadsWithoutTracker (left, right, n, inputGain, outputGain, afterGain, drive, e, shaperScale, mix);
 #endif
     if constexpr (Fast)
     {

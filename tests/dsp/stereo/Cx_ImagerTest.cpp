@@ -227,3 +227,39 @@ TEST (Stereo_Imager, WholeBlocksGiveTheSamplesOfOneSampleAtATime)
                             << " channel(s), channel " << c << " sample " << i;
             }
 }
+
+// A following gain folded into the second pass gives the samples of a pass of its own after it; where
+// the pass is no imager (mode 1) the caller is told to apply it.
+TEST (Cx_Imager, GainFoldedIntoPassTwoEqualsASeparatePass)
+{
+    for (const int mode : { 0, 2, 1 })
+    {
+        Cx_Imager folded, separate;
+        for (auto* imager : { &folded, &separate })
+        {
+            imager->prepareToPlay (96000.0, 2);
+            imager->mode = mode;
+            imager->Set_Imager_Amount (1.2, 0.3, 1.4);
+        }
+        constexpr int n = 203;
+        juce::AudioBuffer<double> a (2, n);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                a.setSample (c, i, 0.8 * std::sin (0.07 * i * (c + 1)) + 0.2 * std::cos (0.23 * i));
+        juce::AudioBuffer<double> b;
+        b.makeCopyOf (a);
+
+        const double gain = 0.8317;
+        const bool applied = folded.processPassTwo (a, gain);
+        EXPECT_EQ (applied, mode != 1) << "mode " << mode;
+        if (!applied)
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::multiply (a.getWritePointer (c), gain, n);
+        separate.processPassTwo (b);
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::multiply (b.getWritePointer (c), gain, n);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << "mode " << mode << ", sample " << i;
+    }
+}
