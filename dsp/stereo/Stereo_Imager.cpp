@@ -163,44 +163,62 @@ FAST_MATH_FILTER_INLINE Quad quadOneMinusCosine (Quad o) noexcept
                        + o2 * (0.001388839678838849 + o2 * (-2.476090048730839e-05 + 2.605000020139414e-07 * o2))));
 }
 
-FAST_MATH_FILTER_INLINE void quadWithoutTracker (double* left, double* right, int i, double inputGain,
-                                                 double outputGain, double afterGain, double drive, double angleLimit,
-                                                 double shaperScale, double mix) noexcept
+// The block's settings as whole vectors, made once before the loop (the loop then only loads them).
+struct Quad_Settings
+{
+    Quad inputGain, outputGain, afterGain, e, zero, scale, f, oneMinusF, t, oneMinusT;
+    int folds; // whole units of drive, each a full sine stage
+};
+
+Quad_Settings quadSettings (double inputGain, double outputGain, double afterGain, double drive, double angleLimit,
+                            double shaperScale, double mix) noexcept
+{
+    using Fast_Math_Filter::splat;
+    // The fold count and the rest of the drive, as the per-sample loop finds them.
+    double f = drive;
+    int folds = 0;
+    while (f > 1.0)
+    {
+        f -= 1.0;
+        ++folds;
+    }
+    return {
+        splat (inputGain), splat (outputGain), splat (afterGain), splat (angleLimit), splat (0.0), splat (shaperScale),
+        splat (f),         splat (1.0 - f),    splat (mix),       splat (1.0 - mix),  folds
+    };
+}
+
+FAST_MATH_FILTER_INLINE void quadWithoutTracker (double* left, double* right, int i, const Quad_Settings& k) noexcept
 {
     using Fast_Math_Filter::abs, Fast_Math_Filter::greaterThan, Fast_Math_Filter::load, Fast_Math_Filter::select,
-        Fast_Math_Filter::splat, Fast_Math_Filter::store;
+        Fast_Math_Filter::store;
     const auto below = [] (const Quad& v, const Quad& limit) { return Fast_Math_Filter::belowLimit (v, limit); };
-    const Quad inL = load (left + i) * inputGain;
-    const Quad inR = load (right + i) * inputGain;
-    const Quad e = splat (angleLimit), zero = splat (0.0);
+    const Quad inL = load (left + i) * k.inputGain;
+    const Quad inR = load (right + i) * k.inputGain;
+    const Quad e = k.e, zero = k.zero, f = k.f, t = k.t;
 
     Quad h = inL - inR;
-    double f = drive;
-    while (f > 1.0)
+    for (int fold = 0; fold < k.folds; ++fold)
     {
         const Quad s = quadSine (below (abs (h) * e, e));
         h = select (greaterThan (h, zero), s, -s);
-        f -= 1.0;
     }
     const Quad l = quadSine (below (abs (h) * e, e));
-    const Quad m = select (greaterThan (h, zero), h + f * (l - h), (1.0 - f) * h - f * l);
+    const Quad m = select (greaterThan (h, zero), h + f * (l - h), k.oneMinusF * h - f * l);
     const Quad o = below (abs (m) * e, e);
-    const Quad r = shaperScale * quadOneMinusCosine (o);
-    const double t = mix;
-    const Quad u = select (greaterThan (m, zero), m + t * (r - m), (1.0 - t) * m - t * r);
-    store ((((u + inL + inR) * 0.5) * outputGain) * afterGain, left + i);
-    store ((((inL + inR - u) * 0.5) * outputGain) * afterGain, right + i);
+    const Quad r = k.scale * quadOneMinusCosine (o);
+    const Quad u = select (greaterThan (m, zero), m + t * (r - m), k.oneMinusT * m - t * r);
+    store ((((u + inL + inR) * 0.5) * k.outputGain) * k.afterGain, left + i);
+    store ((((inL + inR - u) * 0.5) * k.outputGain) * k.afterGain, right + i);
 }
 
 // Whole groups of four; returns how many samples it did. Compiled as AVX and baseline clones (a template
 // member cannot be).
-STEREO_PAIR_CLONES int quadsWithoutTracker (double* left, double* right, int n, double inputGain, double outputGain,
-                                            double afterGain, double drive, double angleLimit, double shaperScale,
-                                            double mix) noexcept
+STEREO_PAIR_CLONES int quadsWithoutTracker (double* left, double* right, int n, const Quad_Settings& settings) noexcept
 {
     int i = 0;
     for (; i + 3 < n; i += 4)
-        quadWithoutTracker (left, right, i, inputGain, outputGain, afterGain, drive, angleLimit, shaperScale, mix);
+        quadWithoutTracker (left, right, i, settings);
     return i;
 }
 #endif
@@ -234,7 +252,10 @@ STEREO_PAIR_CLONES void Stereo_Imager::run (double* left, double* right, int n, 
     // Without a tracker no sample waits for the one before: four at a time.
     if constexpr (Fast)
         if (!(trackerCoefficient > 0.0))
-            i = quadsWithoutTracker (left, right, n, inputGain, outputGain, afterGain, drive, e, shaperScale, mix);
+        {
+            const auto settings = quadSettings (inputGain, outputGain, afterGain, drive, e, shaperScale, mix);
+            i = quadsWithoutTracker (left, right, n, settings);
+        }
 #endif
     if constexpr (Fast)
     {

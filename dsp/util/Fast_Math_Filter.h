@@ -38,7 +38,9 @@ struct Quad_Mask
 
 FAST_MATH_FILTER_INLINE Quad splat (double x) noexcept
 {
-    return { Quad_Raw { x, x, x, x } };
+    // x - 0 is x for every x (signed zeros and NaNs included); written this way the compiler broadcasts
+    // straight from the scalar instead of building the vector lane by lane.
+    return { x - Quad_Raw {} };
 }
 
 FAST_MATH_FILTER_INLINE Quad load (const double* p) noexcept
