@@ -4,7 +4,7 @@
 #include <cstring>
 
 // Four doubles in one value for loops whose samples do not depend on each other (a shaper without
-// state, a cascade's pair of channels twice over). Written with the compiler's generic vector types, so
+// state). Written with the compiler's generic vector types, so
 // the same source becomes one AVX register in the AVX clones, two SSE2 registers on baseline x86-64 and
 // two NEON registers on arm64. Every lane computes exactly what the scalar code would: the same
 // operations in the same order, element by element (no fused multiply-add is ever enabled for these
@@ -16,10 +16,14 @@
 #define FAST_MATH_FILTER_VECTORS 0
 #endif
 
-#if FAST_MATH_FILTER_VECTORS
 // Always inlined, so the helpers take the encoding of the clone that calls them.
+#if defined(__GNUC__)
 #define FAST_MATH_FILTER_INLINE inline __attribute__ ((always_inline))
+#else
+#define FAST_MATH_FILTER_INLINE inline
+#endif
 
+#if FAST_MATH_FILTER_VECTORS
 namespace Fast_Math_Filter
 {
 typedef double Quad_Raw __attribute__ ((vector_size (32)));
