@@ -105,7 +105,7 @@ struct Chain
 // Made on first use (so a filtered run builds only what it times) and destroyed by main, inside the
 // framework's lifetime: every stage on, the default settings with oversampling out and in, and "Power" off
 // (every stage on behind it).
-std::unique_ptr<Chain> theChain, defaultsHostRate, defaultsOversampled, powerOff;
+std::unique_ptr<Chain> theChain, defaultsHostRate, defaultsOversampled, powerOff, stagesOff;
 
 Chain& chainWith (std::unique_ptr<Chain>& slot, const Settings& settings)
 {
@@ -123,6 +123,17 @@ Settings powerOffSettings()
 {
     auto settings = everyStageOn;
     settings.push_back ({ "Power", 0.0f });
+    return settings;
+}
+
+// "Power" on with every switchable stage off: preamp, compressor and equaliser switches, the noise and
+// the oversampling (the compressor's first stage, the console colouration and the flavour stage still
+// run by design).
+Settings stagesOffSettings()
+{
+    auto settings = everyStageOn;
+    for (const auto* id : { "Preamp Enable", "Comp Enable", "EQ Enable", "Analog Noise", "OverSampling" })
+        settings.push_back ({ id, 0.0f });
     return settings;
 }
 
@@ -170,6 +181,12 @@ void BM_PowerOff (benchmark::State& state)
     runChain (state, chainWith (powerOff, powerOffSettings()));
 }
 BENCHMARK (BM_PowerOff);
+
+void BM_EveryStageOff (benchmark::State& state)
+{
+    runChain (state, chainWith (stagesOff, stagesOffSettings()));
+}
+BENCHMARK (BM_EveryStageOff);
 
 // One stage on a copy of a block at the rate it runs at (working rate: two host blocks per host block).
 void runStage (benchmark::State& state, bool workingRate, const std::function<void (juce::AudioBuffer<double>&)>& stage)
@@ -278,6 +295,23 @@ void BM_OversamplerUpAndDown (benchmark::State& state)
 }
 BENCHMARK (BM_OversamplerUpAndDown);
 
+// The framework's oversampler with the same design, for comparison with the processor's own.
+void BM_FrameworkOversamplerUpAndDown (benchmark::State& state)
+{
+    static juce::dsp::Oversampling<double> oversampler (
+        2, 1, juce::dsp::Oversampling<double>::filterHalfBandPolyphaseIIR, false, true);
+    oversampler.initProcessing (block);
+    runStage (state, false,
+              [] (auto& b)
+              {
+                  juce::dsp::AudioBlock<double> hostBlock (b);
+                  auto up = oversampler.processSamplesUp (hostBlock);
+                  benchmark::DoNotOptimize (up.getChannelPointer (0));
+                  oversampler.processSamplesDown (hostBlock);
+              });
+}
+BENCHMARK (BM_FrameworkOversamplerUpAndDown);
+
 void BM_Noise (benchmark::State& state)
 {
     runStage (state, false,
@@ -299,6 +333,7 @@ int main (int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    stagesOff.reset();
     powerOff.reset();
     defaultsOversampled.reset();
     defaultsHostRate.reset();

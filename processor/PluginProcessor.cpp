@@ -9,6 +9,7 @@
 #include "dsp/filters/Cx_EQ_Mid_PEQ.h"
 #include "dsp/filters/Cx_EQ_Shelf_1_Low.h"
 #include "dsp/filters/Cx_EQ_Shelf_2_Hi.h"
+#include "dsp/filters/Halfband_Oversampler_2x.h"
 #include "dsp/flavor/AnalogNoise.h"
 #include "dsp/flavor/Analog_Flavor.h"
 #include "dsp/stereo/Cx_Imager.h"
@@ -226,6 +227,9 @@ QM_Plugin_Template::QM_Plugin_Template()
                           .withOutput ("Main Out", juce::AudioChannelSet::stereo(), true))
     , parameterState (*this, &undoManager, juce::Identifier ("Corvex_Param"), getParameterLayout())
 {
+    static_assert (ParamID::all.size() == std::tuple_size_v<decltype (rawValues)>);
+    for (size_t index = 0; index < rawValues.size(); ++index)
+        rawValues[index] = parameterState.getRawParameterValue (ParamID::all[index]);
     wrapperKind = wrapperKindFor (wrapperType);
     cpuKind = 0;
     cpuKind = Intel_or_AppleSilicon_Rosetta_or_Native_Check();
@@ -240,8 +244,7 @@ QM_Plugin_Template::QM_Plugin_Template()
     meterManagers[meterGainReduction] = std::make_unique<QM_Meter_Manager> (5, true);
     driveLevel = std::make_unique<Drive_Level_Meter>();
 
-    oversampler = std::make_unique<juce::dsp::Oversampling<double>> (
-        2, 1, juce::dsp::Oversampling<double>::filterHalfBandPolyphaseIIR, false, true);
+    oversampler = std::make_unique<Halfband_Oversampler_2x>();
 
     analogFlavor = std::make_unique<Analog_Flavor>();
     flavourShelf = std::make_unique<Cx_EQ_Analog_Flavor>();

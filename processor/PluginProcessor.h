@@ -17,6 +17,7 @@ class Cx_EQ_Filter;
 class Cx_EQ_Mid_PEQ;
 class Cx_EQ_Shelf_1_Low;
 class Cx_EQ_Shelf_2_Hi;
+class Halfband_Oversampler_2x;
 class Cx_Imager;
 class Cx_Preamp;
 class Cx_Spice;
@@ -276,7 +277,7 @@ private:
     std::unique_ptr<Analog_Flavor> analogFlavor;
     std::unique_ptr<Cx_EQ_Analog_Flavor> flavourShelf;
     std::unique_ptr<CrossFade> routingCrossFade, modelCrossFade;
-    std::unique_ptr<juce::dsp::Oversampling<double>> oversampler;
+    std::unique_ptr<Halfband_Oversampler_2x> oversampler;
     std::unique_ptr<SimpleDelay> powerOnDelay, powerOffDelay;
     std::unique_ptr<AnalogNoise> analogNoise;
 
@@ -334,6 +335,8 @@ private:
     // The oversampling state the audio thread asks the message thread to switch to, or -1.
     std::atomic<int> oversamplingRequest { -1 };
     std::array<float, ParameterIndex::count> lastSelectorValues {};
+    // Every parameter's value, looked up by name once: the block start polls some of them.
+    std::array<std::atomic<float>*, ParameterIndex::count> rawValues {};
     bool oversamplingConfigured = false;
     bool prepared = false;
     int preparedBlockSize = 0;

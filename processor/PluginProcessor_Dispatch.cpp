@@ -54,7 +54,7 @@ void QM_Plugin_Template::pollSelectors()
 {
     for (const auto index : Parameter_Table::watchedParameters)
     {
-        const auto value = parameterState.getRawParameterValue (ParamID::all[static_cast<size_t> (index)])->load();
+        const auto value = rawValues[static_cast<size_t> (index)]->load();
         if (value != lastSelectorValues[static_cast<size_t> (index)])
         {
             lastSelectorValues[static_cast<size_t> (index)] = value;
@@ -163,12 +163,10 @@ void QM_Plugin_Template::armFadesForChangedPaths (const Path_State& before)
 void QM_Plugin_Template::Params_Init()
 {
     for (const auto index : Parameter_Table::watchedParameters)
-        lastSelectorValues[static_cast<size_t> (index)]
-            = parameterState.getRawParameterValue (ParamID::all[static_cast<size_t> (index)])->load();
+        lastSelectorValues[static_cast<size_t> (index)] = rawValues[static_cast<size_t> (index)]->load();
 
     for (const auto index : applicationOrder)
-        applyParameter (index, parameterState.getRawParameterValue (ParamID::all[static_cast<size_t> (index)])->load(),
-                        true);
+        applyParameter (index, rawValues[static_cast<size_t> (index)]->load(), true);
 }
 
 void QM_Plugin_Template::applyParameter (int index, float v, bool fullApplication)

@@ -10,6 +10,7 @@
 #include "dsp/filters/Cx_EQ_Mid_PEQ.h"
 #include "dsp/filters/Cx_EQ_Shelf_1_Low.h"
 #include "dsp/filters/Cx_EQ_Shelf_2_Hi.h"
+#include "dsp/filters/Halfband_Oversampler_2x.h"
 #include "dsp/flavor/AnalogNoise.h"
 #include "dsp/flavor/Analog_Flavor.h"
 #include "dsp/stereo/Cx_Imager.h"

@@ -1,4 +1,5 @@
 // The road one audio block takes through the channel strip.
+#include "dsp/filters/Halfband_Oversampler_2x.h"
 #include "dsp/util/Block_Ramp.h"
 #include "dsp/util/Juce_Compat.h"
 #include "dsp/util/Wrapper_Kind.h"
@@ -181,14 +182,13 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
     // own input delay in place.
     const bool playing = powerOn && !hostBypassed;
     const bool processing = playing || pathPlaying; // the processing runs in the block of a switch too
+    // With the processing off, the block itself takes the dry path and the copy only keeps the other
+    // delay's history, so nothing is copied back.
     dryBuffer.setSize (channels, n, false, false, true);
     for (int c = 0; c < channels; ++c)
         dryBuffer.copyFrom (c, 0, workBuffer, c, 0, n);
-    powerOffDelay->process (dryBuffer);
-    powerOnDelay->process (workBuffer);
-    if (!processing)
-        for (int c = 0; c < channels; ++c)
-            workBuffer.copyFrom (c, 0, dryBuffer, c, 0, n);
+    (processing ? powerOffDelay : powerOnDelay)->process (dryBuffer);
+    (processing ? powerOnDelay : powerOffDelay)->process (workBuffer);
 
     // Drift
     const auto r = blockRandom().nextInt (100);
@@ -298,13 +298,18 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
     if (imagerRuns && stageChannels == 2 && imager->getAmount() > 0.0)
         imager->processPassOne (processingBuffer);
 
+    // The equaliser's bands in their order, as one cascade: settled neighbours share passes over the block.
     const auto equalise = [&]
     {
-        eqFilter->processHighPass (processingBuffer);
-        eqFilter->processLowPass (processingBuffer);
-        eqLowShelf->processAudio (processingBuffer);
-        eqHighShelf->processAudio (processingBuffer);
-        eqMidPeak->processAudio (processingBuffer);
+        constexpr int maxBands = 2 * Cx_EQ_Filter::maxBands + Cx_EQ_Shelf_1_Low::maxBands + Cx_EQ_Shelf_2_Hi::maxBands
+                                 + Cx_EQ_Mid_PEQ::maxBands;
+        All_EQ_Component* bands[maxBands];
+        int count = eqFilter->highPassBands (bands);
+        count += eqFilter->lowPassBands (bands + count);
+        count += eqLowShelf->activeBands (bands + count);
+        count += eqHighShelf->activeBands (bands + count);
+        count += eqMidPeak->activeBands (bands + count);
+        All_EQ_Component::processCascade (bands, count, processingBuffer);
     };
 
     if (processing && stageChannels > 0)
@@ -316,14 +321,15 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
         if (eqEnabled && routing == 0)
             equalise();
 
-        // Imager pass 2
-        if (imagerRuns && stageChannels == 2)
-            imager->processPassTwo (processingBuffer);
-
-        // Master gain, ramped at the working rate when it changed
+        // Imager pass 2, and the master gain, ramped at the working rate when it changed. A gain that
+        // stays put rides on the imager's pass when it makes one (the same products as a pass of its own).
         const auto g = masterGainFactor.load();
         const auto p = previousMasterGain.load();
-        Block_Ramp::apply (processingBuffer, stageChannels, workingLength, p, g);
+        bool gainApplied = false;
+        if (imagerRuns && stageChannels == 2)
+            gainApplied = imager->processPassTwo (processingBuffer, g == p ? g : 1.0) && g == p;
+        if (!gainApplied)
+            Block_Ramp::apply (processingBuffer, stageChannels, workingLength, p, g);
         previousMasterGain = g;
     }
 

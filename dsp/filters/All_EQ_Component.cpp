@@ -1,4 +1,6 @@
 #include "dsp/filters/All_EQ_Component.h"
+#include "dsp/util/Fast_Math_Filter.h"
+#include "dsp/util/Stereo_Pair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -213,6 +215,13 @@ void All_EQ_Component::prepareToPlay (double newSampleRate, int blockSize, int n
     numChannels = newNumChannels;
 }
 
+bool All_EQ_Component::runsBiquadPair() const noexcept
+{
+    return (bandType == Band_Type::orfanidisPeak && variant == 1)
+           || ((bandType == Band_Type::lowShelf || bandType == Band_Type::highShelf) && (variant == 0 || variant == 1))
+           || ((bandType == Band_Type::lowPass || bandType == Band_Type::highPass) && variant == 0);
+}
+
 bool All_EQ_Component::selectsJuceIIR() const noexcept
 {
     return (bandType == Band_Type::frameworkPeak && (variant == 0 || variant == 1))
@@ -242,10 +251,7 @@ void All_EQ_Component::processAudio (juce::AudioBuffer<double>& buffer) noexcept
                                            buffer.getWritePointer (1), numSamples);
         return;
     }
-    const bool biquadPair = (bandType == Band_Type::orfanidisPeak && variant == 1)
-                            || ((bandType == Band_Type::lowShelf || bandType == Band_Type::highShelf) && variant <= 1)
-                            || ((bandType == Band_Type::lowPass || bandType == Band_Type::highPass) && variant == 0);
-    if (channels == 2 && biquadPair && variant >= 0)
+    if (channels == 2 && runsBiquadPair())
     {
         Biquad::processPair (biquadL.biquad, buffer.getWritePointer (0), biquadR.biquad, buffer.getWritePointer (1),
                              numSamples);
@@ -360,5 +366,247 @@ bool All_EQ_Component::getTargetCoefficients (int channel, Biquad_Coefficients& 
         return true;
     default:
         return false;
+    }
+}
+
+int All_EQ_Component::cascadeKind (const juce::AudioBuffer<double>& buffer) const noexcept
+{
+    if (numChannels != 2 || buffer.getNumChannels() < 2 || selectsJuceIIR())
+        return 0;
+    if (bandType == Band_Type::orfanidisPeak && variant == 0)
+        return orfanidisL.isGliding() || orfanidisR.isGliding() || orfanidisL.hasInputOffset()
+                       || orfanidisR.hasInputOffset()
+                   ? 0
+                   : 1;
+    if (runsBiquadPair())
+        return biquadL.biquad.isGliding() || biquadR.biquad.isGliding() ? 0 : 2;
+    return 0;
+}
+
+namespace
+{
+using Stereo_Pair::Pair;
+constexpr double flushThreshold = 9.99999993922529e-9;
+constexpr int maxPassSections = 3;
+
+// One settled stereo section of a pass: its coefficients and state, left in the low lane.
+// Direct form I keeps x1, x2, y1, y2 in s0..s3; transposed form II keeps z1, z2 in s0, s1.
+struct Pass_Section
+{
+    Pair c0, c1, c2, c3, c4;
+    Pair s0, s1, s2, s3;
+};
+
+// One section while a pass runs, held in locals so its state stays in registers. Each lane runs exactly
+// the arithmetic of the section's own pair loop, in the same order; the sections only take turns on every
+// sample instead of each running the whole block.
+template <bool DirectForm1> struct Pass_Runner
+{
+    const Pair c0, c1, c2, c3, c4;
+    Pair s0, s1, s2, s3;
+
+    explicit Pass_Runner (const Pass_Section& s) noexcept
+        : c0 (s.c0)
+        , c1 (s.c1)
+        , c2 (s.c2)
+        , c3 (s.c3)
+        , c4 (s.c4)
+        , s0 (s.s0)
+        , s1 (s.s1)
+        , s2 (s.s2)
+        , s3 (s.s3)
+    {
+    }
+
+    FAST_MATH_FILTER_INLINE Pair tick (Pair x) noexcept
+    {
+        if constexpr (DirectForm1)
+        {
+            const Pair y = (c0 * x + c1 * s0 + c2 * s1 - c4 * s3) - c3 * s2;
+            s1 = s0;
+            s0 = x;
+            s3 = s2;
+            s2 = y;
+            return y;
+        }
+        else
+        {
+            const Pair y = c0 * x + s0;
+            s0 = s1 + c1 * x - c3 * y;
+            s1 = c2 * x - c4 * y;
+            return y;
+        }
+    }
+
+    void keep (Pass_Section& s) const noexcept
+    {
+        s.s0 = s0;
+        s.s1 = s1;
+        s.s2 = s2;
+        s.s3 = s3;
+    }
+};
+
+template <unsigned Kinds, int N>
+FAST_MATH_FILTER_INLINE void runPass (Pass_Section* sections, double* left, double* right, int n) noexcept
+{
+    static_assert (N >= 1 && N <= 3, "one to three sections a pass");
+    Pass_Runner<(Kinds & 1u) != 0> a (sections[0]);
+    Pass_Runner<(Kinds & 2u) != 0> b (sections[N > 1 ? 1 : 0]);
+    Pass_Runner<(Kinds & 4u) != 0> c (sections[N > 2 ? 2 : 0]);
+    for (int i = 0; i < n; ++i)
+    {
+        Pair x = a.tick (Stereo_Pair::load (left, right, i));
+        if constexpr (N > 1)
+            x = b.tick (x);
+        if constexpr (N > 2)
+            x = c.tick (x);
+        Stereo_Pair::store (x, left, right, i);
+    }
+    a.keep (sections[0]);
+    if constexpr (N > 1)
+        b.keep (sections[1]);
+    if constexpr (N > 2)
+        c.keep (sections[2]);
+}
+
+// Plain functions per shape, so each gets the AVX and baseline clones (a template cannot).
+#define CASCADE_PASS(kinds, count)                                                                                     \
+    STEREO_PAIR_CLONES void runPass_##count##_##kinds (Pass_Section* s, double* l, double* r, int n) noexcept          \
+    {                                                                                                                  \
+        runPass<kinds, count> (s, l, r, n);                                                                            \
+    }
+CASCADE_PASS (0, 1)
+CASCADE_PASS (1, 1)
+CASCADE_PASS (0, 2)
+CASCADE_PASS (1, 2)
+CASCADE_PASS (2, 2)
+CASCADE_PASS (3, 2)
+CASCADE_PASS (0, 3)
+CASCADE_PASS (1, 3)
+CASCADE_PASS (2, 3)
+CASCADE_PASS (3, 3)
+CASCADE_PASS (4, 3)
+CASCADE_PASS (5, 3)
+CASCADE_PASS (6, 3)
+CASCADE_PASS (7, 3)
+#undef CASCADE_PASS
+
+using Pass_Function = void (*) (Pass_Section*, double*, double*, int) noexcept;
+const Pass_Function passOfOne[] = { runPass_1_0, runPass_1_1 };
+const Pass_Function passOfTwo[] = { runPass_2_0, runPass_2_1, runPass_2_2, runPass_2_3 };
+const Pass_Function passOfThree[]
+    = { runPass_3_0, runPass_3_1, runPass_3_2, runPass_3_3, runPass_3_4, runPass_3_5, runPass_3_6, runPass_3_7 };
+
+// The two forms' own rules at block end (they differ for a NaN, which the direct form keeps).
+double flushedDirect (double v) noexcept
+{
+    return std::abs (v) <= flushThreshold ? 0.0 : v;
+}
+
+double flushedTransposed (double v) noexcept
+{
+    return std::abs (v) > flushThreshold ? v : 0.0;
+}
+} // namespace
+
+void All_EQ_Component::processCascade (All_EQ_Component* const* bands, int count,
+                                       juce::AudioBuffer<double>& buffer) noexcept
+{
+    const int n = buffer.getNumSamples();
+    if (bands == nullptr || n <= 0)
+        return;
+    // Both lanes must be channels of their own.
+    const bool pairs = buffer.getNumChannels() >= 2 && buffer.getReadPointer (0) != buffer.getReadPointer (1);
+
+    int index = 0;
+    while (index < count)
+    {
+        All_EQ_Component* group[maxPassSections];
+        unsigned kinds = 0;
+        int size = 0;
+        while (index + size < count && size < maxPassSections)
+        {
+            auto* band = bands[index + size];
+            const int kind = band != nullptr && pairs ? band->cascadeKind (buffer) : 0;
+            if (kind == 0)
+                break;
+            if (kind == 1)
+                kinds |= 1u << size;
+            group[size++] = band;
+        }
+        if (size == 0)
+        {
+            if (bands[index] != nullptr)
+                bands[index]->processAudio (buffer);
+            ++index;
+            continue;
+        }
+
+        Pass_Section sections[maxPassSections];
+        for (int k = 0; k < size; ++k)
+        {
+            auto& s = sections[k];
+            const auto* band = group[k];
+            const bool directForm1 = ((kinds >> k) & 1u) != 0;
+            const auto& tL = directForm1 ? band->orfanidisL.getTargets() : band->biquadL.biquad.getTargets();
+            const auto& tR = directForm1 ? band->orfanidisR.getTargets() : band->biquadR.biquad.getTargets();
+            s.c0 = Stereo_Pair::make (tL.b0, tR.b0);
+            s.c1 = Stereo_Pair::make (tL.b1, tR.b1);
+            s.c2 = Stereo_Pair::make (tL.b2, tR.b2);
+            s.c3 = Stereo_Pair::make (tL.a1, tR.a1);
+            s.c4 = Stereo_Pair::make (tL.a2, tR.a2);
+            if (directForm1)
+            {
+                double x1L, x2L, y1L, y2L, x1R, x2R, y1R, y2R;
+                band->orfanidisL.getState (x1L, x2L, y1L, y2L);
+                band->orfanidisR.getState (x1R, x2R, y1R, y2R);
+                s.s0 = Stereo_Pair::make (x1L, x1R);
+                s.s1 = Stereo_Pair::make (x2L, x2R);
+                s.s2 = Stereo_Pair::make (y1L, y1R);
+                s.s3 = Stereo_Pair::make (y2L, y2R);
+            }
+            else
+            {
+                const auto& bL = band->biquadL.biquad;
+                const auto& bR = band->biquadR.biquad;
+                s.s0 = Stereo_Pair::make (bL.getZ1(), bR.getZ1());
+                s.s1 = Stereo_Pair::make (bL.getZ2(), bR.getZ2());
+                s.s2 = s.s3 = Pair::expand (0.0);
+            }
+        }
+
+        double* left = buffer.getWritePointer (0);
+        double* right = buffer.getWritePointer (1);
+        if (size == 1)
+            passOfOne[kinds](sections, left, right, n);
+        else if (size == 2)
+            passOfTwo[kinds](sections, left, right, n);
+        else
+            passOfThree[kinds](sections, left, right, n);
+
+        // Block end, as each section's own loop leaves it: the latest values flushed when tiny.
+        for (int k = 0; k < size; ++k)
+        {
+            const auto& s = sections[k];
+            auto* band = group[k];
+            double l0, r0, l1, r1;
+            Stereo_Pair::split (s.s0, l0, r0);
+            Stereo_Pair::split (s.s1, l1, r1);
+            if (((kinds >> k) & 1u) != 0)
+            {
+                double l2, r2, l3, r3;
+                Stereo_Pair::split (s.s2, l2, r2);
+                Stereo_Pair::split (s.s3, l3, r3);
+                band->orfanidisL.setState (flushedDirect (l0), l1, flushedDirect (l2), l3);
+                band->orfanidisR.setState (flushedDirect (r0), r1, flushedDirect (r2), r3);
+            }
+            else
+            {
+                band->biquadL.biquad.setState (flushedTransposed (l0), flushedTransposed (l1));
+                band->biquadR.biquad.setState (flushedTransposed (r0), flushedTransposed (r1));
+            }
+        }
+        index += size;
     }
 }

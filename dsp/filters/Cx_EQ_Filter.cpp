@@ -199,18 +199,32 @@ bool Cx_EQ_Filter::updateParam_LP (const int& eqModel, const int& lpIndex)
     return true;
 }
 
-void Cx_EQ_Filter::processHighPass (juce::AudioBuffer<double>& buffer) noexcept
+int Cx_EQ_Filter::highPassBands (All_EQ_Component** out) noexcept
 {
     if (!isHighPassActive())
-        return;
-    hpPeak.processAudio (buffer);
-    hpFilter.processAudio (buffer);
+        return 0;
+    out[0] = &hpPeak;
+    out[1] = &hpFilter;
+    return 2;
+}
+
+int Cx_EQ_Filter::lowPassBands (All_EQ_Component** out) noexcept
+{
+    if (!isLowPassActive())
+        return 0;
+    out[0] = &lpShelf;
+    out[1] = &lpPeak;
+    return 2;
+}
+
+void Cx_EQ_Filter::processHighPass (juce::AudioBuffer<double>& buffer) noexcept
+{
+    All_EQ_Component* bands[maxBands];
+    All_EQ_Component::processCascade (bands, highPassBands (bands), buffer);
 }
 
 void Cx_EQ_Filter::processLowPass (juce::AudioBuffer<double>& buffer) noexcept
 {
-    if (!isLowPassActive())
-        return;
-    lpShelf.processAudio (buffer);
-    lpPeak.processAudio (buffer);
+    All_EQ_Component* bands[maxBands];
+    All_EQ_Component::processCascade (bands, lowPassBands (bands), buffer);
 }

@@ -28,6 +28,10 @@ public:
 
     // Run the pair (peak then high-pass; shelf then peak) when active, else nothing.
     void processHighPass (juce::AudioBuffer<double>& buffer) noexcept;
+    // The bands each pass runs this block, in order (none while switched off); at most maxBands.
+    static constexpr int maxBands = 2;
+    int highPassBands (All_EQ_Component** out) noexcept;
+    int lowPassBands (All_EQ_Component** out) noexcept;
     void processLowPass (juce::AudioBuffer<double>& buffer) noexcept;
 
     double sampleRate = 48000.0;

@@ -128,6 +128,12 @@ bool Cx_EQ_Mid_PEQ::updateParam_Mid (const int& eqModel, const int& freqIndex, c
     return true;
 }
 
+int Cx_EQ_Mid_PEQ::activeBands (All_EQ_Component** out) noexcept
+{
+    out[0] = &band;
+    return 1;
+}
+
 void Cx_EQ_Mid_PEQ::processAudio (juce::AudioBuffer<double>& buffer) noexcept
 {
     band.processAudio (buffer);

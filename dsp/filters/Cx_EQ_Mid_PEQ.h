@@ -18,6 +18,9 @@ public:
     bool updateParam_Mid (const int& eqModel, const int& freqIndex, const int& hiQ, const double& gainDb);
 
     void processAudio (juce::AudioBuffer<double>& buffer) noexcept;
+    // The bands processAudio runs this block, in order; at most maxBands.
+    static constexpr int maxBands = 1;
+    int activeBands (All_EQ_Component** out) noexcept;
 
     double getMidBoost() const noexcept { return midBoost; }
     double getMidCompensation() const noexcept { return midCompensation; }

@@ -165,10 +165,18 @@ bool Cx_EQ_Shelf_1_Low::updateParam_L_Shelf (const int& eqModel, const int& freq
     return true;
 }
 
+int Cx_EQ_Shelf_1_Low::activeBands (All_EQ_Component** out) noexcept
+{
+    out[0] = &band2;
+    out[1] = &band3;
+    if (!isBand1Active())
+        return 2;
+    out[2] = &band1;
+    return 3;
+}
+
 void Cx_EQ_Shelf_1_Low::processAudio (juce::AudioBuffer<double>& buffer) noexcept
 {
-    band2.processAudio (buffer);
-    band3.processAudio (buffer);
-    if (isBand1Active())
-        band1.processAudio (buffer);
+    All_EQ_Component* bands[maxBands];
+    All_EQ_Component::processCascade (bands, activeBands (bands), buffer);
 }

@@ -21,6 +21,9 @@ public:
 
     // Band 2, band 3, then band 1 when active.
     void processAudio (juce::AudioBuffer<double>& buffer) noexcept;
+    // The bands processAudio runs this block, in order; at most maxBands.
+    static constexpr int maxBands = 3;
+    int activeBands (All_EQ_Component** out) noexcept;
 
     float getLowBoost() const noexcept { return lowBoost; }
     float getGainOffset() const noexcept { return gainOffset; }

@@ -130,8 +130,15 @@ bool Cx_EQ_Shelf_2_Hi::updateParam_H_Shelf (const int& eqModel, const int& freqI
     return true;
 }
 
+int Cx_EQ_Shelf_2_Hi::activeBands (All_EQ_Component** out) noexcept
+{
+    out[0] = &band1;
+    out[1] = &band2;
+    return 2;
+}
+
 void Cx_EQ_Shelf_2_Hi::processAudio (juce::AudioBuffer<double>& buffer) noexcept
 {
-    band1.processAudio (buffer);
-    band2.processAudio (buffer);
+    All_EQ_Component* bands[maxBands];
+    All_EQ_Component::processCascade (bands, activeBands (bands), buffer);
 }

@@ -19,6 +19,9 @@ public:
 
     // Band 1, then band 2.
     void processAudio (juce::AudioBuffer<double>& buffer) noexcept;
+    // The bands processAudio runs this block, in order; at most maxBands.
+    static constexpr int maxBands = 2;
+    int activeBands (All_EQ_Component** out) noexcept;
 
     float getHighBoost() const noexcept { return highBoost; }
     float getFrequencyOffset() const noexcept { return frequencyOffset; }

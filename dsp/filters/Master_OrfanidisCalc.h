@@ -33,6 +33,22 @@ public:
     const Biquad_Coefficients& getTargets() const noexcept { return target; }
     const Biquad_Coefficients& getCurrent() const noexcept { return current; }
     bool isGliding() const noexcept { return gliding; }
+    bool hasInputOffset() const noexcept { return inputOffsetOn; }
+    // The last two inputs and outputs (x1 the latest).
+    void getState (double& px1, double& px2, double& py1, double& py2) const noexcept
+    {
+        px1 = x1;
+        px2 = x2;
+        py1 = y1;
+        py2 = y2;
+    }
+    void setState (double px1, double px2, double py1, double py2) noexcept
+    {
+        x1 = px1;
+        x2 = px2;
+        y1 = py1;
+        y2 = py2;
+    }
 
 private:
     double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;

@@ -62,13 +62,13 @@ int Cx_Imager::usableChannels (const juce::AudioBuffer<double>& buffer) const
     return juce::jmin (buffer.getNumChannels(), channelCount);
 }
 
-void Cx_Imager::runImager (Stereo_Imager& imager, juce::AudioBuffer<double>& buffer)
+bool Cx_Imager::runImager (Stereo_Imager& imager, juce::AudioBuffer<double>& buffer, double afterGain)
 {
     // The imagers are voiced for a signal 60 dB down.
     if (imager.getNumChannels() >= 2)
     {
-        imager.ImagerProcess (buffer, inputGain, outputGain);
-        return;
+        imager.ImagerProcess (buffer, inputGain, outputGain, afterGain);
+        return true;
     }
     const int n = buffer.getNumSamples();
     for (int ch = 0; ch < 2; ++ch)
@@ -76,6 +76,7 @@ void Cx_Imager::runImager (Stereo_Imager& imager, juce::AudioBuffer<double>& buf
     imager.ImagerProcess (buffer);
     for (int ch = 0; ch < 2; ++ch)
         juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), outputGain, n);
+    return false;
 }
 
 void Cx_Imager::processPassOne (juce::AudioBuffer<double>& buffer)
@@ -87,19 +88,23 @@ void Cx_Imager::processPassOne (juce::AudioBuffer<double>& buffer)
 
 void Cx_Imager::processPassTwo (juce::AudioBuffer<double>& buffer)
 {
+    processPassTwo (buffer, 1.0);
+}
+
+bool Cx_Imager::processPassTwo (juce::AudioBuffer<double>& buffer, double afterGain)
+{
     if (channelCount != 2 || usableChannels (buffer) < 2)
-        return;
+        return false;
     switch (mode)
     {
     case 0:
     case 2:
-        runImager (imagerB, buffer);
-        break;
+        return runImager (imagerB, buffer, afterGain);
     case 1:
         simple.process (buffer, 2);
-        break;
+        return false;
     default:
-        break;
+        return false;
     }
 }
 

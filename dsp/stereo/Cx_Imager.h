@@ -22,6 +22,10 @@ public:
     void processPassOne (juce::AudioBuffer<double>& buffer);
     // Second pass: imager B (modes 0, 2), the simple side gain (mode 1), nothing (mode 3).
     void processPassTwo (juce::AudioBuffer<double>& buffer);
+    // The same, and when imager B runs its output also takes afterGain (the gain stage that follows), with
+    // the products a separate pass would give. True when the gain was applied; otherwise the caller
+    // still has to.
+    bool processPassTwo (juce::AudioBuffer<double>& buffer, double afterGain);
 
     // Written by the preamp model selection before Set_Imager_Amount.
     int mode = 0;
@@ -51,7 +55,8 @@ private:
         double rateRatio = 1.0;
     };
 
-    void runImager (Stereo_Imager& imager, juce::AudioBuffer<double>& buffer);
+    // True when afterGain was applied (imager prepared for two channels).
+    bool runImager (Stereo_Imager& imager, juce::AudioBuffer<double>& buffer, double afterGain = 1.0);
     int usableChannels (const juce::AudioBuffer<double>& buffer) const;
 
     int channelCount = 1;

@@ -1,5 +1,6 @@
 #include "dsp/stereo/Stereo_Imager.h"
 #include "dsp/util/Fast_Math.h"
+#include "dsp/util/Fast_Math_Filter.h"
 #include "dsp/util/Stereo_Pair.h"
 
 #include <algorithm>
@@ -66,7 +67,8 @@ void Stereo_Imager::ImagerProcess (juce::AudioBuffer<double>& buffer)
     ImagerProcess (buffer, 1.0, 1.0);
 }
 
-void Stereo_Imager::ImagerProcess (juce::AudioBuffer<double>& buffer, double inputGain, double outputGain)
+void Stereo_Imager::ImagerProcess (juce::AudioBuffer<double>& buffer, double inputGain, double outputGain,
+                                   double afterGain)
 {
     const int channels = juce::jmin (buffer.getNumChannels(), channelCount);
     if (channels <= 0)
@@ -75,9 +77,9 @@ void Stereo_Imager::ImagerProcess (juce::AudioBuffer<double>& buffer, double inp
     double* left = buffer.getWritePointer (0);
     double* right = channels >= 2 ? buffer.getWritePointer (1) : left;
     if (fastApproximation)
-        run<true> (left, right, buffer.getNumSamples(), inputGain, outputGain);
+        run<true> (left, right, buffer.getNumSamples(), inputGain, outputGain, afterGain);
     else
-        run<false> (left, right, buffer.getNumSamples(), inputGain, outputGain);
+        run<false> (left, right, buffer.getNumSamples(), inputGain, outputGain, afterGain);
 }
 
 namespace
@@ -90,7 +92,8 @@ using Stereo_Pair::Pair;
 inline Pair fastSine (Pair x) noexcept
 {
     const Pair x2 = x * x;
-    return x * (Pair::expand (1.0) + x2 * (Pair::expand (-0.1660500019788742) + Pair::expand (0.00761000020429492) * x2));
+    return x
+           * (Pair::expand (1.0) + x2 * (Pair::expand (-0.1660500019788742) + Pair::expand (0.00761000020429492) * x2));
 }
 
 inline Pair fastOneMinusCosine (Pair o) noexcept
@@ -102,7 +105,9 @@ inline Pair fastOneMinusCosine (Pair o) noexcept
                     * (Pair::expand (-0.04166664183139801)
                        + o2
                              * (Pair::expand (0.001388839678838849)
-                                + o2 * (Pair::expand (-2.476090048730839e-05) + Pair::expand (2.605000020139414e-07) * o2))));
+                                + o2
+                                      * (Pair::expand (-2.476090048730839e-05)
+                                         + Pair::expand (2.605000020139414e-07) * o2))));
 }
 
 // std::min (v, limit): limit only where it is below v, so a NaN stays.
@@ -111,8 +116,7 @@ inline Pair belowLimit (Pair v, Pair limit) noexcept
     return Pair::min (limit, v);
 }
 
-inline Pair shapedSide (Pair inL, Pair inR, double drive, double angleLimit, double shaperScale,
-                                    double mix) noexcept
+inline Pair shapedSide (Pair inL, Pair inR, double drive, double angleLimit, double shaperScale, double mix) noexcept
 {
     const Pair e = Pair::expand (angleLimit), zero = Pair::expand (0.0);
     const auto signBit = Stereo_Pair::Mask::expand (std::uint64_t { 1 } << 63); // flipped: exactly -s
@@ -127,19 +131,104 @@ inline Pair shapedSide (Pair inL, Pair inR, double drive, double angleLimit, dou
     }
     const Pair fp = Pair::expand (f);
     const Pair l = fastSine (belowLimit (Pair::abs (h) * e, e));
-    const Pair m = Stereo_Pair::select (Pair::greaterThan (h, zero), h + fp * (l - h),
-                                        (Pair::expand (1.0) - fp) * h - fp * l);
+    const Pair m
+        = Stereo_Pair::select (Pair::greaterThan (h, zero), h + fp * (l - h), (Pair::expand (1.0) - fp) * h - fp * l);
     const Pair o = belowLimit (Pair::abs (m) * e, e);
     const Pair r = Pair::expand (shaperScale) * fastOneMinusCosine (o);
     const Pair t = Pair::expand (mix);
     return Stereo_Pair::select (Pair::greaterThan (m, zero), m + t * (r - m), (Pair::expand (1.0) - t) * m - t * r);
 }
+
+#if FAST_MATH_FILTER_VECTORS
+// The same shaping for four consecutive samples, and their output, for the imagers that track nothing
+// (every sample then stands on its own).
+using Fast_Math_Filter::Quad;
+using Fast_Math_Filter::operator+;
+using Fast_Math_Filter::operator-;
+using Fast_Math_Filter::operator*;
+
+FAST_MATH_FILTER_INLINE Quad quadSine (Quad x) noexcept
+{
+    const Quad x2 = x * x;
+    return x * (1.0 + x2 * (-0.1660500019788742 + 0.00761000020429492 * x2));
+}
+
+FAST_MATH_FILTER_INLINE Quad quadOneMinusCosine (Quad o) noexcept
+{
+    const Quad o2 = o * o;
+    return o2
+           * (0.5
+              + o2
+                    * (-0.04166664183139801
+                       + o2 * (0.001388839678838849 + o2 * (-2.476090048730839e-05 + 2.605000020139414e-07 * o2))));
+}
+
+// The block's settings as whole vectors, made once before the loop (the loop then only loads them).
+struct Quad_Settings
+{
+    Quad inputGain, outputGain, afterGain, e, zero, scale, f, oneMinusF, t, oneMinusT;
+    int folds; // whole units of drive, each a full sine stage
+};
+
+Quad_Settings quadSettings (double inputGain, double outputGain, double afterGain, double drive, double angleLimit,
+                            double shaperScale, double mix) noexcept
+{
+    using Fast_Math_Filter::splat;
+    // The fold count and the rest of the drive, as the per-sample loop finds them.
+    double f = drive;
+    int folds = 0;
+    while (f > 1.0)
+    {
+        f -= 1.0;
+        ++folds;
+    }
+    return {
+        splat (inputGain), splat (outputGain), splat (afterGain), splat (angleLimit), splat (0.0), splat (shaperScale),
+        splat (f),         splat (1.0 - f),    splat (mix),       splat (1.0 - mix),  folds
+    };
+}
+
+FAST_MATH_FILTER_INLINE void quadWithoutTracker (double* left, double* right, int i, const Quad_Settings& k) noexcept
+{
+    using Fast_Math_Filter::abs, Fast_Math_Filter::greaterThan, Fast_Math_Filter::load, Fast_Math_Filter::select,
+        Fast_Math_Filter::store;
+    const auto below = [] (const Quad& v, const Quad& limit) { return Fast_Math_Filter::belowLimit (v, limit); };
+    const Quad inL = load (left + i) * k.inputGain;
+    const Quad inR = load (right + i) * k.inputGain;
+    const Quad e = k.e, zero = k.zero, f = k.f, t = k.t;
+
+    Quad h = inL - inR;
+    for (int fold = 0; fold < k.folds; ++fold)
+    {
+        const Quad s = quadSine (below (abs (h) * e, e));
+        h = select (greaterThan (h, zero), s, -s);
+    }
+    const Quad l = quadSine (below (abs (h) * e, e));
+    const Quad m = select (greaterThan (h, zero), h + f * (l - h), k.oneMinusF * h - f * l);
+    const Quad o = below (abs (m) * e, e);
+    const Quad r = k.scale * quadOneMinusCosine (o);
+    const Quad u = select (greaterThan (m, zero), m + t * (r - m), k.oneMinusT * m - t * r);
+    store ((((u + inL + inR) * 0.5) * k.outputGain) * k.afterGain, left + i);
+    store ((((inL + inR - u) * 0.5) * k.outputGain) * k.afterGain, right + i);
+}
+
+// Whole groups of four; returns how many samples it did. Compiled as AVX and baseline clones (a template
+// member cannot be).
+STEREO_PAIR_CLONES int quadsWithoutTracker (double* left, double* right, int n, const Quad_Settings& settings) noexcept
+{
+    int i = 0;
+    for (; i + 3 < n; i += 4)
+        quadWithoutTracker (left, right, i, settings);
+    return i;
+}
+#endif
 } // namespace
 
 // Scaling by 1 changes nothing, so the plain ImagerProcess gives the same samples as before the gains were
 // folded in; with gains, the same products as a separate pass before and after.
 template <bool Fast>
-STEREO_PAIR_CLONES void Stereo_Imager::run (double* left, double* right, int n, double inputGain, double outputGain)
+STEREO_PAIR_CLONES void Stereo_Imager::run (double* left, double* right, int n, double inputGain, double outputGain,
+                                            double afterGain)
 {
     const double e = angleLimit;
     double state = tracker;
@@ -154,11 +243,20 @@ STEREO_PAIR_CLONES void Stereo_Imager::run (double* left, double* right, int n, 
             state = state + v * (u - state) * w;
             u = u - state;
         }
-        left[i] = ((u + inL + inR) * 0.5) * outputGain;
-        right[i] = ((inL + inR - u) * 0.5) * outputGain;
+        left[i] = (((u + inL + inR) * 0.5) * outputGain) * afterGain;
+        right[i] = (((inL + inR - u) * 0.5) * outputGain) * afterGain;
     };
 
     int i = 0;
+#if FAST_MATH_FILTER_VECTORS
+    // Without a tracker no sample waits for the one before: four at a time.
+    if constexpr (Fast)
+        if (!(trackerCoefficient > 0.0))
+        {
+            const auto settings = quadSettings (inputGain, outputGain, afterGain, drive, e, shaperScale, mix);
+            i = quadsWithoutTracker (left, right, n, settings);
+        }
+#endif
     if constexpr (Fast)
     {
         for (; i + 1 < n; i += 2)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/filters/Halfband_Oversampler_2x.h"
 #include "dsp/util/CrossFade.h"
 #include "processor/PluginProcessor.h"
 
@@ -131,7 +132,7 @@ public:
     std::atomic<double>& noiseLevel;
     std::atomic<double>& nuanceImagerFactor;
     std::atomic<double>& nuanceSpiceFactor;
-    std::unique_ptr<juce::dsp::Oversampling<double>>& oversampler;
+    std::unique_ptr<Halfband_Oversampler_2x>& oversampler;
     std::atomic<double>& oversamplingGainOffset;
     std::atomic<bool>& oversamplingOn;
     std::unique_ptr<Cx_Preamp>& preamp;

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -297,4 +299,78 @@ TEST (StateVariable_Low_Pass, InputIsLimitedFromAboveOnly)
     };
     EXPECT_EQ (run (3.0), run (1.0));
     EXPECT_NEAR (run (-3.0), 3.0 * run (-1.0), 1e-12);
+}
+
+// A cascade gives, sample for sample and bit for bit, what the bands give one after the other: settled
+// neighbours sharing a pass, gliding sections and other primitives between them, tiny tails that the
+// block end flushes, a mono block and a block whose two channels are one.
+TEST (All_EQ_Component, CascadeGivesTheSamplesOfOneBandAfterTheOther)
+{
+    struct Band_Case
+    {
+        int type, variant;
+        float frequency, q, gain;
+    };
+    const Band_Case cases[] = {
+        { Band_Type::orfanidisPeak, 0, 120.0f, 0.4f, 3.0f },   { Band_Type::highPass, 0, 30.0f, 0.7f, 0.0f },
+        { Band_Type::highShelf, 1, 9000.0f, 0.8f, -2.0f },     { Band_Type::orfanidisPeak, 0, 2500.0f, 1.3f, -4.5f },
+        { Band_Type::lowShelf, 1, 180.0f, 0.9f, 5.0f },        { Band_Type::frameworkPeak, 0, 700.0f, 0.5f, 2.0f },
+        { Band_Type::orfanidisPeak, 0, 5000.0f, 0.3f, 1.0f },  { Band_Type::lowPass, 0, 18000.0f, 0.7f, 0.0f },
+        { Band_Type::parametricPeak, 0, 300.0f, 0.6f, -1.0f }, { Band_Type::orfanidisPeak, 1, 900.0f, 0.5f, 2.5f },
+    };
+    constexpr int count = (int) std::size (cases);
+    const auto bitsEqual = [] (double a, double b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+
+    for (const int channels : { 2, 1 })
+        for (const bool sameChannel : { false, true })
+        {
+            if (sameChannel && channels == 1)
+                continue;
+            All_EQ_Component cascaded[count], single[count];
+            All_EQ_Component* list[count];
+            for (int k = 0; k < count; ++k)
+            {
+                for (auto* band : { &cascaded[k], &single[k] })
+                {
+                    band->prepareToPlay (96000.0, 1024, channels);
+                    band->setRightMultipliers (1.01f, 0.98f, 1.02f);
+                    band->configure (cases[k].type, cases[k].variant, cases[k].frequency, cases[k].q, cases[k].gain);
+                }
+                list[k] = &cascaded[k];
+            }
+
+            juce::Random random (7);
+            for (int block = 0; block < 12; ++block)
+            {
+                // A gain move halfway: those sections glide again while their neighbours stay settled.
+                if (block == 6)
+                    for (auto* band : { &cascaded[3], &single[3], &cascaded[4], &single[4] })
+                    {
+                        band->gain += 1.5f;
+                        band->update_Gain();
+                    }
+                const int n = 700 + 37 * block;
+                juce::AudioBuffer<double> a (2, n);
+                const double level = block == 10 ? 1e-12 : 0.5; // a tail the block end flushes
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < n; ++i)
+                        a.setSample (c, i, level * (2.0 * random.nextDouble() - 1.0));
+                juce::AudioBuffer<double> b;
+                b.makeCopyOf (a);
+
+                double* pointersA[2] = { a.getWritePointer (0), a.getWritePointer (sameChannel ? 0 : 1) };
+                double* pointersB[2] = { b.getWritePointer (0), b.getWritePointer (sameChannel ? 0 : 1) };
+                juce::AudioBuffer<double> viewA (pointersA, sameChannel ? 2 : channels, n);
+                juce::AudioBuffer<double> viewB (pointersB, sameChannel ? 2 : channels, n);
+                All_EQ_Component::processCascade (list, count, viewA);
+                for (auto& band : single)
+                    band.processAudio (viewB);
+
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < n; ++i)
+                        ASSERT_TRUE (bitsEqual (a.getSample (c, i), b.getSample (c, i)))
+                            << channels << " channel(s), same channel " << sameChannel << ", block " << block
+                            << ", channel " << c << ", sample " << i;
+            }
+        }
 }

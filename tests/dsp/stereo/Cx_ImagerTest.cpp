@@ -191,36 +191,75 @@ TEST (Stereo_Imager, WholeBlocksGiveTheSamplesOfOneSampleAtATime)
         std::memcpy (&b, &v, sizeof b);
         return b;
     };
-    for (const double amount : { 0.3, 1.0, 2.7, -0.8 })
-        for (const int channels : { 1, 2 })
-        {
-            Stereo_Imager whole, single;
-            for (auto* imager : { &whole, &single })
+    // With a tracker samples run one after the other; without one (the strip's imagers) four at a time.
+    for (const double trackerAmount : { 0.6, 0.0 })
+        for (const double amount : { 0.3, 1.0, 2.7, -0.8 })
+            for (const int channels : { 1, 2 })
             {
-                imager->prepareToPlay (96000.0, channels);
-                imager->setAmount (amount, 0.6);
-            }
-            constexpr int n = 301; // odd: the last sample runs alone
-            juce::AudioBuffer<double> a (channels, n);
-            for (int c = 0; c < channels; ++c)
-                for (int i = 0; i < n; ++i)
-                    a.setSample (c, i, 0.9 * std::sin (0.05 * i * (c + 1)) + 0.3 * std::cos (0.31 * i));
-            a.setSample (0, 10, 0.0);
-            a.setSample (0, 11, -0.0);
-            a.setSample (channels - 1, 12, 40.0);
-            a.setSample (0, 13, -1e-300);
-            juce::AudioBuffer<double> b;
-            b.makeCopyOf (a);
+                Stereo_Imager whole, single;
+                for (auto* imager : { &whole, &single })
+                {
+                    imager->prepareToPlay (96000.0, channels);
+                    imager->setAmount (amount, trackerAmount);
+                }
+                constexpr int n = 301; // odd: the last sample runs alone
+                juce::AudioBuffer<double> a (channels, n);
+                for (int c = 0; c < channels; ++c)
+                    for (int i = 0; i < n; ++i)
+                        a.setSample (c, i, 0.9 * std::sin (0.05 * i * (c + 1)) + 0.3 * std::cos (0.31 * i));
+                a.setSample (0, 10, 0.0);
+                a.setSample (0, 11, -0.0);
+                a.setSample (channels - 1, 12, 40.0);
+                a.setSample (0, 13, -1e-300);
+                juce::AudioBuffer<double> b;
+                b.makeCopyOf (a);
 
-            whole.ImagerProcess (a, 1.5, 0.7);
-            for (int i = 0; i < n; ++i)
-            {
-                juce::AudioBuffer<double> one (b.getArrayOfWritePointers(), channels, i, 1);
-                single.ImagerProcess (one, 1.5, 0.7);
-            }
-            for (int c = 0; c < channels; ++c)
+                whole.ImagerProcess (a, 1.5, 0.7);
                 for (int i = 0; i < n; ++i)
-                    ASSERT_EQ (bitsOf (a.getSample (c, i)), bitsOf (b.getSample (c, i)))
-                        << "amount " << amount << ", " << channels << " channel(s), channel " << c << " sample " << i;
+                {
+                    juce::AudioBuffer<double> one (b.getArrayOfWritePointers(), channels, i, 1);
+                    single.ImagerProcess (one, 1.5, 0.7);
+                }
+                for (int c = 0; c < channels; ++c)
+                    for (int i = 0; i < n; ++i)
+                        ASSERT_EQ (bitsOf (a.getSample (c, i)), bitsOf (b.getSample (c, i)))
+                            << "amount " << amount << ", tracker " << trackerAmount << ", " << channels
+                            << " channel(s), channel " << c << " sample " << i;
+            }
+}
+
+// A following gain folded into the second pass gives the samples of a pass of its own after it; where
+// the pass is no imager (mode 1) the caller is told to apply it.
+TEST (Cx_Imager, GainFoldedIntoPassTwoEqualsASeparatePass)
+{
+    for (const int mode : { 0, 2, 1 })
+    {
+        Cx_Imager folded, separate;
+        for (auto* imager : { &folded, &separate })
+        {
+            imager->prepareToPlay (96000.0, 2);
+            imager->mode = mode;
+            imager->Set_Imager_Amount (1.2, 0.3, 1.4);
         }
+        constexpr int n = 203;
+        juce::AudioBuffer<double> a (2, n);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                a.setSample (c, i, 0.8 * std::sin (0.07 * i * (c + 1)) + 0.2 * std::cos (0.23 * i));
+        juce::AudioBuffer<double> b;
+        b.makeCopyOf (a);
+
+        const double gain = 0.8317;
+        const bool applied = folded.processPassTwo (a, gain);
+        EXPECT_EQ (applied, mode != 1) << "mode " << mode;
+        if (!applied)
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::multiply (a.getWritePointer (c), gain, n);
+        separate.processPassTwo (b);
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::multiply (b.getWritePointer (c), gain, n);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << "mode " << mode << ", sample " << i;
+    }
 }

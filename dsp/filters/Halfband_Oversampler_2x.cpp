@@ -1,0 +1,307 @@
+#include "dsp/filters/Halfband_Oversampler_2x.h"
+#include "dsp/util/Fast_Math_Filter.h"
+#include "dsp/util/Stereo_Pair.h"
+
+#include <cmath>
+
+namespace
+{
+using Stereo_Pair::Pair;
+constexpr int maxStages = Halfband_Oversampler_2x::maxStages;
+
+// The framework's first-stage settings when maximum quality is off, passed as it passes them.
+constexpr float transitionUp = 0.12f * 0.5f;
+constexpr float stopbandUp = -70.0f;
+constexpr float transitionDown = 0.15f * 0.5f;
+constexpr float stopbandDown = -60.0f;
+
+// The pairs of one filter while a block runs: both channels' states side by side (for a single channel
+// the right lane repeats the left one and is thrown away).
+struct Pair_Filter
+{
+    Pair coefficients[maxStages];
+    Pair state[maxStages];
+};
+
+// A chain of allpass sections, each as the framework computes it: output = a x + s; s = x - a output.
+template <std::size_t Stages>
+FAST_MATH_FILTER_INLINE Pair allpassChain (const Pair* coefficients, Pair* state, Pair x) noexcept
+{
+    for (std::size_t n = 0; n < Stages; ++n)
+    {
+        const Pair output = coefficients[n] * x + state[n];
+        state[n] = x - coefficients[n] * output;
+        x = output;
+    }
+    return x;
+}
+
+// The same with the number of sections known only at run time.
+Pair allpassChain (int stages, const Pair* coefficients, Pair* state, Pair x) noexcept
+{
+    for (int n = 0; n < stages; ++n)
+    {
+        const Pair output = coefficients[n] * x + state[n];
+        state[n] = x - coefficients[n] * output;
+        x = output;
+    }
+    return x;
+}
+
+// Each host sample gives the direct path's output, then the delayed path's.
+template <std::size_t Direct, std::size_t Delayed>
+FAST_MATH_FILTER_INLINE void upLoop (Pair_Filter& f, const double* inL, const double* inR, double* outL, double* outR,
+                                     int n) noexcept
+{
+    Pair state[Direct + Delayed];
+    for (std::size_t k = 0; k < Direct + Delayed; ++k)
+        state[k] = f.state[k];
+    for (int i = 0; i < n; ++i)
+    {
+        const Pair x = Stereo_Pair::load (inL, inR, i);
+        Stereo_Pair::store (allpassChain<Direct> (f.coefficients, state, x), outL, outR, 2 * i);
+        Stereo_Pair::store (allpassChain<Delayed> (f.coefficients + Direct, state + Direct, x), outL, outR, 2 * i + 1);
+    }
+    for (std::size_t k = 0; k < Direct + Delayed; ++k)
+        f.state[k] = state[k];
+}
+
+// Even samples through the direct path, odd ones through the delayed path, whose output waits a sample.
+template <std::size_t Direct, std::size_t Delayed>
+FAST_MATH_FILTER_INLINE void downLoop (Pair_Filter& f, Pair& delay, const double* inL, const double* inR, double* outL,
+                                       double* outR, int n) noexcept
+{
+    Pair state[Direct + Delayed];
+    for (std::size_t k = 0; k < Direct + Delayed; ++k)
+        state[k] = f.state[k];
+    Pair d = delay;
+    const Pair half = Pair::expand (0.5);
+    for (int i = 0; i < n; ++i)
+    {
+        const Pair directOut = allpassChain<Direct> (f.coefficients, state, Stereo_Pair::load (inL, inR, 2 * i));
+        const Pair delayedOut
+            = allpassChain<Delayed> (f.coefficients + Direct, state + Direct, Stereo_Pair::load (inL, inR, 2 * i + 1));
+        Stereo_Pair::store ((d + directOut) * half, outL, outR, i);
+        d = delayedOut;
+    }
+    delay = d;
+    for (std::size_t k = 0; k < Direct + Delayed; ++k)
+        f.state[k] = state[k];
+}
+
+// The section counts the design can give (the direct path takes the larger half); the loops are
+// written out for each, so the states stay in registers.
+#define HALFBAND_SHAPES(X)                                                                                             \
+    X (1, 0)                                                                                                           \
+    X (1, 1)                                                                                                           \
+    X (2, 1) X (2, 2) X (3, 2) X (3, 3) X (4, 3) X (4, 4) X (5, 4) X (5, 5) X (6, 5) X (6, 6) X (7, 6) X (7, 7)        \
+        X (8, 7) X (8, 8)
+
+STEREO_PAIR_CLONES void runUp (int direct, int delayed, Pair_Filter& f, const double* inL, const double* inR,
+                               double* outL, double* outR, int n) noexcept
+{
+#define HALFBAND_UP_CASE(D, E)                                                                                         \
+    if (direct == D && delayed == E)                                                                                   \
+        return upLoop<D, E> (f, inL, inR, outL, outR, n);
+    HALFBAND_SHAPES (HALFBAND_UP_CASE)
+#undef HALFBAND_UP_CASE
+    // Any other design: the same arithmetic with the state in memory.
+    for (int i = 0; i < n; ++i)
+    {
+        const Pair x = Stereo_Pair::load (inL, inR, i);
+        Stereo_Pair::store (allpassChain (direct, f.coefficients, f.state, x), outL, outR, 2 * i);
+        Stereo_Pair::store (allpassChain (delayed, f.coefficients + direct, f.state + direct, x), outL, outR,
+                            2 * i + 1);
+    }
+}
+
+// The whole-sample delay D (0 or 1) and the first-order Thiran allpass after it, both channels side by side.
+STEREO_PAIR_CLONES void runThiranPair (double* left, double* right, int n, int delay, double fraction, double alpha,
+                                       double* history0, double* history1, double* last) noexcept
+{
+    Pair h0 = Stereo_Pair::make (history0[0], history0[1]), h1 = Stereo_Pair::make (history1[0], history1[1]);
+    Pair y = Stereo_Pair::make (last[0], last[1]);
+    const Pair a = Pair::expand (alpha);
+    for (int i = 0; i < n; ++i)
+    {
+        const Pair in = Stereo_Pair::load (left, right, i);
+        const Pair value1 = delay == 0 ? in : h0;
+        const Pair value2 = delay == 0 ? h0 : h1;
+        y = fraction == 0.0 ? value1 : value2 + a * (value1 - y);
+        h1 = h0;
+        h0 = in;
+        Stereo_Pair::store (y, left, right, i);
+    }
+    Stereo_Pair::split (h0, history0[0], history0[1]);
+    Stereo_Pair::split (h1, history1[0], history1[1]);
+    Stereo_Pair::split (y, last[0], last[1]);
+}
+
+STEREO_PAIR_CLONES void runDown (int direct, int delayed, Pair_Filter& f, Pair& delay, const double* inL,
+                                 const double* inR, double* outL, double* outR, int n) noexcept
+{
+#define HALFBAND_DOWN_CASE(D, E)                                                                                       \
+    if (direct == D && delayed == E)                                                                                   \
+        return downLoop<D, E> (f, delay, inL, inR, outL, outR, n);
+    HALFBAND_SHAPES (HALFBAND_DOWN_CASE)
+#undef HALFBAND_DOWN_CASE
+    for (int i = 0; i < n; ++i)
+    {
+        const Pair directOut = allpassChain (direct, f.coefficients, f.state, Stereo_Pair::load (inL, inR, 2 * i));
+        const Pair delayedOut = allpassChain (delayed, f.coefficients + direct, f.state + direct,
+                                              Stereo_Pair::load (inL, inR, 2 * i + 1));
+        Stereo_Pair::store ((delay + directOut) * Pair::expand (0.5), outL, outR, i);
+        delay = delayedOut;
+    }
+}
+#undef HALFBAND_SHAPES
+
+Pair_Filter toPairs (const std::array<double, maxStages>& coefficients,
+                     const std::array<std::array<double, maxStages>, 2>& state, bool twoChannels) noexcept
+{
+    Pair_Filter f;
+    for (size_t k = 0; k < (size_t) maxStages; ++k)
+    {
+        f.coefficients[k] = Pair::expand (coefficients[k]);
+        f.state[k] = Stereo_Pair::make (state[0][k], state[twoChannels ? 1 : 0][k]);
+    }
+    return f;
+}
+
+// Back into the channels' states, snapped to zero when tiny as the framework does after each block.
+void fromPairs (const Pair_Filter& f, std::array<std::array<double, maxStages>, 2>& state, int stages,
+                bool twoChannels) noexcept
+{
+    for (size_t k = 0; k < (size_t) stages; ++k)
+    {
+        double left, right;
+        Stereo_Pair::split (f.state[k], left, right);
+        state[0][k] = left;
+        if (twoChannels)
+            state[1][k] = right;
+    }
+    for (auto& channel : state)
+        for (auto& s : channel)
+            juce::dsp::util::snapToZero (s);
+}
+} // namespace
+
+Halfband_Oversampler_2x::Halfband_Oversampler_2x()
+{
+    using Design = juce::dsp::FilterDesign<double>;
+    const auto take = [] (Path_Filter& filter, float transition, float stopband)
+    {
+        const auto structure = Design::designIIRLowpassHalfBandPolyphaseAllpassMethod (transition, stopband);
+        int n = 0;
+        for (int i = 0; i < structure.directPath.size() && n < maxStages; ++i)
+            filter.coefficients[(size_t) n++] = structure.directPath.getObjectPointer (i)->coefficients[0];
+        for (int i = 1; i < structure.delayedPath.size() && n < maxStages; ++i)
+            filter.coefficients[(size_t) n++] = structure.delayedPath.getObjectPointer (i)->coefficients[0];
+        filter.stages = n;
+        // The framework splits the sections by count: the direct path takes the larger half.
+        filter.directStages = n - n / 2;
+    };
+    take (up, transitionUp, stopbandUp);
+    take (down, transitionDown, stopbandDown);
+
+    // The latency as the framework states it (its own phase measurement of the design), and the
+    // fractional delay it adds for a whole number.
+    juce::dsp::Oversampling<double> reference (2, 1, juce::dsp::Oversampling<double>::filterHalfBandPolyphaseIIR, false,
+                                               false);
+    uncompensatedLatency = reference.getLatencyInSamples();
+    fractionalDelay = 1.0 - (uncompensatedLatency - std::floor (uncompensatedLatency));
+    if (fractionalDelay == 1.0)
+        fractionalDelay = 0.0;
+    else if (fractionalDelay < 0.618)
+        fractionalDelay += 1.0;
+
+    // A first-order Thiran allpass after a whole delay, as the framework's delay line sets it up.
+    thiranDelay = (int) std::floor (fractionalDelay);
+    thiranFraction = fractionalDelay - thiranDelay;
+    if (thiranFraction < 0.618 && thiranDelay >= 1)
+    {
+        thiranFraction++;
+        thiranDelay--;
+    }
+    thiranAlpha = (1 - thiranFraction) / (1 + thiranFraction);
+}
+
+void Halfband_Oversampler_2x::initProcessing (size_t maxSamples)
+{
+    buffer.setSize (maxChannels, (int) (2 * maxSamples), false, false, true);
+    preparedSamples = maxSamples;
+    ready = true;
+    reset();
+}
+
+void Halfband_Oversampler_2x::reset() noexcept
+{
+    for (auto* filter : { &up, &down })
+        for (auto& channel : filter->state)
+            channel.fill (0.0);
+    downDelay.fill (0.0);
+    for (auto& inputs : thiranInputs)
+        inputs.fill (0.0);
+    thiranOutput.fill (0.0);
+}
+
+juce::dsp::AudioBlock<double>
+Halfband_Oversampler_2x::processSamplesUp (const juce::dsp::AudioBlock<const double>& input) noexcept
+{
+    const auto channels = input.getNumChannels();
+    const auto n = input.getNumSamples();
+    if (!ready || channels == 0 || channels > (size_t) maxChannels || n > preparedSamples)
+        return {};
+
+    const bool two = channels == 2;
+    auto f = toPairs (up.coefficients, up.state, two);
+    const double* inL = input.getChannelPointer (0);
+    const double* inR = input.getChannelPointer (two ? 1 : 0);
+    double* outL = buffer.getWritePointer (0);
+    double* outR = two ? buffer.getWritePointer (1) : outL;
+    const int direct = up.directStages, delayed = up.stages - up.directStages;
+    runUp (direct, delayed, f, inL, inR, outL, outR, (int) n);
+    fromPairs (f, up.state, up.stages, two);
+
+    return juce::dsp::AudioBlock<double> (buffer).getSubsetChannelBlock (0, channels).getSubBlock (0, 2 * n);
+}
+
+void Halfband_Oversampler_2x::processSamplesDown (juce::dsp::AudioBlock<double>& output) noexcept
+{
+    const auto channels = output.getNumChannels();
+    const auto n = output.getNumSamples();
+    if (!ready || channels == 0 || channels > (size_t) maxChannels || n > preparedSamples)
+        return;
+
+    const bool two = channels == 2;
+    auto f = toPairs (down.coefficients, down.state, two);
+    Pair delay = Stereo_Pair::make (downDelay[0], downDelay[two ? 1 : 0]);
+    const double* inL = buffer.getReadPointer (0);
+    const double* inR = buffer.getReadPointer (two ? 1 : 0);
+    double* outL = output.getChannelPointer (0);
+    double* outR = output.getChannelPointer (two ? 1 : 0);
+    const int direct = down.directStages, delayed = down.stages - down.directStages;
+    // For one channel both lanes write the same sample to the same place.
+    runDown (direct, delayed, f, delay, inL, inR, outL, outR, (int) n);
+    Stereo_Pair::split (delay, downDelay[0], two ? downDelay[1] : downDelay[0]);
+    fromPairs (f, down.state, down.stages, two);
+
+    // The fractional delay that makes the latency whole: y = x[t-D-1] + alpha (x[t-D] - y[t-1]).
+    if (fractionalDelay > 0.0)
+        runThiran (outL, outR, (int) n, two);
+}
+
+void Halfband_Oversampler_2x::runThiran (double* left, double* right, int n, bool twoChannels) noexcept
+{
+    // Lane by lane: channel 0's history on the left, channel 1's (or channel 0's again) on the right.
+    double history0[2] = { thiranInputs[0][0], thiranInputs[twoChannels ? 1 : 0][0] };
+    double history1[2] = { thiranInputs[0][1], thiranInputs[twoChannels ? 1 : 0][1] };
+    double last[2] = { thiranOutput[0], thiranOutput[twoChannels ? 1 : 0] };
+    runThiranPair (left, right, n, thiranDelay, thiranFraction, thiranAlpha, history0, history1, last);
+    for (size_t c = 0; c < (twoChannels ? 2u : 1u); ++c)
+    {
+        thiranInputs[c][0] = history0[c];
+        thiranInputs[c][1] = history1[c];
+        thiranOutput[c] = last[c];
+    }
+}
