@@ -21,6 +21,8 @@ bool Layer_Image_Cache::isCached (const juce::Component& component)
 
 void Layer_Image_Cache::paint (juce::Graphics& g)
 {
+    if (onPaint)
+        onPaint(); // may invalidate parts of the picture, which are then rebuilt below
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto bounds = owner.getLocalBounds();
     const auto imageBounds = bounds * scale;

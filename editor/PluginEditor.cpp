@@ -158,6 +158,11 @@ void QM_Plugin_Template_Editor::timerCallback()
         Layer_Image_Cache::setFor (*bgLayer->lineMicPlate, true);
         bgLayer->applyConditionAlpha();
         bgLayer->setFaceCaching (true);
+        // The meters repaint through the whole background 30 times a second: one cached picture of the layer makes
+        // that one copy instead of a blend per picture. Its children keep their own caches for rebuilding it.
+        Layer_Image_Cache::setFor (*bgLayer, true);
+        if (auto* cache = dynamic_cast<Layer_Image_Cache*> (bgLayer->getCachedComponentImage()))
+            cache->onPaint = [layer = bgLayer.get()] { layer->servePaintRequests(); };
         bgLayer->imageCachingSet = true;
     }
     if (!meterMaster->imageCachingSet)
