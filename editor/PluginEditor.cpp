@@ -175,12 +175,38 @@ void QM_Plugin_Template_Editor::timerCallback()
         Layer_Image_Cache::setFor (*topLayer->topFrameImage, true);
         topLayer->imageCachingSet = true;
     }
+    cachePicturesOverMeters();
     started = true;
     Resize_Func_Set_Limit();
     displayTracked = true;
     const auto area = userArea();
     lastDisplayWidth = (float) area.getWidth();
     lastDisplayHeight = (float) area.getHeight();
+}
+
+void QM_Plugin_Template_Editor::cachePicturesOverMeters()
+{
+    juce::RectangleList<int> meterAreas;
+    for (auto* layer : { (juce::Component*) meterMaster.get(), (juce::Component*) meterOver.get() })
+        for (auto* meter : layer->getChildren())
+            meterAreas.addWithoutMerging (getLocalArea (layer, meter->getBounds()));
+
+    auto& panels = *browser->knobMaster;
+    for (auto* panel : { (juce::Component*) panels.knob1Pre.get(), (juce::Component*) panels.knob2Comp.get(),
+                         (juce::Component*) panels.knob4Mas.get() })
+    {
+        if (panel == nullptr)
+            continue;
+        for (auto* child : panel->getChildren())
+        {
+            // Only plain pictures, whose look depends on nothing but the picture and their alpha, which the cache
+            // follows; one the panel caches itself keeps its own cache.
+            auto* picture = dynamic_cast<juce::ImageComponent*> (child);
+            if (picture != nullptr && picture->getCachedComponentImage() == nullptr
+                && meterAreas.intersectsRectangle (getLocalArea (panel, picture->getBounds())))
+                Layer_Image_Cache::setFor (*picture, true);
+        }
+    }
 }
 
 void QM_Plugin_Template_Editor::Resize_RealTime_Check (juce::Graphics&)
