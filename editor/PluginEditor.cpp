@@ -192,6 +192,15 @@ void QM_Plugin_Template_Editor::cachePicturesOverMeters()
             meterAreas.addWithoutMerging (getLocalArea (layer, meter->getBounds()));
 
     auto& panels = *browser->knobMaster;
+    // The preamp's Line/Mic plate and its overlay are kept as ready pixels by their panel; the framework's general
+    // cache draws them through a clip converted to an edge table on every paint, this one copies rectangles.
+    if (panels.knob1Pre != nullptr)
+        for (auto* plate : { panels.knob1Pre->lineMicFace.get(), panels.knob1Pre->lineMicOverlay.get() })
+            if (plate != nullptr && plate->getCachedComponentImage() != nullptr && !Layer_Image_Cache::isCached (*plate))
+            {
+                plate->setCachedComponentImage (nullptr);
+                Layer_Image_Cache::setFor (*plate, true);
+            }
     for (auto* panel : { (juce::Component*) panels.knob1Pre.get(), (juce::Component*) panels.knob2Comp.get(),
                          (juce::Component*) panels.knob4Mas.get() })
     {
