@@ -44,18 +44,45 @@ void blendRow (Dest* dest, const Src* src, int width, int destStride, int srcStr
     }
 }
 
+// The common case, premultiplied onto premultiplied at full opacity: runs of opaque pixels are copied whole.
+void blendRowArgb (juce::PixelARGB* dest, const juce::PixelARGB* src, int width)
+{
+    for (int i = 0; i < width;)
+    {
+        const auto a = src[i].getAlpha();
+        if (a == 0xff)
+        {
+            int end = i + 1;
+            while (end < width && src[end].getAlpha() == 0xff)
+                ++end;
+            std::memcpy (dest + i, src + i, (size_t) (end - i) * sizeof (juce::PixelARGB));
+            i = end;
+            continue;
+        }
+        if (a != 0)
+            dest[i].blend (src[i]);
+        ++i;
+    }
+}
+
 template <class Dest, class Src>
 void blendArea (const juce::Image::BitmapData& dest, const juce::Image::BitmapData& src, juce::Rectangle<int> r,
                 int srcX, int srcY, juce::uint32 extraAlpha)
 {
     const bool plainCopy = extraAlpha >= 0xfe && dest.pixelFormat == juce::Image::RGB
                            && src.pixelFormat == juce::Image::RGB && dest.pixelStride == src.pixelStride;
+    const bool argbRuns = extraAlpha >= 0xfe && dest.pixelFormat == juce::Image::ARGB
+                          && src.pixelFormat == juce::Image::ARGB && dest.pixelStride == (int) sizeof (juce::PixelARGB)
+                          && src.pixelStride == (int) sizeof (juce::PixelARGB);
     for (int row = 0; row < r.getHeight(); ++row)
     {
         auto* d = dest.getPixelPointer (r.getX(), r.getY() + row);
         const auto* s = src.getPixelPointer (srcX, srcY + row);
         if (plainCopy)
             std::memcpy (d, s, (size_t) (r.getWidth() * dest.pixelStride));
+        else if (argbRuns)
+            blendRowArgb (reinterpret_cast<juce::PixelARGB*> (d), reinterpret_cast<const juce::PixelARGB*> (s),
+                          r.getWidth());
         else
             blendRow (reinterpret_cast<Dest*> (d), reinterpret_cast<const Src*> (s), r.getWidth(), dest.pixelStride,
                       src.pixelStride, extraAlpha);
