@@ -337,6 +337,20 @@ TEST_F (Editor_Window_Test, MeterRepaintsLeaveWhatAFullRepaintShows)
 
     ASSERT_FALSE (incremental.empty()) << "the screen could not be read";
     ASSERT_EQ (incremental.size(), full.size());
+    const auto dir = juce::SystemStats::getEnvironmentVariable ("CORVEX_SCREENSHOT_DIR", {});
+    if (dir.isNotEmpty())
+    {
+        // What the window showed, read back from the server.
+        juce::Image shown (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+                shown.setPixelAt (x, y, juce::Colour (incremental[(size_t) (y * area.getWidth() + x)]));
+        juce::File (dir).createDirectory();
+        juce::FileOutputStream out (juce::File (dir).getChildFile ("window_meters_moving.png"));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (shown, out);
+    }
     EXPECT_GT (editor->meterMaster->barRepaints, 40) << "the meters hardly moved";
     juce::RectangleList<int> stale;
     for (int y = 0; y < area.getHeight(); ++y)
