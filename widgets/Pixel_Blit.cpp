@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
+
 namespace
 {
 using State = juce::RenderingHelpers::SoftwareRendererSavedState;
@@ -44,10 +48,30 @@ void blendRow (Dest* dest, const Src* src, int width, int destStride, int srcStr
     }
 }
 
-// The common case, premultiplied onto premultiplied at full opacity: runs of opaque pixels are copied whole.
+// The common case, premultiplied onto premultiplied at full opacity. Four pixels at a time where the processor
+// allows: per channel source + destination x (256 - source alpha) / 256, saturated at 255, which is the renderer's
+// blend exactly (an opaque source replaces, a clear one leaves the destination). Otherwise runs of opaque pixels
+// are copied whole and the rest blended one by one.
 void blendRowArgb (juce::PixelARGB* dest, const juce::PixelARGB* src, int width)
 {
-    for (int i = 0; i < width;)
+    int i = 0;
+#if defined(__SSE2__) && JUCE_LITTLE_ENDIAN
+    static_assert (juce::PixelARGB::indexA == 3, "alpha in the top byte of each pixel");
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16 (256);
+    for (; i + 4 <= width; i += 4)
+    {
+        const __m128i s = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + i));
+        const __m128i d = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (dest + i));
+        const __m128i sLo = _mm_unpacklo_epi8 (s, zero), sHi = _mm_unpackhi_epi8 (s, zero);
+        const __m128i dLo = _mm_unpacklo_epi8 (d, zero), dHi = _mm_unpackhi_epi8 (d, zero);
+        const __m128i keepLo = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (sLo, 0xff), 0xff));
+        const __m128i keepHi = _mm_sub_epi16 (full, _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (sHi, 0xff), 0xff));
+        const __m128i lo = _mm_add_epi16 (sLo, _mm_srli_epi16 (_mm_mullo_epi16 (dLo, keepLo), 8));
+        const __m128i hi = _mm_add_epi16 (sHi, _mm_srli_epi16 (_mm_mullo_epi16 (dHi, keepHi), 8));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + i), _mm_packus_epi16 (lo, hi));
+    }
+#endif
+    while (i < width)
     {
         const auto a = src[i].getAlpha();
         if (a == 0xff)
