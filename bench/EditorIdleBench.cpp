@@ -3,6 +3,12 @@
 // under xvfb-run for a real window (a screen of at least 2912 x 1664 for the 2.0x case, or the window is held to the
 // display's limits); without a display the editor is rendered once into an image instead and the figure covers no
 // window painting. Under Xvfb the framework's software renderer does all the painting.
+//
+// The message loop blocks until the next event, as a host's or an application's loop does (the framework's timed
+// loop instead wakes every millisecond to poll, which would add its own cost to the figure). The measurement starts
+// once the opening paints are over: the first paint of a window decodes and scales every picture it shows, and at
+// 2.0x that takes longer than a fixed warm-up, so the expose repaints queued behind it used to land in the measured
+// window.
 #include "editor/PluginEditor.h"
 #include "platform/Support_Paths.h"
 #include "processor/PluginProcessor.h"
@@ -13,6 +19,12 @@
 #include <ctime>
 #include <fstream>
 
+namespace juce
+{
+// The framework's own blocking dispatch (what its application loop calls); not in its public headers.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace
 {
 double residentMegabytes()
@@ -21,6 +33,31 @@ double residentMegabytes()
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return (double) resident * (double) juce::SystemStats::getPageSize() / (1024.0 * 1024.0);
+}
+
+// Runs the message loop for the given time, sleeping between events.
+void runMessageLoop (double milliseconds)
+{
+    const double end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        juce::dispatchNextMessageOnSystemQueue (false); // the meters' 16 ms timer wakes it at least that often
+}
+
+// Runs the loop until it has gone `quiet` milliseconds without a slice of 50 ms overrunning by more than 100 ms
+// (a long paint), within `limit` milliseconds.
+void settle (double quiet, double limit)
+{
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    double calmSince = start;
+    for (;;)
+    {
+        const double t0 = juce::Time::getMillisecondCounterHiRes();
+        if (t0 - calmSince >= quiet || t0 - start >= limit)
+            return;
+        runMessageLoop (50.0);
+        if (juce::Time::getMillisecondCounterHiRes() - t0 > 150.0)
+            calmSince = juce::Time::getMillisecondCounterHiRes();
+    }
 }
 
 double threadCpuSeconds()
@@ -97,12 +134,12 @@ void BM_EditorIdle (benchmark::State& state)
         }
         else
             editor->createComponentSnapshot (editor->getLocalBounds());
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1500); // start timer, first paints, decoding
+        settle (1500.0, 20000.0); // start timer, first paints, decoding
         state.counters["editor_MB"] = residentMegabytes() - before;
 
         const double cpu0 = threadCpuSeconds();
         const auto wall0 = juce::Time::getMillisecondCounterHiRes();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10000);
+        runMessageLoop (10000.0);
         const double cpu = threadCpuSeconds() - cpu0;
         const double wall = (juce::Time::getMillisecondCounterHiRes() - wall0) * 0.001;
         state.counters["idle_cpu_percent"] = 100.0 * cpu / wall;

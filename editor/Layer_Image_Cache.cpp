@@ -1,5 +1,7 @@
 #include "editor/Layer_Image_Cache.h"
 
+#include "widgets/Pixel_Blit.h"
+
 Layer_Image_Cache::Layer_Image_Cache (juce::Component& c)
     : owner (c)
 {
@@ -19,6 +21,8 @@ bool Layer_Image_Cache::isCached (const juce::Component& component)
 
 void Layer_Image_Cache::paint (juce::Graphics& g)
 {
+    if (onPaint)
+        onPaint(); // may invalidate parts of the picture, which are then rebuilt below
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto bounds = owner.getLocalBounds();
     const auto imageBounds = bounds * scale;
@@ -50,8 +54,10 @@ void Layer_Image_Cache::paint (juce::Graphics& g)
 
     if (image.getBounds() == bounds)
     {
-        // Pixel for pixel: a tiled fill over the bounds is clipped rectangle by rectangle, with the same blend and
-        // component alpha as drawing the whole image.
+        // Pixel for pixel: copied rectangle by rectangle through the clip, with the same blend and component alpha
+        // as drawing the whole image (the framework's tiled fill where a direct copy does not apply).
+        if (Pixel_Blit::fill (g, image, 0, 0, bounds, owner.getAlpha()))
+            return;
         g.setTiledImageFill (image, 0, 0, owner.getAlpha());
         g.fillRect (bounds);
         return;

@@ -274,11 +274,12 @@ void Meter_Master::tick()
     const auto& r = grRepaintArea;
     // A needle that has not moved needs no pixels. One that moved is redrawn over the whole sweep of its dial: our
     // needle pivots below the dial's centre and rests at the right, so an area growing from the left with the
-    // reduction would leave its old position standing.
-    if (grNeedle->frame != frameBefore)
-        repaintClipped (*grNeedle, { (int) r[0], (int) r[1], (int) r[4], (int) r[5] });
-    if (meterTick % 30 == 0)
-        repaintClipped (*grNeedle, { (int) r[0], (int) r[1], (int) r[4], (int) r[5] });
+    // reduction would leave its old position standing; and its foot turns with it below the sweep's lower edge, so
+    // the area reaches down to the dial's bottom.
+    const juce::Rectangle<int> sweep ((int) r[0], (int) r[1], (int) r[4],
+                                      juce::jmax ((int) r[5], grNeedle->getHeight() - (int) r[1]));
+    if (grNeedle->frame != frameBefore || meterTick % 30 == 0)
+        repaintClipped (*grNeedle, sweep);
 
     const bool skipBars = meterPhase;
     meterPhase = !meterPhase;
@@ -294,12 +295,14 @@ void Meter_Master::tick()
 
         const float lampBefore = driveLamp->frame;
         driveLamp->updateFrame (Meter_Reading::read (*processor.driveLevel));
+        // The lamp's frames differ up to its edges, beyond the glass's rectangle: a changed frame repaints it all.
         if (driveLamp->frame != lampBefore)
-            repaintClipped (*driveLamp, { (int) r[6], (int) r[7], (int) r[8], (int) r[9] });
+            driveLamp->repaint();
     }
 
+    // The glows change what they show only in the ticks that repaint their change (below).
     if (meterOverlay != nullptr && !processor.overlayPanelShown.load())
-        meterOverlay->updateGlows();
+        meterOverlay->updateGlows (!skipBars);
 
     // A bar is redrawn (with the frame and glow above it) only when its lit part, cap or glow moved by a whole pixel
     // since its last repaint: a level that changes below the screen's resolution costs nothing.

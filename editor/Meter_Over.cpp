@@ -57,9 +57,19 @@ void Meter_Over::All_setResize()
     }
 }
 
-void Meter_Over::updateGlows()
+void Meter_Over::updateGlows (bool show)
 {
     for (const int i : glowOrder)
-        Meter_Reading::feed (*glows[(size_t) i], *processor.meterManagers[(size_t) Meter_Master::barManager (i)],
+    {
+        auto& glow = *glows[(size_t) i];
+        const double shownValue = glow.value;
+        const int shownX = glow.sumX;
+        Meter_Reading::feed (glow, *processor.meterManagers[(size_t) Meter_Master::barManager (i)],
                              Meter_Master::barChannel (i), Meter_Master::isPeakBar (i) ? Meter_Reading::peakLift : 1.0);
+        if (!show)
+        {
+            glow.value = shownValue;
+            glow.sumX = shownX;
+        }
+    }
 }

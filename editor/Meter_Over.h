@@ -20,8 +20,11 @@ public:
     // Peak glows -50.5..+1 dB; VU glows (reference - 150)..(reference - 15.75) dB, power 13.
     void Set_Mater_Scale (const int& reference);
     void All_setResize();
-    // Reads every glow's source once (Meter_Master's tick).
-    void updateGlows();
+    // Reads every glow's source once (Meter_Master's tick). With show false the readings are taken (each advances
+    // its source's ramp) but the glows keep showing their last level: a glow's pixels change only in the tick that
+    // repaints what its change alters, so a paint falling between two ticks never draws part of a glow somewhere
+    // no later repaint covers.
+    void updateGlows (bool show = true);
 
     void paint (juce::Graphics&) override { }
     void resized() override { }

@@ -158,6 +158,11 @@ void QM_Plugin_Template_Editor::timerCallback()
         Layer_Image_Cache::setFor (*bgLayer->lineMicPlate, true);
         bgLayer->applyConditionAlpha();
         bgLayer->setFaceCaching (true);
+        // The meters repaint through the whole background 30 times a second: one cached picture of the layer makes
+        // that one copy instead of a blend per picture. Its children keep their own caches for rebuilding it.
+        Layer_Image_Cache::setFor (*bgLayer, true);
+        if (auto* cache = dynamic_cast<Layer_Image_Cache*> (bgLayer->getCachedComponentImage()))
+            cache->onPaint = [layer = bgLayer.get()] { layer->servePaintRequests(); };
         bgLayer->imageCachingSet = true;
     }
     if (!meterMaster->imageCachingSet)
@@ -170,12 +175,47 @@ void QM_Plugin_Template_Editor::timerCallback()
         Layer_Image_Cache::setFor (*topLayer->topFrameImage, true);
         topLayer->imageCachingSet = true;
     }
+    cachePicturesOverMeters();
     started = true;
     Resize_Func_Set_Limit();
     displayTracked = true;
     const auto area = userArea();
     lastDisplayWidth = (float) area.getWidth();
     lastDisplayHeight = (float) area.getHeight();
+}
+
+void QM_Plugin_Template_Editor::cachePicturesOverMeters()
+{
+    juce::RectangleList<int> meterAreas;
+    for (auto* layer : { (juce::Component*) meterMaster.get(), (juce::Component*) meterOver.get() })
+        for (auto* meter : layer->getChildren())
+            meterAreas.addWithoutMerging (getLocalArea (layer, meter->getBounds()));
+
+    auto& panels = *browser->knobMaster;
+    // The preamp's Line/Mic plate and its overlay are kept as ready pixels by their panel; the framework's general
+    // cache draws them through a clip converted to an edge table on every paint, this one copies rectangles.
+    if (panels.knob1Pre != nullptr)
+        for (auto* plate : { panels.knob1Pre->lineMicFace.get(), panels.knob1Pre->lineMicOverlay.get() })
+            if (plate != nullptr && plate->getCachedComponentImage() != nullptr && !Layer_Image_Cache::isCached (*plate))
+            {
+                plate->setCachedComponentImage (nullptr);
+                Layer_Image_Cache::setFor (*plate, true);
+            }
+    for (auto* panel : { (juce::Component*) panels.knob1Pre.get(), (juce::Component*) panels.knob2Comp.get(),
+                         (juce::Component*) panels.knob4Mas.get() })
+    {
+        if (panel == nullptr)
+            continue;
+        for (auto* child : panel->getChildren())
+        {
+            // Only plain pictures, whose look depends on nothing but the picture and their alpha, which the cache
+            // follows; one the panel caches itself keeps its own cache.
+            auto* picture = dynamic_cast<juce::ImageComponent*> (child);
+            if (picture != nullptr && picture->getCachedComponentImage() == nullptr
+                && meterAreas.intersectsRectangle (getLocalArea (panel, picture->getBounds())))
+                Layer_Image_Cache::setFor (*picture, true);
+        }
+    }
 }
 
 void QM_Plugin_Template_Editor::Resize_RealTime_Check (juce::Graphics&)

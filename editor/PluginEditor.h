@@ -90,6 +90,9 @@ private:
     void timerCallback() override;
     juce::Rectangle<int> userArea() const;
     void setLayersVisible (bool visible);
+    // Still pictures of the panels that lie over a meter are redrawn with it 30 times a second: cached, they are
+    // copied instead of scaled each time.
+    void cachePicturesOverMeters();
     void writeOptions();
     void serveUpdateCheck();
     // Paint-rate figures for the debug overlay.

@@ -125,7 +125,11 @@ void UI_BG_and_Panel::setFaceCaching (bool cached)
 
 void UI_BG_and_Panel::paint (juce::Graphics&)
 {
-    // The end of a "Condition" drag caches the faces again.
+    servePaintRequests();
+}
+
+void UI_BG_and_Panel::servePaintRequests()
+{
     if (processor.conditionUiFlags[1].exchange (false))
     {
         processor.conditionUiFlags[0] = false;

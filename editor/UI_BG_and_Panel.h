@@ -26,6 +26,9 @@ public:
     // Switches image caching of the two faces on or off (off while "Condition" moves).
     void setFaceCaching (bool cached);
 
+    // The end of a "Condition" drag caches the faces again; run on every paint of this layer.
+    void servePaintRequests();
+
     void paint (juce::Graphics&) override;
     void resized() override;
     void visibilityChanged() override;

@@ -1,6 +1,7 @@
 #include "widgets/Multi_ImageMeter.h"
 
 #include "widgets/Meter_Level.h"
+#include "widgets/Pixel_Blit.h"
 
 Multi_ImageMeter::Multi_ImageMeter() = default;
 Multi_ImageMeter::~Multi_ImageMeter() = default;
@@ -11,6 +12,8 @@ void Multi_ImageMeter::setImage (const juce::Image& newStrip, const int& frames,
     if (frames < 1)
         return;
     strip = newStrip;
+    this->frames.clear();
+    frameBytes = 0;
     frameCount = (float) frames;
     vertical = isVertical;
     const float w = strip.isValid() ? (float) strip.getWidth() : 0.0f;
@@ -47,9 +50,40 @@ void Multi_ImageMeter::updateFrame (const double& level)
         frameOffsetX = index == 0 ? 0.0f : (float) (int) (frameWidth * frame + 0.99999f);
 }
 
+void Multi_ImageMeter::resized()
+{
+    frames.clear();
+    frameBytes = 0;
+}
+
+const juce::Image& Multi_ImageMeter::scaledFrame (int w, int h)
+{
+    const int index = (int) frame;
+    auto found = frames.find (index);
+    if (found != frames.end() && found->second.getWidth() == w && found->second.getHeight() == h)
+        return found->second;
+    const size_t bytes = (size_t) w * (size_t) h * 4u;
+    if (frameBytes + bytes > frameBudgetBytes)
+    {
+        frames.clear();
+        frameBytes = 0;
+    }
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    {
+        juce::Graphics g (image);
+        g.drawImage (strip, 0, 0, w, h, (int) frameOffsetX, (int) frameOffsetY, (int) frameWidth, (int) frameHeight);
+    }
+    frameBytes += bytes;
+    return frames[index] = image;
+}
+
 void Multi_ImageMeter::paint (juce::Graphics& g)
 {
     if (!strip.isValid() || getWidth() < 1 || getHeight() < 1 || (int) frameWidth < 1 || (int) frameHeight < 1)
+        return;
+    // One device pixel per component pixel: the kept frame copied through the clip.
+    if (g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f
+        && Pixel_Blit::fill (g, scaledFrame (getWidth(), getHeight()), 0, 0, getLocalBounds(), 1.0f))
         return;
     g.drawImage (strip, 0, 0, getWidth(), getHeight(), (int) frameOffsetX, (int) frameOffsetY, (int) frameWidth,
                  (int) frameHeight);

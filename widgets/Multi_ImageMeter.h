@@ -2,8 +2,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
+
 // Shows one frame of a strip, chosen from a level in decibels within a window. The owner sets the window, feeds
-// levels from its timer and repaints; the meter never repaints itself.
+// levels from its timer and repaints; the meter never repaints itself. Frames are scaled to the meter's size once
+// and kept (within a memory budget), so a lamp or needle swinging over the same frames never resamples the strip.
 class Multi_ImageMeter : public juce::Component
 {
 public:
@@ -14,7 +17,7 @@ public:
     void setImage (const juce::Image& strip, const int& frames, const bool& vertical, const bool& inverted);
     void updateFrame (const double& level);
     void paint (juce::Graphics& g) override;
-    void resized() override { }
+    void resized() override;
 
     double shownLevel = 0.0;
     float frame = 0.0f;
@@ -28,6 +31,15 @@ public:
     bool useScale = true;
     bool inverted = false;
 
+    // Bytes of scaled frames kept; past it the kept frames are dropped and kept anew.
+    static constexpr size_t frameBudgetBytes = 4u << 20;
+    int keptFrames() const { return (int) frames.size(); }
+
 private:
+    // The current frame drawn at w x h onto transparent pixels, as paint would draw it.
+    const juce::Image& scaledFrame (int w, int h);
+
     float scaledMinDb = -60.0f, scaledMaxDb = 0.0f;
+    std::map<int, juce::Image> frames; // by frame index, at the meter's size
+    size_t frameBytes = 0;
 };

@@ -1,6 +1,7 @@
 #include "widgets/One_ImageMeter.h"
 
 #include "widgets/Meter_Level.h"
+#include "widgets/Pixel_Blit.h"
 
 #include <cstring>
 
@@ -64,8 +65,12 @@ void One_ImageMeter::drawStretched (juce::Graphics& g, Resampled& cache, const j
     if (pixelScale == 1.0f)
     {
         // One device pixel per component pixel: a plain copy of the visible pixels through the clip's rectangles.
-        g.setTiledImageFill (cache.get (picture, w, h), x, y, 1.0f);
-        g.fillRect (cache.visiblePart (picture, x, y, w, h));
+        const auto& image = cache.get (picture, w, h);
+        const auto visible = cache.visiblePart (picture, x, y, w, h);
+        if (Pixel_Blit::fill (g, image, x, y, visible, 1.0f))
+            return;
+        g.setTiledImageFill (image, x, y, 1.0f);
+        g.fillRect (visible);
         return;
     }
     // A high-density display gets the copy resampled to its own pixels, mapped back one to one.

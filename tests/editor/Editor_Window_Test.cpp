@@ -275,3 +275,92 @@ TEST_F (Editor_Window_Test, MetersFollowTheSignal)
     editor.reset();
     processor->releaseResources();
 }
+
+bool corvexGrabScreen (void* display, int x, int y, int w, int h, std::uint32_t* out);
+
+namespace
+{
+// What the X server shows over a screen area, through a connection of the test's own.
+std::vector<std::uint32_t> grab (juce::Rectangle<int> area)
+{
+    std::vector<std::uint32_t> pixels ((size_t) (area.getWidth() * area.getHeight()));
+    auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+    using Open = void* (*) (const char*);
+    using Close = int (*) (void*);
+    auto open = x11 != nullptr ? (Open) dlsym (x11, "XOpenDisplay") : nullptr;
+    auto close = x11 != nullptr ? (Close) dlsym (x11, "XCloseDisplay") : nullptr;
+    if (open == nullptr || close == nullptr)
+        return {};
+    auto* display = open (nullptr);
+    const bool ok = display != nullptr
+                    && corvexGrabScreen (display, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                         pixels.data());
+    if (display != nullptr)
+        close (display);
+    return ok ? pixels : std::vector<std::uint32_t> {};
+}
+} // namespace
+
+// The meters repaint only the pixels they change, through cached layers copied rectangle by rectangle: after a while
+// of moving signal, the window must show exactly what a repaint of the whole editor shows.
+TEST_F (Editor_Window_Test, MeterRepaintsLeaveWhatAFullRepaintShows)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << "no display (run under xvfb-run)";
+    Display_Provider::setOverride (nullptr);
+    auto* threshold = processor->parameterState.getParameter ("Threshold");
+    threshold->setValueNotifyingHost (threshold->convertTo0to1 (-20.0f)); // the needle moves too
+    processor->prepareToPlay (Audio_Feeder::rate, Audio_Feeder::blockSize);
+
+    auto editor = editorAt (1.0f);
+    editor->setTopLeftPosition (20, 20);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    pump (800);
+    Audio_Feeder feeder (*processor);
+    feeder.startThread();
+    for (const float level : { 0.9f, 0.05f, 0.5f, 0.0f, 0.7f })
+    {
+        feeder.level = level;
+        pump (350);
+    }
+    // Freeze the meters where they are (as an open dialog does), let the last repaints reach the screen.
+    processor->overlayPanelShown = true;
+    pump (300);
+    const auto area = editor->getScreenBounds();
+    const auto incremental = grab (area);
+    editor->repaint();
+    pump (500);
+    const auto full = grab (area);
+    feeder.stopThread (2000);
+    processor->overlayPanelShown = false;
+
+    ASSERT_FALSE (incremental.empty()) << "the screen could not be read";
+    ASSERT_EQ (incremental.size(), full.size());
+    const auto dir = juce::SystemStats::getEnvironmentVariable ("CORVEX_SCREENSHOT_DIR", {});
+    if (dir.isNotEmpty())
+    {
+        // What the window showed, read back from the server.
+        juce::Image shown (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+                shown.setPixelAt (x, y, juce::Colour (incremental[(size_t) (y * area.getWidth() + x)]));
+        juce::File (dir).createDirectory();
+        juce::FileOutputStream out (juce::File (dir).getChildFile ("window_meters_moving.png"));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (shown, out);
+    }
+    EXPECT_GT (editor->meterMaster->barRepaints, 40) << "the meters hardly moved";
+    juce::RectangleList<int> stale;
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            if (incremental[(size_t) (y * area.getWidth() + x)] != full[(size_t) (y * area.getWidth() + x)])
+                stale.add ({ x, y, 1, 1 });
+    juce::String where;
+    for (const auto& r : stale)
+        where << r.toString() << "; ";
+    EXPECT_TRUE (stale.isEmpty()) << "stale pixels: " << where;
+    editor.reset();
+    processor->releaseResources();
+}
