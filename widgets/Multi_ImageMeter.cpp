@@ -12,7 +12,7 @@ void Multi_ImageMeter::setImage (const juce::Image& newStrip, const int& frames,
     if (frames < 1)
         return;
     strip = newStrip;
-    this->frames.clear();
+    keptImages.clear();
     frameBytes = 0;
     frameCount = (float) frames;
     vertical = isVertical;
@@ -52,20 +52,20 @@ void Multi_ImageMeter::updateFrame (const double& level)
 
 void Multi_ImageMeter::resized()
 {
-    frames.clear();
+    keptImages.clear();
     frameBytes = 0;
 }
 
 const juce::Image& Multi_ImageMeter::scaledFrame (int w, int h)
 {
     const int index = (int) frame;
-    auto found = frames.find (index);
-    if (found != frames.end() && found->second.getWidth() == w && found->second.getHeight() == h)
+    auto found = keptImages.find (index);
+    if (found != keptImages.end() && found->second.getWidth() == w && found->second.getHeight() == h)
         return found->second;
     const size_t bytes = (size_t) w * (size_t) h * 4u;
     if (frameBytes + bytes > frameBudgetBytes)
     {
-        frames.clear();
+        keptImages.clear();
         frameBytes = 0;
     }
     juce::Image image (juce::Image::ARGB, w, h, true);
@@ -74,7 +74,7 @@ const juce::Image& Multi_ImageMeter::scaledFrame (int w, int h)
         g.drawImage (strip, 0, 0, w, h, (int) frameOffsetX, (int) frameOffsetY, (int) frameWidth, (int) frameHeight);
     }
     frameBytes += bytes;
-    return frames[index] = image;
+    return keptImages[index] = image;
 }
 
 void Multi_ImageMeter::paint (juce::Graphics& g)

@@ -33,13 +33,13 @@ public:
 
     // Bytes of scaled frames kept; past it the kept frames are dropped and kept anew.
     static constexpr size_t frameBudgetBytes = 4u << 20;
-    int keptFrames() const { return (int) frames.size(); }
+    int keptFrames() const { return (int) keptImages.size(); }
 
 private:
     // The current frame drawn at w x h onto transparent pixels, as paint would draw it.
     const juce::Image& scaledFrame (int w, int h);
 
     float scaledMinDb = -60.0f, scaledMaxDb = 0.0f;
-    std::map<int, juce::Image> frames; // by frame index, at the meter's size
+    std::map<int, juce::Image> keptImages; // by frame index, at the meter's size
     size_t frameBytes = 0;
 };
