@@ -198,15 +198,13 @@ inline constexpr double atanLow[65] = {
 constexpr double halfPiHigh = 0x1.921fb54442d18p+0, halfPiLow = 0x1.1a62633145c07p-54;
 } // namespace Detail
 
-// log10 (x). Fast path for normal positive finite x.
-inline double log10 (double x) noexcept
+namespace Detail
 {
-    using namespace Detail;
-    if (!(x >= 0x1p-1022 && x <= 0x1.fffffffffffffp+1023))
-        return std::log10 (x);
-
-    // x = m 2^e with m in [0.7, 1.42); c, the centre of m's 1/128 interval (1 for the two intervals at 1), is
-    // a short number, so m - c is exact and t = (m - c) / c small: ln x = e ln2 + ln c + ln (1 + t).
+// ln x for normal positive finite x (the caller checks the range).
+// x = m 2^e with m in [0.7, 1.42); c, the centre of m's 1/128 interval (1 for the two intervals at 1), is a
+// short number, so m - c is exact and t = (m - c) / c small: ln x = e ln2 + ln c + ln (1 + t).
+inline double naturalLogOfNormal (double x) noexcept
+{
     const std::uint64_t b = bitsOf (x);
     const auto index = static_cast<int> ((b >> 45) & 127);
     const auto& entry = logTable[static_cast<std::size_t> (index)];
@@ -219,7 +217,16 @@ inline double log10 (double x) noexcept
     const double p12 = t - 0.5 * t2, p34 = 1.0 / 3.0 - t * 0.25, p56 = 0.2 - t * (1.0 / 6.0),
                  p78 = 1.0 / 7.0 - t * 0.125;
     const double lnOnePlusT = p12 + (t2 * t) * (p34 + t2 * p56 + t4 * p78);
-    return ((k * ln2High + entry.logCentre) + (k * ln2Low + lnOnePlusT)) * reciprocalLn10;
+    return (k * ln2High + entry.logCentre) + (k * ln2Low + lnOnePlusT);
+}
+} // namespace Detail
+
+// log10 (x). Fast path for normal positive finite x.
+inline double log10 (double x) noexcept
+{
+    if (!(x >= 0x1p-1022 && x <= 0x1.fffffffffffffp+1023))
+        return std::log10 (x);
+    return Detail::naturalLogOfNormal (x) * Detail::reciprocalLn10;
 }
 
 // 10^y, the same as std::pow (10.0, y). Fast path for results in the normal range.

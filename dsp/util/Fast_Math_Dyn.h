@@ -21,21 +21,9 @@ namespace Fast_Math_Dyn
 // ln (x). Fast path for normal positive finite x: Fast_Math::log10 without its final scaling.
 inline double log (double x) noexcept
 {
-    using namespace Fast_Math::Detail;
     if (!(x >= 0x1p-1022 && x <= 0x1.fffffffffffffp+1023))
         return std::log (x);
-
-    const std::uint64_t b = bitsOf (x);
-    const auto index = static_cast<int> ((b >> 45) & 127);
-    const auto& entry = logTable[static_cast<std::size_t> (index)];
-    const double m = fromBits ((b & 0x000fffffffffffffull) | 0x3ff0000000000000ull) * entry.mantissaScale;
-    const double k = static_cast<double> (static_cast<int> ((b >> 52) & 0x7ff) - 1023 + entry.exponentAdd);
-    const double t = (m - entry.centre) * entry.reciprocalCentre;
-    const double t2 = t * t, t4 = t2 * t2;
-    const double p12 = t - 0.5 * t2, p34 = 1.0 / 3.0 - t * 0.25, p56 = 0.2 - t * (1.0 / 6.0),
-                 p78 = 1.0 / 7.0 - t * 0.125;
-    const double lnOnePlusT = p12 + (t2 * t) * (p34 + t2 * p56 + t4 * p78);
-    return (k * ln2High + entry.logCentre) + (k * ln2Low + lnOnePlusT);
+    return Fast_Math::Detail::naturalLogOfNormal (x);
 }
 
 namespace Detail
