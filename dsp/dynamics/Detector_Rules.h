@@ -44,4 +44,15 @@ inline double modulatedRatio (double ratio, double modulation, double amount)
     const double r = ratio + modulation * amount;
     return r > 1.0 ? r : 1.0;
 }
+
+// Gain reduction in dB for a level `over` dB above the threshold: none below the knee, the slope above it, and
+// a quadratic join across the knee of half width halfWidth (scale = 0.5 / (2 halfWidth)).
+inline double softKneeReduction (double over, double slope, double halfWidth, double scale)
+{
+    if (over < -halfWidth)
+        return 0.0;
+    if (over > halfWidth)
+        return slope * over;
+    return slope * (over + halfWidth) * (over + halfWidth) * scale;
+}
 } // namespace Detector_Rules

@@ -108,13 +108,7 @@ inline double Modern_Process::processSample (const double& levelDb)
     if (ratioModAmount != 0.0)
         slopeInUse = 1.0 - 1.0 / Detector_Rules::modulatedRatio (ratio, modulation, ratioModAmount);
 
-    double g = 0.0;
-    if (over < -kneeHalfWidth)
-        g = 0.0;
-    else if (over > kneeHalfWidth)
-        g = slopeInUse * over;
-    else
-        g = slopeInUse * (over + kneeHalfWidth) * (over + kneeHalfWidth) * kneeScale;
+    double g = Detector_Rules::softKneeReduction (over, slopeInUse, kneeHalfWidth, kneeScale);
     staticReduction = g;
 
     if (rmsTime > 0.0)
@@ -219,13 +213,7 @@ private:
     double reduce (double levelDb, double threshold, double modulation)
     {
         const double over = levelDb - threshold;
-        double g = 0.0;
-        if (over < -kneeHalfWidth)
-            g = 0.0;
-        else if (over > kneeHalfWidth)
-            g = slope * over;
-        else
-            g = slope * (over + kneeHalfWidth) * (over + kneeHalfWidth) * kneeScale;
+        double g = Detector_Rules::softKneeReduction (over, slope, kneeHalfWidth, kneeScale);
         const double limit = g;
         staticReduction = g;
 
