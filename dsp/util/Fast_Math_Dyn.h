@@ -18,6 +18,23 @@
 // behave exactly as libm's.
 namespace Fast_Math_Dyn
 {
+namespace Detail
+{
+// 2^(n/64) e^r for an integer n and |r| <= ln2/128, with e^r - 1 to r^5/5! (the next term is below 2^-54);
+// the result must lie in the normal range.
+inline double exp2Scaled (double n, double r) noexcept
+{
+    using namespace Fast_Math::Detail;
+    const double r2 = r * r;
+    const double q = r + r2 * (0.5 + r * (1.0 / 6.0)) + (r2 * r2) * (1.0 / 24.0 + r * (1.0 / 120.0));
+    const auto ni = static_cast<std::int64_t> (n);
+    const double entry = exp2Table[static_cast<std::size_t> (ni & 63)];
+    // The table entry scaled first (exact in the normal range), off the path that waits for q.
+    const double scaled = entry * fromBits (static_cast<std::uint64_t> ((ni >> 6) + 1023) << 52);
+    return scaled + scaled * q;
+}
+} // namespace Detail
+
 // ln (x). Fast path for normal positive finite x: Fast_Math::log10 without its final scaling.
 inline double log (double x) noexcept
 {
@@ -101,13 +118,7 @@ inline double gainOfDecibels (double db) noexcept
     const double dbHigh = fromBits (bitsOf (db) & 0xfffffffff8000000ull), dbLow = db - dbHigh;
     const double r = (dbHigh * nepersPerDbHigh - n * ln2Over64High)
                      + ((dbLow * nepersPerDbHigh + db * nepersPerDbLow) - n * ln2Over64Low);
-    const double r2 = r * r;
-    const double q = r + r2 * (0.5 + r * (1.0 / 6.0)) + (r2 * r2) * (1.0 / 24.0 + r * (1.0 / 120.0));
-    const auto ni = static_cast<std::int64_t> (n);
-    const double entry = exp2Table[static_cast<std::size_t> (ni & 63)];
-    // The table entry scaled first (exact in the normal range), off the path that waits for q.
-    const double scaled = entry * fromBits (static_cast<std::uint64_t> ((ni >> 6) + 1023) << 52);
-    return scaled + scaled * q;
+    return Detail::exp2Scaled (n, r);
 }
 
 // e^y. Fast path for results in the normal range.
@@ -122,14 +133,7 @@ inline double exp (double y) noexcept
     constexpr double sixtyFourOverLn2 = 0x1.71547652b82fep+6;
     const double n = nearestInteger (y * sixtyFourOverLn2);
     const double r = (y - n * ln2Over64High) - n * ln2Over64Low;
-    // e^r - 1 to r^5/5!: the next term is below 2^-54.
-    const double r2 = r * r;
-    const double q = r + r2 * (0.5 + r * (1.0 / 6.0)) + (r2 * r2) * (1.0 / 24.0 + r * (1.0 / 120.0));
-    const auto ni = static_cast<std::int64_t> (n);
-    const double entry = exp2Table[static_cast<std::size_t> (ni & 63)];
-    // The table entry scaled first (exact in the normal range), off the path that waits for q.
-    const double scaled = entry * fromBits (static_cast<std::uint64_t> ((ni >> 6) + 1023) << 52);
-    return scaled + scaled * q;
+    return Detail::exp2Scaled (n, r);
 }
 
 // a where x > y, else b (also where either is NaN), without a branch: in the detectors' loops the comparison

@@ -1,5 +1,6 @@
 #include "dsp/util/Fast_Math.h"
 #include "dsp/util/Fast_Math_Pair.h"
+#include "tests/dsp/util/Neighbours.h"
 
 #include <gtest/gtest.h>
 
@@ -58,19 +59,6 @@ void addUniform (std::vector<double>& out, double low, double high, int count)
         out.push_back (u (random));
 }
 
-// The doubles within a few steps of x.
-void addNeighbours (std::vector<double>& out, double x, int steps)
-{
-    double up = x, down = x;
-    out.push_back (x);
-    for (int i = 0; i < steps; ++i)
-    {
-        up = std::nextafter (up, std::numeric_limits<double>::infinity());
-        down = std::nextafter (down, -std::numeric_limits<double>::infinity());
-        out.push_back (up);
-        out.push_back (down);
-    }
-}
 
 std::vector<double> log10Arguments()
 {

@@ -1,4 +1,5 @@
 #include "dsp/util/Fast_Math_Dyn.h"
+#include "tests/dsp/util/Neighbours.h"
 
 #include <gtest/gtest.h>
 
@@ -20,19 +21,6 @@ double relativeError (double fast, double reference)
     if (fast == reference)
         return 0.0;
     return std::abs (fast - reference) / std::abs (reference);
-}
-
-void addNeighbours (std::vector<double>& out, double x, int steps)
-{
-    double up = x, down = x;
-    out.push_back (x);
-    for (int i = 0; i < steps; ++i)
-    {
-        up = std::nextafter (up, std::numeric_limits<double>::infinity());
-        down = std::nextafter (down, -std::numeric_limits<double>::infinity());
-        out.push_back (up);
-        out.push_back (down);
-    }
 }
 
 template <typename Fast, typename Reference>
