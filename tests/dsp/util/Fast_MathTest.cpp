@@ -59,7 +59,6 @@ void addUniform (std::vector<double>& out, double low, double high, int count)
         out.push_back (u (random));
 }
 
-
 std::vector<double> log10Arguments()
 {
     std::vector<double> x;
