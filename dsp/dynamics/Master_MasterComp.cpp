@@ -45,35 +45,50 @@ void GainDynamics::processStereoBlock (const double* left, const double* right, 
     const double up = levelAttack, down = levelRelease;
     const double t0 = threshold, width = kneeWidth, scale = kneeScale, inverse = invRatio, lean = invRatio - 1.0;
     const double a = attackCoefficient, r = releaseCoefficient;
+    const double keepUp = 1.0 - up, keepDown = 1.0 - down, keepA = 1.0 - a, keepR = 1.0 - r;
     const bool table = useDbTable;
     double follower = level, env = envelope;
     double leftLevel = lastLeftLevel, rightLevel = lastRightLevel, mean = lastMeanLevel, t = target, g = lastStereoGain;
 
     using Fast_Math_Dyn::whereGreater;
     using Fast_Math_Dyn::whereGreaterOrEqual;
+    // Three passes over the block, gains[] carrying each pass's result to the next: the follower's recursion
+    // alone (the sum of its two levels per sample), the gain computer, which waits on nothing of its own, and
+    // the ballistics' recursion with the gain it sets. The two recursions then run without the gain
+    // computer's and the exponential's work queued between their steps.
     for (int i = 0; i < n; ++i)
     {
-        // The follower and the ballistics pick their coefficients without branching: the comparisons flip with
-        // the waveform.
+        // Each step as the blend of the old level and the new magnitude, with the magnitude's share formed
+        // off the chain: one product and one sum wait for the old level, the comparison alongside.
         const double xl = std::abs (left[i]);
-        follower += (xl - follower) * whereGreater (xl, follower, up, down);
+        follower = whereGreater (xl, follower, xl * up + follower * keepUp, xl * down + follower * keepDown);
         leftLevel = follower;
         const double xr = std::abs (right[i]);
-        follower += (xr - follower) * whereGreater (xr, follower, up, down);
+        follower = whereGreater (xr, follower, xr * up + follower * keepUp, xr * down + follower * keepDown);
         rightLevel = follower;
-        const double sum = leftLevel + rightLevel;
-        mean = sum * 0.5;
+        gains[i] = leftLevel + rightLevel;
+    }
+    mean = gains[n - 1] * 0.5;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double sum = gains[i];
         // The mean's halving and the scaling to dB folded into the logarithm.
-        const double levelDb = mean > 1e-5 ? Fast_Math_Dyn::decibelsOfHalf (sum) : -100.0;
+        const double levelDb = sum * 0.5 > 1e-5 ? Fast_Math_Dyn::decibelsOfHalf (sum) : -100.0;
 
         const double over = levelDb - t0;
         const double k = width * 0.5 + over;
         const double inKnee
             = whereGreaterOrEqual (width, 2.0 * std::abs (over), levelDb + k * k * lean * scale, levelDb);
         const double out = whereGreaterOrEqual (2.0 * over, width, t0 + over * inverse, inKnee);
-        t = out - levelDb;
+        gains[i] = out - levelDb;
+    }
+    t = gains[n - 1];
 
-        env += (t - env) * whereGreater (env, t, a, r);
+    for (int i = 0; i < n; ++i)
+    {
+        const double goal = gains[i];
+        env = whereGreater (env, goal, goal * a + env * keepA, goal * r + env * keepR);
         g = table ? F_Math::dbtovol (env) : Fast_Math::exp10 (0.05 * env);
         gains[i] = g * (2.0 - g);
     }
