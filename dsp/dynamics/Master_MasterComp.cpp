@@ -25,6 +25,56 @@ void GainDynamics::prepareToPlay (const double& newSampleRate)
     rmsState = rmsCoefficient = rmsTime = 0.0;
 }
 
+namespace
+{
+// One step of a one-pole follower whose coefficient is `rising` where x is above the old value y and `falling`
+// elsewhere: the two candidate blends y + (x - y) c differ by (x - y) (rising - falling), so the step taken is
+// the larger of them where rising >= falling and the smaller otherwise. No comparison waits for the old value
+// before its products, and the input's shares are formed off the chain.
+template <bool RisingFaster>
+inline double followStep (double y, double x, double rising, double keepRising, double falling, double keepFalling)
+{
+    const double up = x * rising + y * keepRising, down = x * falling + y * keepFalling;
+    if constexpr (RisingFaster)
+        return std::max (up, down);
+    else
+        return std::min (up, down);
+}
+
+// The follower over the block: gains[i] = the sum of its left and right levels (one follower, left first).
+template <bool RisingFaster>
+double followBlock (const double* left, const double* right, double* sums, int n, double follower, double up,
+                    double down, double& leftLevel)
+{
+    const double keepUp = 1.0 - up, keepDown = 1.0 - down;
+    double l = leftLevel;
+    for (int i = 0; i < n; ++i)
+    {
+        l = followStep<RisingFaster> (follower, std::abs (left[i]), up, keepUp, down, keepDown);
+        follower = followStep<RisingFaster> (l, std::abs (right[i]), up, keepUp, down, keepDown);
+        sums[i] = l + follower;
+    }
+    leftLevel = l;
+    return follower;
+}
+
+// The ballistics over the block, from targets[i] to the gain each sets: the attack's coefficient where the
+// envelope lies above the target (the reduction deepens), the release's elsewhere.
+template <bool RisingFaster>
+double smoothBlock (double* io, int n, double env, double a, double r, bool table, double& g)
+{
+    const double keepA = 1.0 - a, keepR = 1.0 - r;
+    for (int i = 0; i < n; ++i)
+    {
+        // Rising toward the target is the release here.
+        env = followStep<RisingFaster> (env, io[i], r, keepR, a, keepA);
+        g = table ? F_Math::dbtovol (env) : Fast_Math::exp10 (0.05 * env);
+        io[i] = g * (2.0 - g);
+    }
+    return env;
+}
+} // namespace
+
 void GainDynamics::processStereoBlock (const double* left, const double* right, double* gains, int n)
 {
     if (n <= 0)
@@ -42,34 +92,18 @@ void GainDynamics::processStereoBlock (const double* left, const double* right, 
         return;
     }
 
-    const double up = levelAttack, down = levelRelease;
-    const double t0 = threshold, width = kneeWidth, scale = kneeScale, inverse = invRatio, lean = invRatio - 1.0;
-    const double a = attackCoefficient, r = releaseCoefficient;
-    const double keepUp = 1.0 - up, keepDown = 1.0 - down, keepA = 1.0 - a, keepR = 1.0 - r;
-    const bool table = useDbTable;
-    double follower = level, env = envelope;
-    double leftLevel = lastLeftLevel, rightLevel = lastRightLevel, mean = lastMeanLevel, t = target, g = lastStereoGain;
-
-    using Fast_Math_Dyn::whereGreater;
-    using Fast_Math_Dyn::whereGreaterOrEqual;
     // Three passes over the block, gains[] carrying each pass's result to the next: the follower's recursion
-    // alone (the sum of its two levels per sample), the gain computer, which waits on nothing of its own, and
-    // the ballistics' recursion with the gain it sets. The two recursions then run without the gain
-    // computer's and the exponential's work queued between their steps.
-    for (int i = 0; i < n; ++i)
-    {
-        // Each step as the blend of the old level and the new magnitude, with the magnitude's share formed
-        // off the chain: one product and one sum wait for the old level, the comparison alongside.
-        const double xl = std::abs (left[i]);
-        follower = whereGreater (xl, follower, xl * up + follower * keepUp, xl * down + follower * keepDown);
-        leftLevel = follower;
-        const double xr = std::abs (right[i]);
-        follower = whereGreater (xr, follower, xr * up + follower * keepUp, xr * down + follower * keepDown);
-        rightLevel = follower;
-        gains[i] = leftLevel + rightLevel;
-    }
-    mean = gains[n - 1] * 0.5;
+    // alone, the gain computer, which waits on nothing of its own, and the ballistics' recursion with the gain
+    // it sets. The two recursions then run without the gain computer's and the gain's work queued between their
+    // steps.
+    const double up = levelAttack, down = levelRelease;
+    level = up >= down ? followBlock<true> (left, right, gains, n, level, up, down, lastLeftLevel)
+                       : followBlock<false> (left, right, gains, n, level, up, down, lastLeftLevel);
+    lastRightLevel = level;
+    lastMeanLevel = gains[n - 1] * 0.5;
 
+    using Fast_Math_Dyn::whereGreaterOrEqual;
+    const double t0 = threshold, width = kneeWidth, scale = kneeScale, inverse = invRatio, lean = invRatio - 1.0;
     for (int i = 0; i < n; ++i)
     {
         const double sum = gains[i];
@@ -83,23 +117,11 @@ void GainDynamics::processStereoBlock (const double* left, const double* right, 
         const double out = whereGreaterOrEqual (2.0 * over, width, t0 + over * inverse, inKnee);
         gains[i] = out - levelDb;
     }
-    t = gains[n - 1];
+    target = gains[n - 1];
 
-    for (int i = 0; i < n; ++i)
-    {
-        const double goal = gains[i];
-        env = whereGreater (env, goal, goal * a + env * keepA, goal * r + env * keepR);
-        g = table ? F_Math::dbtovol (env) : Fast_Math::exp10 (0.05 * env);
-        gains[i] = g * (2.0 - g);
-    }
-
-    level = follower;
-    envelope = env;
-    lastLeftLevel = leftLevel;
-    lastRightLevel = rightLevel;
-    lastMeanLevel = mean;
-    target = t;
-    lastStereoGain = g;
+    const double a = attackCoefficient, r = releaseCoefficient;
+    envelope = r >= a ? smoothBlock<true> (gains, n, envelope, a, r, useDbTable, lastStereoGain)
+                      : smoothBlock<false> (gains, n, envelope, a, r, useDbTable, lastStereoGain);
 }
 
 bool Master_MasterComp::Parameter (const double& threshold, const double& ratio, const double& attack,
