@@ -187,7 +187,7 @@ public:
     {
         // The mean of the two magnitudes (or the magnitude of their mean), its halving folded into the dB.
         const double sum = sumDetection ? std::abs (l + r) : std::abs (l) + std::abs (r);
-        lastDetectorLevel = sum > 0.0 ? std::max (Fast_Math_Dyn::decibelsOfHalf (sum), -100.0) : -100.0;
+        lastDetectorLevel = sum > 0.0 ? std::max (Fast_Math_Dyn::Short::decibelsOfHalf (sum), -100.0) : -100.0;
         return reduce (lastDetectorLevel, threshold, modulation);
     }
 
@@ -217,35 +217,42 @@ private:
         const double limit = g;
         staticReduction = g;
 
-        if (rmsOn)
-        {
-            // The mean square's old share is ready before this sample's reduction is.
-            rmsState = rmsState * rmsCoefficient + (g * g) * rmsInput;
-            g = std::sqrt (rmsState);
-        }
-
         // Without the blend, attackBlend is 0 and the product leaves the coefficient as it is. The coefficients
         // and their complements depend on the previous sample only.
         const double a = attackCoefficient - modulation * attackBlend;
         const double r
             = releaseBlendOn ? std::min (1.0, releaseCoefficient - modulation * releaseBlend) : releaseCoefficient;
-        const bool attacking = g > envelope;
+        bool attacking;
+        if (rmsOn)
+        {
+            // The mean square's old share is ready before this sample's reduction is; the envelope is compared
+            // with the root through its signed square, so the choice does not wait for the root.
+            rmsState = rmsState * rmsCoefficient + (g * g) * rmsInput;
+            attacking = rmsState > envelope * std::abs (envelope);
+            g = std::sqrt (rmsState);
+        }
+        else
+        {
+            attacking = g > envelope;
+        }
         const double c = attacking ? a : r;
         const double rest = attacking ? 1.0 - a : 1.0 - r;
-        envelope = envelope * c + g * rest;
+        const double kept = envelope * c;
+        envelope = kept + g * rest;
 
         // The optical detection without a table follows the envelope and lags the static curve by at most
         // floorDepth: h = e + mix (lagged - e) with lagged = floorDepth / ((limit - e) / 60 + 1) + limit -
-        // floorDepth, the terms that do not wait for e formed first.
+        // floorDepth, the terms that do not wait for e formed first; the denominator from the envelope's two
+        // shares, so only the new reduction's share waits for the root.
         double h = envelope;
         if (envelope < limit)
         {
             constexpr double perDb = 0.01666667;
             const double ready = optoMix * (limit - floorDepth);
-            const double denominator = (limit * perDb + 1.0) - envelope * perDb;
+            const double denominator = ((limit * perDb + 1.0) - kept * perDb) - g * (rest * perDb);
             h = (envelope * envelopeShare + ready) + lagNumerator / denominator;
         }
-        return h >= 100.0 ? 0.0 : Fast_Math_Dyn::gainOfDecibels (-h);
+        return h >= 100.0 ? 0.0 : Fast_Math_Dyn::Short::gainOfDecibels (-h);
     }
 
     const double slope, kneeHalfWidth, kneeScale;

@@ -136,6 +136,58 @@ inline double exp (double y) noexcept
     return Detail::exp2Scaled (n, r);
 }
 
+// Shorter forms of decibelsOfHalf and gainOfDecibels for the detectors' per-sample feedback loops, where every
+// operation from one sample's gain to the next one's waits: fewer terms of the series and no split of the
+// argument into exact parts. They give up accuracy the loops cannot hear (worst errors 5e-11 dB and 1e-13, recorded
+// in tests/dsp/util/Fast_Math_DynTest.cpp); arguments outside the fast range behave exactly as libm's.
+namespace Short
+{
+// 20 log10 (s / 2) as Fast_Math_Dyn::decibelsOfHalf, the series to t^4/4: 5e-11 dB worst in the interval just
+// above 1 (|t| up to 2^-7), 1.6e-12 dB in the others.
+inline double decibelsOfHalf (double s) noexcept
+{
+    using namespace Fast_Math::Detail;
+    if (!(s >= 0x1p-1021 && s <= 0x1.fffffffffffffp+1023))
+        return 20.0 * std::log10 (0.5 * s);
+
+    constexpr double d = 0x1.15f2ced384f29p+3; // 20 / ln (10): dB per neper
+    constexpr double ln2Db = 0x1.8151824c7587fp+2; // 20 log10 (2)
+    const std::uint64_t b = bitsOf (s);
+    const auto& entry = Fast_Math_Dyn::Detail::decibelTable[static_cast<std::size_t> ((b >> 45) & 127)];
+    const double m = fromBits ((b & 0x000fffffffffffffull) | 0x3ff0000000000000ull);
+    const double k = static_cast<double> (static_cast<int> ((b >> 52) & 0x7ff)) + entry.exponentOffset;
+    const double t = m * entry.mantissaFactor - 1.0;
+    const double t2 = t * t;
+    const double series = (d * t - (0.5 * d) * t2) + (t2 * t) * (d / 3.0 - t * (0.25 * d));
+    return (k * ln2Db + entry.centreDb) + series;
+}
+
+// 10^(db / 20) as Fast_Math_Dyn::gainOfDecibels: db in 64ths of an octave rounded once, 2^(f/64) - 1 for the
+// remainder |f| <= 1/2 to the fourth power, the table entry's exponent raised in its bits. 1.1e-13 relative
+// worst near +-6000 dB (the rounding of the scaled argument grows with |db|), about 3e-15 within +-200 dB.
+inline double gainOfDecibels (double db) noexcept
+{
+    using namespace Fast_Math::Detail;
+    if (!(db > -6000.0 && db < 6000.0))
+        return std::pow (10.0, 0.05 * db);
+
+    constexpr double sixtyFourthsPerDb = 0x1.542a5a12e1c5bp+3; // 64 log2 (10) / 20
+    constexpr double shifter = 0x1.8p52;
+    const double y = db * sixtyFourthsPerDb;
+    const double shifted = y + shifter; // the low bits hold the nearest integer n of y
+    const double f = y - (shifted - shifter);
+    // 2^(f/64) - 1 = u + u^2/2 + u^3/6 + u^4/24 with u = f ln2/64, in f; the next term is below 4e-14.
+    constexpr double u = 0x1.62e42fefa39efp-7; // ln 2 / 64
+    constexpr double c1 = u, c2 = u * u / 2.0, c3 = u * u * u / 6.0, c4 = u * u * u * u / 24.0;
+    const double f2 = f * f;
+    const double q = (c1 * f + c2 * f2) + (f2 * f) * (c3 + c4 * f);
+    const auto n = static_cast<std::int64_t> (bitsOf (shifted) & 0x000fffffffffffffull) - (std::int64_t { 1 } << 51);
+    const std::uint64_t exponent = static_cast<std::uint64_t> (n >> 6) << 52;
+    const double scaled = fromBits (bitsOf (exp2Table[static_cast<std::size_t> (n & 63)]) + exponent);
+    return scaled + scaled * q;
+}
+} // namespace Short
+
 // a where x > y, else b (also where either is NaN), without a branch: in the detectors' loops the comparison
 // flips with the waveform, and a mispredicted branch there costs more than the whole selection. On arm64 the
 // plain form compiles to a conditional select.
