@@ -108,7 +108,7 @@ void GainDynamics::processStereoBlock (const double* left, const double* right, 
     {
         const double sum = gains[i];
         // The mean's halving and the scaling to dB folded into the logarithm.
-        const double levelDb = sum * 0.5 > 1e-5 ? Fast_Math_Dyn::decibelsOfHalf (sum) : -100.0;
+        const double levelDb = sum * 0.5 > 1e-5 ? Fast_Math_Dyn::Short::decibelsOfHalf (sum) : -100.0;
 
         const double over = levelDb - t0;
         const double k = width * 0.5 + over;

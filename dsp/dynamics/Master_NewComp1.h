@@ -173,7 +173,7 @@ public:
             twiceMean = 0.7 * (std::sqrt (first) + std::sqrt (rmsState));
         }
         twiceMean = std::abs (twiceMean);
-        const double levelDb = twiceMean >= 2e-6 ? Fast_Math_Dyn::decibelsOfHalf (twiceMean) : -120.0;
+        const double levelDb = twiceMean >= 2e-6 ? Fast_Math_Dyn::Short::decibelsOfHalf (twiceMean) : -120.0;
         lastInputLevel = levelDb;
 
         const double over = levelDb - threshold;
@@ -191,7 +191,7 @@ public:
 
         const bool attacking = envelope <= g;
         envelope = envelope * (attacking ? attack : release) + g * (attacking ? 1.0 - attack : 1.0 - release);
-        lastGain = useDbTable ? F_Math::dbtovol (-envelope) : Fast_Math_Dyn::gainOfDecibels (-envelope);
+        lastGain = useDbTable ? F_Math::dbtovol (-envelope) : Fast_Math_Dyn::Short::gainOfDecibels (-envelope);
         return lastGain;
     }
 

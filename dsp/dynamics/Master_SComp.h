@@ -186,9 +186,13 @@ public:
     double stereo (double l, double r, double threshold, double modulation)
     {
         // The mean of the two magnitudes (or the magnitude of their mean), its halving folded into the dB.
+        // The level goes to the gain computer as its distance from the threshold, floored at -100 dB.
         const double sum = sumDetection ? std::abs (l + r) : std::abs (l) + std::abs (r);
-        lastDetectorLevel = sum > 0.0 ? std::max (Fast_Math_Dyn::Short::decibelsOfHalf (sum), -100.0) : -100.0;
-        return reduce (lastDetectorLevel, threshold, modulation);
+        const double floorOver = -100.0 - threshold;
+        const double over
+            = sum > 0.0 ? std::max (Fast_Math_Dyn::Short::decibelsOfHalfAbove (sum, threshold), floorOver) : floorOver;
+        lastDetectorLevel = over + threshold;
+        return reduceOver (over, modulation);
     }
 
     double mono (double x, double threshold, double modulation)
@@ -212,7 +216,11 @@ public:
 private:
     double reduce (double levelDb, double threshold, double modulation)
     {
-        const double over = levelDb - threshold;
+        return reduceOver (levelDb - threshold, modulation);
+    }
+
+    double reduceOver (double over, double modulation)
+    {
         double g = Detector_Rules::softKneeReduction (over, slope, kneeHalfWidth, kneeScale);
         const double limit = g;
         staticReduction = g;

@@ -142,13 +142,15 @@ inline double exp (double y) noexcept
 // in tests/dsp/util/Fast_Math_DynTest.cpp); arguments outside the fast range behave exactly as libm's.
 namespace Short
 {
-// 20 log10 (s / 2) as Fast_Math_Dyn::decibelsOfHalf, the series to t^4/4: 5e-11 dB worst in the interval just
-// above 1 (|t| up to 2^-7), 1.6e-12 dB in the others.
-inline double decibelsOfHalf (double s) noexcept
+// 20 log10 (s / 2) - reference: the level in dB of half of s above a reference level, as
+// Fast_Math_Dyn::decibelsOfHalf less the reference, with the series to t^4/4 (5e-11 dB worst in the interval
+// just above 1, where |t| reaches 2^-7; 1.6e-12 dB in the others). The reference is taken from the part that does
+// not wait for the series, so a threshold costs the feedback loops no operation.
+inline double decibelsOfHalfAbove (double s, double reference) noexcept
 {
     using namespace Fast_Math::Detail;
     if (!(s >= 0x1p-1021 && s <= 0x1.fffffffffffffp+1023))
-        return 20.0 * std::log10 (0.5 * s);
+        return 20.0 * std::log10 (0.5 * s) - reference;
 
     constexpr double d = 0x1.15f2ced384f29p+3; // 20 / ln (10): dB per neper
     constexpr double ln2Db = 0x1.8151824c7587fp+2; // 20 log10 (2)
@@ -159,7 +161,13 @@ inline double decibelsOfHalf (double s) noexcept
     const double t = m * entry.mantissaFactor - 1.0;
     const double t2 = t * t;
     const double series = (d * t - (0.5 * d) * t2) + (t2 * t) * (d / 3.0 - t * (0.25 * d));
-    return (k * ln2Db + entry.centreDb) + series;
+    return ((k * ln2Db + entry.centreDb) - reference) + series;
+}
+
+// 20 log10 (s / 2) with the short series.
+inline double decibelsOfHalf (double s) noexcept
+{
+    return decibelsOfHalfAbove (s, 0.0);
 }
 
 // 10^(db / 20) as Fast_Math_Dyn::gainOfDecibels: db in 64ths of an octave rounded once, 2^(f/64) - 1 for the
