@@ -176,6 +176,9 @@ public:
         , envelopeShare (1.0 - d.optoMix)
         , floorDepth (d.optoDetection.floorDepth)
         , lagNumerator (d.optoMix * d.optoDetection.floorDepth)
+        , slopeSquareInput (d.slope * d.slope * (1.0 - d.rmsCoefficient))
+        , envelopeShareScaled (envelopeShare * minusPerDb)
+        , lagNumeratorScaled (lagNumerator * minusPerDb)
         , envelope (d.envelope)
         , rmsState (d.rmsState)
         , staticReduction (d.staticReduction)
@@ -221,7 +224,19 @@ private:
 
     double reduceOver (double over, double modulation)
     {
-        double g = Detector_Rules::softKneeReduction (over, slope, kneeHalfWidth, kneeScale);
+        // Above the knee the reduction's share of the mean square comes from the level in one product more,
+        // not after the reduction's.
+        double g, squareShare;
+        if (over > kneeHalfWidth)
+        {
+            g = slope * over;
+            squareShare = (over * over) * slopeSquareInput;
+        }
+        else
+        {
+            g = Detector_Rules::softKneeReduction (over, slope, kneeHalfWidth, kneeScale);
+            squareShare = (g * g) * rmsInput;
+        }
         const double limit = g;
         staticReduction = g;
 
@@ -235,7 +250,7 @@ private:
         {
             // The mean square's old share is ready before this sample's reduction is; the envelope is compared
             // with the root through its signed square, so the choice does not wait for the root.
-            rmsState = rmsState * rmsCoefficient + (g * g) * rmsInput;
+            rmsState = rmsState * rmsCoefficient + squareShare;
             attacking = rmsState > envelope * std::abs (envelope);
             g = std::sqrt (rmsState);
         }
@@ -251,16 +266,17 @@ private:
         // The optical detection without a table follows the envelope and lags the static curve by at most
         // floorDepth: h = e + mix (lagged - e) with lagged = floorDepth / ((limit - e) / 60 + 1) + limit -
         // floorDepth, the terms that do not wait for e formed first; the denominator from the envelope's two
-        // shares, so only the new reduction's share waits for the root.
-        double h = envelope;
+        // shares, so only the new reduction's share waits for the root. The gain 10^(-h/20) = 2^(y/64) takes
+        // y = -h 64 log2 (10) / 20 with the scaling folded into each term.
+        double y = envelope * minusPerDb;
         if (envelope < limit)
         {
             constexpr double perDb = 0.01666667;
-            const double ready = optoMix * (limit - floorDepth);
+            const double ready = (optoMix * (limit - floorDepth)) * minusPerDb;
             const double denominator = ((limit * perDb + 1.0) - kept * perDb) - g * (rest * perDb);
-            h = (envelope * envelopeShare + ready) + lagNumerator / denominator;
+            y = (envelope * envelopeShareScaled + ready) + lagNumeratorScaled / denominator;
         }
-        return h >= 100.0 ? 0.0 : Fast_Math_Dyn::Short::gainOfDecibels (-h);
+        return y <= silentBelow ? 0.0 : Fast_Math_Dyn::Short::exp2Of64ths (y);
     }
 
     const double slope, kneeHalfWidth, kneeScale;
@@ -269,6 +285,11 @@ private:
     const bool releaseBlendOn;
     const double releaseBlend;
     const bool sumDetection;
-    const double optoMix, envelopeShare, floorDepth, lagNumerator;
+    const double optoMix, envelopeShare, floorDepth, lagNumerator, slopeSquareInput;
+    // 64ths of an octave per dB of reduction (negative), the terms scaled by it, and where 100 dB of reduction
+    // lies on that scale: at and below it the gain is 0.
+    static constexpr double minusPerDb = -0x1.542a5a12e1c5bp+3;
+    const double envelopeShareScaled, lagNumeratorScaled;
+    static constexpr double silentBelow = 100.0 * minusPerDb;
     double envelope, rmsState, staticReduction, lastDetectorLevel;
 };

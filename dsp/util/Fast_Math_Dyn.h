@@ -170,18 +170,18 @@ inline double decibelsOfHalf (double s) noexcept
     return decibelsOfHalfAbove (s, 0.0);
 }
 
-// 10^(db / 20) as Fast_Math_Dyn::gainOfDecibels: db in 64ths of an octave rounded once, 2^(f/64) - 1 for the
-// remainder |f| <= 1/2 to the fourth power, the table entry's exponent raised in its bits. 1.1e-13 relative
-// worst near +-6000 dB (the rounding of the scaled argument grows with |db|), about 3e-15 within +-200 dB.
-inline double gainOfDecibels (double db) noexcept
+// 2^(y/64) for |y| < 6000 * 64 log2 (10) / 20, the range gainOfDecibels below serves (a loop that forms y from
+// terms scaled beforehand saves gainOfDecibels' product): y's nearest integer n from its bits, 2^(f/64) - 1 for
+// the remainder |f| <= 1/2 to the fourth power, the table entry for n's 64ths with its exponent raised in its
+// bits; 3.9e-14 relative worst. Outside the range, libm's 2^(y/64).
+inline double exp2Of64ths (double y) noexcept
 {
     using namespace Fast_Math::Detail;
-    if (!(db > -6000.0 && db < 6000.0))
-        return std::pow (10.0, 0.05 * db);
+    constexpr double limit = 6000.0 * 0x1.542a5a12e1c5bp+3;
+    if (!(y > -limit && y < limit))
+        return std::exp2 (y * 0.015625);
 
-    constexpr double sixtyFourthsPerDb = 0x1.542a5a12e1c5bp+3; // 64 log2 (10) / 20
     constexpr double shifter = 0x1.8p52;
-    const double y = db * sixtyFourthsPerDb;
     const double shifted = y + shifter; // the low bits hold the nearest integer n of y
     const double f = y - (shifted - shifter);
     // 2^(f/64) - 1 = u + u^2/2 + u^3/6 + u^4/24 with u = f ln2/64, in f; the next term is below 4e-14.
@@ -193,6 +193,17 @@ inline double gainOfDecibels (double db) noexcept
     const std::uint64_t exponent = static_cast<std::uint64_t> (n >> 6) << 52;
     const double scaled = fromBits (bitsOf (exp2Table[static_cast<std::size_t> (n & 63)]) + exponent);
     return scaled + scaled * q;
+}
+
+// 10^(db / 20) as Fast_Math_Dyn::gainOfDecibels, through exp2Of64ths: db in 64ths of an octave rounded once.
+// 1.1e-13 relative worst near +-6000 dB (the rounding of the scaled argument grows with |db|); within +-200 dB
+// the series' 3.9e-14.
+inline double gainOfDecibels (double db) noexcept
+{
+    if (!(db > -6000.0 && db < 6000.0))
+        return std::pow (10.0, 0.05 * db);
+    constexpr double sixtyFourthsPerDb = 0x1.542a5a12e1c5bp+3; // 64 log2 (10) / 20
+    return exp2Of64ths (db * sixtyFourthsPerDb);
 }
 } // namespace Short
 

@@ -166,6 +166,24 @@ TEST (Fast_Math_Dyn, ShortFormsStayWithinTheirRecordedErrors)
     std::printf ("Short::gainOfDecibels: worst relative error %.3g\n", worstGain);
     EXPECT_LE (worstGain, 2.5e-13); // 1.1e-13 found on x86-64, near +-6000 dB
 
+    // 2^(y/64) over the same range in 64ths of an octave, and over the detectors' +-200 dB.
+    constexpr double sixtyFourthsPerDb = 0x1.542a5a12e1c5bp+3;
+    double worstExp2 = 0.0, worstExp2Detector = 0.0;
+    for (double v : db)
+    {
+        const double y = v * sixtyFourthsPerDb;
+        const double reference = static_cast<double> (std::exp2 (static_cast<long double> (y) / 64.0L));
+        const double e = relativeError (Fast_Math_Dyn::Short::exp2Of64ths (y), reference);
+        if (!(e <= worstExp2))
+            worstExp2 = e;
+        if (std::abs (v) <= 200.0 && !(e <= worstExp2Detector))
+            worstExp2Detector = e;
+    }
+    std::printf ("Short::exp2Of64ths: worst relative error %.3g (%.3g within +-200 dB)\n", worstExp2,
+                 worstExp2Detector);
+    EXPECT_LE (worstExp2, 8.0e-14); // 3.9e-14 found on x86-64: the series' own error, the same everywhere
+    EXPECT_LE (worstExp2Detector, 8.0e-14);
+
     for (double v : { 0.0, -0.0, -1.0, inf, -inf, notANumber, 0x1p-1074, 0x1p-1022 })
     {
         const double fast = Fast_Math_Dyn::Short::decibelsOfHalf (v), reference = 20.0 * std::log10 (0.5 * v);
