@@ -144,7 +144,7 @@ public:
 
     explicit NewComp1_Lean_Step (const NewComp1& d)
         : threshold (d.threshold)
-        , invRatio (d.invRatio)
+        , slope (1.0 - d.invRatio)
         , kneeWidth (d.kneeWidth)
         , kneeScale (d.kneeScale)
         , attack (d.attackCoefficient)
@@ -154,8 +154,7 @@ public:
         , rmsInput (1.0 - d.rmsCoefficient)
         , envelope (d.envelope)
         , rmsState (d.rmsState)
-        , lastInputLevel (d.lastInputLevel)
-        , staticOutputLevel (d.staticOutputLevel)
+        , lastOver (d.lastInputLevel - d.threshold)
         , staticReduction (d.staticReduction)
         , lastGain (d.lastGain)
         , useDbTable (d.useDbTable)
@@ -172,21 +171,40 @@ public:
             rmsState = first * rmsCoefficient + (r * r) * rmsInput;
             twiceMean = 0.7 * (std::sqrt (first) + std::sqrt (rmsState));
         }
-        twiceMean = std::abs (twiceMean);
-        const double levelDb = twiceMean >= 2e-6 ? Fast_Math_Dyn::Short::decibelsOfHalf (twiceMean) : -120.0;
-        lastInputLevel = levelDb;
+        return fromTwiceMean (std::abs (twiceMean));
+    }
 
-        const double over = levelDb - threshold;
-        double out = levelDb;
+    // Without the RMS stage the step hears only the sum of its two inputs, which the caller may form in fewer
+    // operations than the two inputs and their sum.
+    bool takesSum() const { return !rmsOn; }
+    double fromSum (double sum) { return fromTwiceMean (std::abs (sum)); }
+
+    void storeTo (NewComp1& d) const
+    {
+        d.envelope = envelope;
+        d.rmsState = rmsState;
+        d.lastInputLevel = lastOver + threshold;
+        d.staticOutputLevel = d.lastInputLevel - staticReduction;
+        d.staticReduction = staticReduction;
+        d.lastGain = lastGain;
+    }
+
+private:
+    double fromTwiceMean (double twiceMean)
+    {
+        // The level as its distance from the threshold (the threshold taken off before the series is added),
+        // and the reduction straight from it: levelDb - out without forming the output level.
+        const double over = twiceMean >= 2e-6 ? Fast_Math_Dyn::Short::decibelsOfHalfAbove (twiceMean, threshold)
+                                              : -120.0 - threshold;
+        lastOver = over;
+        double g = 0.0;
         if (2.0 * over >= kneeWidth)
-            out = threshold + over * invRatio;
+            g = over * slope;
         else if (2.0 * std::abs (over) <= kneeWidth)
         {
             const double k = kneeWidth * 0.5 + over;
-            out = levelDb + k * k * (invRatio - 1.0) * kneeScale;
+            g = k * k * slope * kneeScale;
         }
-        staticOutputLevel = out;
-        const double g = levelDb - out;
         staticReduction = g;
 
         const bool attacking = envelope <= g;
@@ -195,20 +213,9 @@ public:
         return lastGain;
     }
 
-    void storeTo (NewComp1& d) const
-    {
-        d.envelope = envelope;
-        d.rmsState = rmsState;
-        d.lastInputLevel = lastInputLevel;
-        d.staticOutputLevel = staticOutputLevel;
-        d.staticReduction = staticReduction;
-        d.lastGain = lastGain;
-    }
-
-private:
-    const double threshold, invRatio, kneeWidth, kneeScale, attack, release;
+    const double threshold, slope, kneeWidth, kneeScale, attack, release;
     const bool rmsOn;
     const double rmsCoefficient, rmsInput;
-    double envelope, rmsState, lastInputLevel, staticOutputLevel, staticReduction, lastGain;
+    double envelope, rmsState, lastOver, staticReduction, lastGain;
     const bool useDbTable;
 };
