@@ -104,7 +104,7 @@ void GainDynamics::processStereoBlock (const double* left, const double* right, 
 
     using Fast_Math_Dyn::whereGreaterOrEqual;
     const double t0 = threshold, width = kneeWidth, scale = kneeScale, inverse = invRatio, lean = invRatio - 1.0;
-    for (int i = 0; i < n; ++i)
+    const auto computeOne = [&] (int i)
     {
         const double sum = gains[i];
         // The mean's halving and the scaling to dB folded into the logarithm.
@@ -116,7 +116,40 @@ void GainDynamics::processStereoBlock (const double* left, const double* right, 
             = whereGreaterOrEqual (width, 2.0 * std::abs (over), levelDb + k * k * lean * scale, levelDb);
         const double out = whereGreaterOrEqual (2.0 * over, width, t0 + over * inverse, inKnee);
         gains[i] = out - levelDb;
+    };
+    int i = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+    // Two samples at a time where both levels lie in the logarithm's fast range: each lane through the
+    // operations of computeOne, so the same values.
+    const __m128d t0s = _mm_set1_pd (t0), widths = _mm_set1_pd (width), halfWidths = _mm_set1_pd (width * 0.5),
+                  leans = _mm_set1_pd (lean), scales = _mm_set1_pd (scale), inverses = _mm_set1_pd (inverse),
+                  twos = _mm_set1_pd (2.0), signs = _mm_set1_pd (-0.0);
+    const auto select = [] (__m128d m, __m128d a, __m128d b)
+    { return _mm_or_pd (_mm_and_pd (m, a), _mm_andnot_pd (m, b)); };
+    for (; i + 1 < n; i += 2)
+    {
+        const __m128d sum = _mm_loadu_pd (gains + i);
+        const __m128d inRange = _mm_and_pd (_mm_cmpgt_pd (_mm_mul_pd (sum, _mm_set1_pd (0.5)), _mm_set1_pd (1e-5)),
+                                            _mm_cmple_pd (sum, _mm_set1_pd (0x1.fffffffffffffp+1023)));
+        if (_mm_movemask_pd (inRange) != 3)
+        {
+            computeOne (i);
+            computeOne (i + 1);
+            continue;
+        }
+        const __m128d levelDb = Fast_Math_Dyn::Short::decibelsOfHalfTwo (sum);
+        const __m128d over = _mm_sub_pd (levelDb, t0s);
+        const __m128d k = _mm_add_pd (halfWidths, over);
+        const __m128d inKnee
+            = select (_mm_cmpge_pd (widths, _mm_mul_pd (twos, _mm_andnot_pd (signs, over))),
+                      _mm_add_pd (levelDb, _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (k, k), leans), scales)), levelDb);
+        const __m128d out = select (_mm_cmpge_pd (_mm_mul_pd (twos, over), widths),
+                                    _mm_add_pd (t0s, _mm_mul_pd (over, inverses)), inKnee);
+        _mm_storeu_pd (gains + i, _mm_sub_pd (out, levelDb));
     }
+#endif
+    for (; i < n; ++i)
+        computeOne (i);
     target = gains[n - 1];
 
     const double a = attackCoefficient, r = releaseCoefficient;

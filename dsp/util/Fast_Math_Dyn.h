@@ -170,6 +170,36 @@ inline double decibelsOfHalf (double s) noexcept
     return decibelsOfHalfAbove (s, 0.0);
 }
 
+#if defined(__SSE2__) && defined(__x86_64__)
+// decibelsOfHalf of the two lanes of s at once, each lane through the same operations as the scalar form (the
+// same values). Both lanes must lie in the fast range: normal, positive, finite s / 2.
+inline __m128d decibelsOfHalfTwo (__m128d s) noexcept
+{
+    constexpr double d = 0x1.15f2ced384f29p+3;
+    constexpr double ln2Db = 0x1.8151824c7587fp+2;
+    const __m128i b = _mm_castpd_si128 (s);
+    const auto b0 = static_cast<std::uint64_t> (_mm_cvtsi128_si64 (b));
+    const auto b1 = static_cast<std::uint64_t> (_mm_cvtsi128_si64 (_mm_unpackhi_epi64 (b, b)));
+    const auto& e0 = Fast_Math_Dyn::Detail::decibelTable[static_cast<std::size_t> ((b0 >> 45) & 127)];
+    const auto& e1 = Fast_Math_Dyn::Detail::decibelTable[static_cast<std::size_t> ((b1 >> 45) & 127)];
+    const __m128d m = _mm_or_pd (_mm_and_pd (s, _mm_castsi128_pd (_mm_set1_epi64x (0x000fffffffffffffll))),
+                                 _mm_set1_pd (1.0));
+    // The biased exponent (s is positive, so no sign bit above it) as a double: put under the bits of 2^52.
+    constexpr double twoTo52 = 0x1p52;
+    const __m128d biased = _mm_sub_pd (
+        _mm_castsi128_pd (_mm_or_si128 (_mm_srli_epi64 (b, 52), _mm_castpd_si128 (_mm_set1_pd (twoTo52)))),
+        _mm_set1_pd (twoTo52));
+    const __m128d k = _mm_add_pd (biased, _mm_set_pd (e1.exponentOffset, e0.exponentOffset));
+    const __m128d t = _mm_sub_pd (_mm_mul_pd (m, _mm_set_pd (e1.mantissaFactor, e0.mantissaFactor)), _mm_set1_pd (1.0));
+    const __m128d t2 = _mm_mul_pd (t, t);
+    const __m128d low = _mm_sub_pd (_mm_mul_pd (_mm_set1_pd (d), t), _mm_mul_pd (_mm_set1_pd (0.5 * d), t2));
+    const __m128d high = _mm_sub_pd (_mm_set1_pd (d / 3.0), _mm_mul_pd (t, _mm_set1_pd (0.25 * d)));
+    const __m128d series = _mm_add_pd (low, _mm_mul_pd (_mm_mul_pd (t2, t), high));
+    const __m128d whole = _mm_add_pd (_mm_mul_pd (k, _mm_set1_pd (ln2Db)), _mm_set_pd (e1.centreDb, e0.centreDb));
+    return _mm_add_pd (whole, series);
+}
+#endif
+
 // 2^(y/64) for |y| < 6000 * 64 log2 (10) / 20, the range gainOfDecibels below serves (a loop that forms y from
 // terms scaled beforehand saves gainOfDecibels' product): y's nearest integer n from its bits, 2^(f/64) - 1 for
 // the remainder |f| <= 1/2 to the fourth power, the table entry for n's 64ths with its exponent raised in its

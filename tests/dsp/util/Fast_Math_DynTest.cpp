@@ -196,6 +196,24 @@ TEST (Fast_Math_Dyn, ShortFormsStayWithinTheirRecordedErrors)
     }
 }
 
+#if defined(__SSE2__) && defined(__x86_64__)
+TEST (Fast_Math_Dyn, ShortDecibelsOfTwoLanesEqualTheOneLaneForm)
+{
+    std::mt19937_64 random (12);
+    std::uniform_real_distribution<double> mantissa (1.0, 2.0);
+    std::uniform_int_distribution<int> exponent (-1020, 1023);
+    for (int i = 0; i < 200000; ++i)
+    {
+        const double a = std::ldexp (mantissa (random), exponent (random)),
+                     b = std::ldexp (mantissa (random), i % 2 == 0 ? exponent (random) : 1);
+        alignas (16) double lanes[2];
+        _mm_store_pd (lanes, Fast_Math_Dyn::Short::decibelsOfHalfTwo (_mm_set_pd (b, a)));
+        ASSERT_EQ (lanes[0], Fast_Math_Dyn::Short::decibelsOfHalf (a)) << a;
+        ASSERT_EQ (lanes[1], Fast_Math_Dyn::Short::decibelsOfHalf (b)) << b;
+    }
+}
+#endif
+
 TEST (Fast_Math_Dyn, SpecialValuesComeOutAsLibmGivesThem)
 {
     for (double v : { 0.0, -0.0, -1.0, inf, -inf, notANumber, 0x1p-1074, 0x1p-1030 })
