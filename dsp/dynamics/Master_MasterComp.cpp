@@ -124,8 +124,8 @@ void GainDynamics::processStereoBlock (const double* left, const double* right, 
     const __m128d t0s = _mm_set1_pd (t0), widths = _mm_set1_pd (width), halfWidths = _mm_set1_pd (width * 0.5),
                   leans = _mm_set1_pd (lean), scales = _mm_set1_pd (scale), inverses = _mm_set1_pd (inverse),
                   twos = _mm_set1_pd (2.0), signs = _mm_set1_pd (-0.0);
-    const auto select = [] (__m128d m, __m128d a, __m128d b)
-    { return _mm_or_pd (_mm_and_pd (m, a), _mm_andnot_pd (m, b)); };
+    const auto select
+        = [] (__m128d m, __m128d a, __m128d b) { return _mm_or_pd (_mm_and_pd (m, a), _mm_andnot_pd (m, b)); };
     for (; i + 1 < n; i += 2)
     {
         const __m128d sum = _mm_loadu_pd (gains + i);

@@ -194,8 +194,8 @@ private:
     {
         // The level as its distance from the threshold (the threshold taken off before the series is added),
         // and the reduction straight from it: levelDb - out without forming the output level.
-        const double over = twiceMean >= 2e-6 ? Fast_Math_Dyn::Short::decibelsOfHalfAbove (twiceMean, threshold)
-                                              : -120.0 - threshold;
+        const double over
+            = twiceMean >= 2e-6 ? Fast_Math_Dyn::Short::decibelsOfHalfAbove (twiceMean, threshold) : -120.0 - threshold;
         lastOver = over;
         double g = 0.0;
         if (2.0 * over >= kneeWidth)

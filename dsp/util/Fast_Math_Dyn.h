@@ -182,8 +182,8 @@ inline __m128d decibelsOfHalfTwo (__m128d s) noexcept
     const auto b1 = static_cast<std::uint64_t> (_mm_cvtsi128_si64 (_mm_unpackhi_epi64 (b, b)));
     const auto& e0 = Fast_Math_Dyn::Detail::decibelTable[static_cast<std::size_t> ((b0 >> 45) & 127)];
     const auto& e1 = Fast_Math_Dyn::Detail::decibelTable[static_cast<std::size_t> ((b1 >> 45) & 127)];
-    const __m128d m = _mm_or_pd (_mm_and_pd (s, _mm_castsi128_pd (_mm_set1_epi64x (0x000fffffffffffffll))),
-                                 _mm_set1_pd (1.0));
+    const __m128d m
+        = _mm_or_pd (_mm_and_pd (s, _mm_castsi128_pd (_mm_set1_epi64x (0x000fffffffffffffll))), _mm_set1_pd (1.0));
     // The biased exponent (s is positive, so no sign bit above it) as a double: put under the bits of 2^52.
     constexpr double twoTo52 = 0x1p52;
     const __m128d biased = _mm_sub_pd (
