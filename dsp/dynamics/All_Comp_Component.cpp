@@ -550,6 +550,7 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
     // for the previous gain is one product and one sum. The chunk starts from the stored output.
     double feedScaled[2] = { 0.0, 0.0 };
     double feedRest[2] = { fbWeight * previous[0], fbWeight * previous[1] };
+    double feedScaledSum = 0.0;
     double lastOffset = 0.0, lastModulation = 0.0;
 
     auto& first = activeFirst<Algorithm> (*this);
@@ -563,6 +564,9 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
                                          std::conditional_t<Algorithm == 0, Modern_Lean_Step, NewComp1_Lean_Step>>;
     Lean_Step leanLeft (leftDetector), leanRight (rightDetector);
     double leanThreshold[2] = { 0.0, 0.0 }, leanModulation[2] = { 0.0, 0.0 };
+    bool leanSums = false;
+    if constexpr (Lean && Algorithm == 4)
+        leanSums = leanLeft.takesSum();
     if constexpr (Lean)
     {
         leanThreshold[0] = leftDetector.threshold;
@@ -622,7 +626,7 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
 
     for (int i = 0; i < n; ++i)
     {
-        double in[2] = { 0.0, 0.0 }, sc[2] = { 0.0, 0.0 }, det[2] = { 0.0, 0.0 };
+        double in[2] = { 0.0, 0.0 }, sc[2] = { 0.0, 0.0 }, det[2] = { 0.0, 0.0 }, independent[2] = { 0.0, 0.0 };
         for (int c = 0; c < channels; ++c)
         {
             in[c] = io[c][i];
@@ -634,7 +638,10 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
             const double s = sc[c];
 
             if constexpr (Routing == 1)
-                det[c] = feedScaled[c] * g[c] + (feedRest[c] + ffWeight * s);
+            {
+                independent[c] = feedRest[c] + ffWeight * s;
+                det[c] = feedScaled[c] * g[c] + independent[c];
+            }
             else if constexpr (Routing == 2)
                 det[c] = fbSide[c] + (vcaOut[c] + masterOut[c]); // the parallel share is ready early
             else
@@ -643,7 +650,16 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
 
         if constexpr (Lean && Algorithm == 4)
         {
-            g[0] = g[1] = std::max (leanLeft.stereo (det[0], det[1]), floorLimit);
+            // A step that hears only the sum of the two inputs gets it with the blend's feedback gathered into
+            // one product on the previous gain.
+            double gain;
+            if (leanSums && Routing == 1)
+                gain = leanLeft.fromSum (feedScaledSum * g[0] + (independent[0] + independent[1]));
+            else if (leanSums)
+                gain = leanLeft.fromSum (det[0] + det[1]);
+            else
+                gain = leanLeft.stereo (det[0], det[1]);
+            g[0] = g[1] = std::max (gain, floorLimit);
         }
         else if constexpr (Lean)
         {
@@ -734,6 +750,8 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
             }
             io[c][i] = o;
         }
+        if constexpr (Routing == 1)
+            feedScaledSum = feedScaled[0] + feedScaled[1];
     }
 
     if (n <= 0)

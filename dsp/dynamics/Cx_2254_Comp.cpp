@@ -391,27 +391,36 @@ void Cx_2254_Comp::processAudio (juce::AudioBuffer<double>& block)
             }
         }
 
+        // The texture, the make-up ramp and the wet/dry mix in one pass over each channel, each sample through
+        // the same operations in the same order as one pass after the other.
         const double ra3 = reductionAmount * reductionAmount * reductionAmount;
-        if (nuance)
-            Add_Dist_Texture (chunk, 0.01, 0.1, ra3 * 0.0437 * condition);
-        else
-            Add_Dist_Texture (chunk, 0.1, 0.01, ra3 * 0.0456 * condition);
-
-        Block_Ramp::apply (chunk, channels, chunk.getNumSamples(), previousMakeupGain, makeupGain);
-        previousMakeupGain = makeupGain;
-
+        const bool texture = textureEnabled && !measurementOn;
+        const double high = nuance ? 0.01 : 0.1, low = nuance ? 0.1 : 0.01;
+        const double amount = nuance ? ra3 * 0.0437 * condition : ra3 * 0.0456 * condition;
+        const double from = previousMakeupGain, to = makeupGain;
+        const bool ramp = from != to, scaled = !ramp && to != 1.0;
+        const double makeupStep = ramp ? Block_Ramp::step (from, to, n) : 0.0;
         // Wet and dry shares move together so the sum stays consistent while ramping.
         const double step = Block_Ramp::step (previousWet, wet, n);
+        const bool wetSteady = previousWet == wet;
         for (int c = 0; c < channels; ++c)
         {
             double* y = chunk.getWritePointer (c);
             const double* dry = copy.getReadPointer (c);
             for (int i = 0; i < n; ++i)
             {
-                const double w = previousWet == wet ? wet : previousWet + i * step;
-                y[i] = y[i] * w + dry[i] * (1.0 - w);
+                double v = y[i];
+                if (texture)
+                    v += std::max (std::min (v, high), -low) * amount;
+                if (ramp)
+                    v *= from + i * makeupStep;
+                else if (scaled)
+                    v *= to;
+                const double w = wetSteady ? wet : previousWet + i * step;
+                y[i] = v * w + dry[i] * (1.0 - w);
             }
         }
+        previousMakeupGain = makeupGain;
         previousWet = wet;
     }
 }

@@ -25,6 +25,56 @@ void GainDynamics::prepareToPlay (const double& newSampleRate)
     rmsState = rmsCoefficient = rmsTime = 0.0;
 }
 
+namespace
+{
+// One step of a one-pole follower whose coefficient is `rising` where x is above the old value y and `falling`
+// elsewhere: the two candidate blends y + (x - y) c differ by (x - y) (rising - falling), so the step taken is
+// the larger of them where rising >= falling and the smaller otherwise. No comparison waits for the old value
+// before its products, and the input's shares are formed off the chain.
+template <bool RisingFaster>
+inline double followStep (double y, double x, double rising, double keepRising, double falling, double keepFalling)
+{
+    const double up = x * rising + y * keepRising, down = x * falling + y * keepFalling;
+    if constexpr (RisingFaster)
+        return std::max (up, down);
+    else
+        return std::min (up, down);
+}
+
+// The follower over the block: gains[i] = the sum of its left and right levels (one follower, left first).
+template <bool RisingFaster>
+double followBlock (const double* left, const double* right, double* sums, int n, double follower, double up,
+                    double down, double& leftLevel)
+{
+    const double keepUp = 1.0 - up, keepDown = 1.0 - down;
+    double l = leftLevel;
+    for (int i = 0; i < n; ++i)
+    {
+        l = followStep<RisingFaster> (follower, std::abs (left[i]), up, keepUp, down, keepDown);
+        follower = followStep<RisingFaster> (l, std::abs (right[i]), up, keepUp, down, keepDown);
+        sums[i] = l + follower;
+    }
+    leftLevel = l;
+    return follower;
+}
+
+// The ballistics over the block, from targets[i] to the gain each sets: the attack's coefficient where the
+// envelope lies above the target (the reduction deepens), the release's elsewhere.
+template <bool RisingFaster>
+double smoothBlock (double* io, int n, double env, double a, double r, bool table, double& g)
+{
+    const double keepA = 1.0 - a, keepR = 1.0 - r;
+    for (int i = 0; i < n; ++i)
+    {
+        // Rising toward the target is the release here.
+        env = followStep<RisingFaster> (env, io[i], r, keepR, a, keepA);
+        g = table ? F_Math::dbtovol (env) : Fast_Math::exp10 (0.05 * env);
+        io[i] = g * (2.0 - g);
+    }
+    return env;
+}
+} // namespace
+
 void GainDynamics::processStereoBlock (const double* left, const double* right, double* gains, int n)
 {
     if (n <= 0)
@@ -42,49 +92,69 @@ void GainDynamics::processStereoBlock (const double* left, const double* right, 
         return;
     }
 
+    // Three passes over the block, gains[] carrying each pass's result to the next: the follower's recursion
+    // alone, the gain computer, which waits on nothing of its own, and the ballistics' recursion with the gain
+    // it sets. The two recursions then run without the gain computer's and the gain's work queued between their
+    // steps.
     const double up = levelAttack, down = levelRelease;
-    const double t0 = threshold, width = kneeWidth, scale = kneeScale, inverse = invRatio, lean = invRatio - 1.0;
-    const double a = attackCoefficient, r = releaseCoefficient;
-    const bool table = useDbTable;
-    double follower = level, env = envelope;
-    double leftLevel = lastLeftLevel, rightLevel = lastRightLevel, mean = lastMeanLevel, t = target, g = lastStereoGain;
+    level = up >= down ? followBlock<true> (left, right, gains, n, level, up, down, lastLeftLevel)
+                       : followBlock<false> (left, right, gains, n, level, up, down, lastLeftLevel);
+    lastRightLevel = level;
+    lastMeanLevel = gains[n - 1] * 0.5;
 
-    using Fast_Math_Dyn::whereGreater;
     using Fast_Math_Dyn::whereGreaterOrEqual;
-    for (int i = 0; i < n; ++i)
+    const double t0 = threshold, width = kneeWidth, scale = kneeScale, inverse = invRatio, lean = invRatio - 1.0;
+    const auto computeOne = [&] (int i)
     {
-        // The follower and the ballistics pick their coefficients without branching: the comparisons flip with
-        // the waveform.
-        const double xl = std::abs (left[i]);
-        follower += (xl - follower) * whereGreater (xl, follower, up, down);
-        leftLevel = follower;
-        const double xr = std::abs (right[i]);
-        follower += (xr - follower) * whereGreater (xr, follower, up, down);
-        rightLevel = follower;
-        const double sum = leftLevel + rightLevel;
-        mean = sum * 0.5;
+        const double sum = gains[i];
         // The mean's halving and the scaling to dB folded into the logarithm.
-        const double levelDb = mean > 1e-5 ? Fast_Math_Dyn::decibelsOfHalf (sum) : -100.0;
+        const double levelDb = sum * 0.5 > 1e-5 ? Fast_Math_Dyn::Short::decibelsOfHalf (sum) : -100.0;
 
         const double over = levelDb - t0;
         const double k = width * 0.5 + over;
         const double inKnee
             = whereGreaterOrEqual (width, 2.0 * std::abs (over), levelDb + k * k * lean * scale, levelDb);
         const double out = whereGreaterOrEqual (2.0 * over, width, t0 + over * inverse, inKnee);
-        t = out - levelDb;
-
-        env += (t - env) * whereGreater (env, t, a, r);
-        g = table ? F_Math::dbtovol (env) : Fast_Math::exp10 (0.05 * env);
-        gains[i] = g * (2.0 - g);
+        gains[i] = out - levelDb;
+    };
+    int i = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+    // Two samples at a time where both levels lie in the logarithm's fast range: each lane through the
+    // operations of computeOne, so the same values.
+    const __m128d t0s = _mm_set1_pd (t0), widths = _mm_set1_pd (width), halfWidths = _mm_set1_pd (width * 0.5),
+                  leans = _mm_set1_pd (lean), scales = _mm_set1_pd (scale), inverses = _mm_set1_pd (inverse),
+                  twos = _mm_set1_pd (2.0), signs = _mm_set1_pd (-0.0);
+    const auto select
+        = [] (__m128d m, __m128d a, __m128d b) { return _mm_or_pd (_mm_and_pd (m, a), _mm_andnot_pd (m, b)); };
+    for (; i + 1 < n; i += 2)
+    {
+        const __m128d sum = _mm_loadu_pd (gains + i);
+        const __m128d inRange = _mm_and_pd (_mm_cmpgt_pd (_mm_mul_pd (sum, _mm_set1_pd (0.5)), _mm_set1_pd (1e-5)),
+                                            _mm_cmple_pd (sum, _mm_set1_pd (0x1.fffffffffffffp+1023)));
+        if (_mm_movemask_pd (inRange) != 3)
+        {
+            computeOne (i);
+            computeOne (i + 1);
+            continue;
+        }
+        const __m128d levelDb = Fast_Math_Dyn::Short::decibelsOfHalfTwo (sum);
+        const __m128d over = _mm_sub_pd (levelDb, t0s);
+        const __m128d k = _mm_add_pd (halfWidths, over);
+        const __m128d inKnee
+            = select (_mm_cmpge_pd (widths, _mm_mul_pd (twos, _mm_andnot_pd (signs, over))),
+                      _mm_add_pd (levelDb, _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (k, k), leans), scales)), levelDb);
+        const __m128d out = select (_mm_cmpge_pd (_mm_mul_pd (twos, over), widths),
+                                    _mm_add_pd (t0s, _mm_mul_pd (over, inverses)), inKnee);
+        _mm_storeu_pd (gains + i, _mm_sub_pd (out, levelDb));
     }
+#endif
+    for (; i < n; ++i)
+        computeOne (i);
+    target = gains[n - 1];
 
-    level = follower;
-    envelope = env;
-    lastLeftLevel = leftLevel;
-    lastRightLevel = rightLevel;
-    lastMeanLevel = mean;
-    target = t;
-    lastStereoGain = g;
+    const double a = attackCoefficient, r = releaseCoefficient;
+    envelope = r >= a ? smoothBlock<true> (gains, n, envelope, a, r, useDbTable, lastStereoGain)
+                      : smoothBlock<false> (gains, n, envelope, a, r, useDbTable, lastStereoGain);
 }
 
 bool Master_MasterComp::Parameter (const double& threshold, const double& ratio, const double& attack,

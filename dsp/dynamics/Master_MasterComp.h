@@ -21,7 +21,8 @@ public:
     double ProcessStereo (double l, const double& r);
     double ProcessMono (double x);
 
-    // ProcessStereo over a block: gains[i] for left[i] and right[i], sample by sample the same values.
+    // ProcessStereo over a block: gains[i] for left[i] and right[i]. Without an RMS stage or modulation the
+    // recursions are written with fewer waiting operations (the values differ from ProcessStereo's by roundings).
     void processStereoBlock (const double* left, const double* right, double* gains, int n);
 
     // Ballistics toward a target reduction in dB; returns the smoothed reduction.

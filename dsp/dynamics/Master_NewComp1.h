@@ -144,7 +144,7 @@ public:
 
     explicit NewComp1_Lean_Step (const NewComp1& d)
         : threshold (d.threshold)
-        , invRatio (d.invRatio)
+        , slope (1.0 - d.invRatio)
         , kneeWidth (d.kneeWidth)
         , kneeScale (d.kneeScale)
         , attack (d.attackCoefficient)
@@ -154,8 +154,7 @@ public:
         , rmsInput (1.0 - d.rmsCoefficient)
         , envelope (d.envelope)
         , rmsState (d.rmsState)
-        , lastInputLevel (d.lastInputLevel)
-        , staticOutputLevel (d.staticOutputLevel)
+        , lastOver (d.lastInputLevel - d.threshold)
         , staticReduction (d.staticReduction)
         , lastGain (d.lastGain)
         , useDbTable (d.useDbTable)
@@ -172,43 +171,51 @@ public:
             rmsState = first * rmsCoefficient + (r * r) * rmsInput;
             twiceMean = 0.7 * (std::sqrt (first) + std::sqrt (rmsState));
         }
-        twiceMean = std::abs (twiceMean);
-        const double levelDb = twiceMean >= 2e-6 ? Fast_Math_Dyn::decibelsOfHalf (twiceMean) : -120.0;
-        lastInputLevel = levelDb;
-
-        const double over = levelDb - threshold;
-        double out = levelDb;
-        if (2.0 * over >= kneeWidth)
-            out = threshold + over * invRatio;
-        else if (2.0 * std::abs (over) <= kneeWidth)
-        {
-            const double k = kneeWidth * 0.5 + over;
-            out = levelDb + k * k * (invRatio - 1.0) * kneeScale;
-        }
-        staticOutputLevel = out;
-        const double g = levelDb - out;
-        staticReduction = g;
-
-        const bool attacking = envelope <= g;
-        envelope = envelope * (attacking ? attack : release) + g * (attacking ? 1.0 - attack : 1.0 - release);
-        lastGain = useDbTable ? F_Math::dbtovol (-envelope) : Fast_Math_Dyn::gainOfDecibels (-envelope);
-        return lastGain;
+        return fromTwiceMean (std::abs (twiceMean));
     }
+
+    // Without the RMS stage the step hears only the sum of its two inputs, which the caller may form in fewer
+    // operations than the two inputs and their sum.
+    bool takesSum() const { return !rmsOn; }
+    double fromSum (double sum) { return fromTwiceMean (std::abs (sum)); }
 
     void storeTo (NewComp1& d) const
     {
         d.envelope = envelope;
         d.rmsState = rmsState;
-        d.lastInputLevel = lastInputLevel;
-        d.staticOutputLevel = staticOutputLevel;
+        d.lastInputLevel = lastOver + threshold;
+        d.staticOutputLevel = d.lastInputLevel - staticReduction;
         d.staticReduction = staticReduction;
         d.lastGain = lastGain;
     }
 
 private:
-    const double threshold, invRatio, kneeWidth, kneeScale, attack, release;
+    double fromTwiceMean (double twiceMean)
+    {
+        // The level as its distance from the threshold (the threshold taken off before the series is added),
+        // and the reduction straight from it: levelDb - out without forming the output level.
+        const double over
+            = twiceMean >= 2e-6 ? Fast_Math_Dyn::Short::decibelsOfHalfAbove (twiceMean, threshold) : -120.0 - threshold;
+        lastOver = over;
+        double g = 0.0;
+        if (2.0 * over >= kneeWidth)
+            g = over * slope;
+        else if (2.0 * std::abs (over) <= kneeWidth)
+        {
+            const double k = kneeWidth * 0.5 + over;
+            g = k * k * slope * kneeScale;
+        }
+        staticReduction = g;
+
+        const bool attacking = envelope <= g;
+        envelope = envelope * (attacking ? attack : release) + g * (attacking ? 1.0 - attack : 1.0 - release);
+        lastGain = useDbTable ? F_Math::dbtovol (-envelope) : Fast_Math_Dyn::Short::gainOfDecibels (-envelope);
+        return lastGain;
+    }
+
+    const double threshold, slope, kneeWidth, kneeScale, attack, release;
     const bool rmsOn;
     const double rmsCoefficient, rmsInput;
-    double envelope, rmsState, lastInputLevel, staticOutputLevel, staticReduction, lastGain;
+    double envelope, rmsState, lastOver, staticReduction, lastGain;
     const bool useDbTable;
 };

@@ -176,6 +176,9 @@ public:
         , envelopeShare (1.0 - d.optoMix)
         , floorDepth (d.optoDetection.floorDepth)
         , lagNumerator (d.optoMix * d.optoDetection.floorDepth)
+        , slopeSquareInput (d.slope * d.slope * (1.0 - d.rmsCoefficient))
+        , envelopeShareScaled (envelopeShare * minusPerDb)
+        , lagNumeratorScaled (lagNumerator * minusPerDb)
         , envelope (d.envelope)
         , rmsState (d.rmsState)
         , staticReduction (d.staticReduction)
@@ -186,9 +189,13 @@ public:
     double stereo (double l, double r, double threshold, double modulation)
     {
         // The mean of the two magnitudes (or the magnitude of their mean), its halving folded into the dB.
+        // The level goes to the gain computer as its distance from the threshold, floored at -100 dB.
         const double sum = sumDetection ? std::abs (l + r) : std::abs (l) + std::abs (r);
-        lastDetectorLevel = sum > 0.0 ? std::max (Fast_Math_Dyn::decibelsOfHalf (sum), -100.0) : -100.0;
-        return reduce (lastDetectorLevel, threshold, modulation);
+        const double floorOver = -100.0 - threshold;
+        const double over
+            = sum > 0.0 ? std::max (Fast_Math_Dyn::Short::decibelsOfHalfAbove (sum, threshold), floorOver) : floorOver;
+        lastDetectorLevel = over + threshold;
+        return reduceOver (over, modulation);
     }
 
     double mono (double x, double threshold, double modulation)
@@ -212,40 +219,64 @@ public:
 private:
     double reduce (double levelDb, double threshold, double modulation)
     {
-        const double over = levelDb - threshold;
-        double g = Detector_Rules::softKneeReduction (over, slope, kneeHalfWidth, kneeScale);
+        return reduceOver (levelDb - threshold, modulation);
+    }
+
+    double reduceOver (double over, double modulation)
+    {
+        // Above the knee the reduction's share of the mean square comes from the level in one product more,
+        // not after the reduction's.
+        double g, squareShare;
+        if (over > kneeHalfWidth)
+        {
+            g = slope * over;
+            squareShare = (over * over) * slopeSquareInput;
+        }
+        else
+        {
+            g = Detector_Rules::softKneeReduction (over, slope, kneeHalfWidth, kneeScale);
+            squareShare = (g * g) * rmsInput;
+        }
         const double limit = g;
         staticReduction = g;
-
-        if (rmsOn)
-        {
-            // The mean square's old share is ready before this sample's reduction is.
-            rmsState = rmsState * rmsCoefficient + (g * g) * rmsInput;
-            g = std::sqrt (rmsState);
-        }
 
         // Without the blend, attackBlend is 0 and the product leaves the coefficient as it is. The coefficients
         // and their complements depend on the previous sample only.
         const double a = attackCoefficient - modulation * attackBlend;
         const double r
             = releaseBlendOn ? std::min (1.0, releaseCoefficient - modulation * releaseBlend) : releaseCoefficient;
-        const bool attacking = g > envelope;
+        bool attacking;
+        if (rmsOn)
+        {
+            // The mean square's old share is ready before this sample's reduction is; the envelope is compared
+            // with the root through its signed square, so the choice does not wait for the root.
+            rmsState = rmsState * rmsCoefficient + squareShare;
+            attacking = rmsState > envelope * std::abs (envelope);
+            g = std::sqrt (rmsState);
+        }
+        else
+        {
+            attacking = g > envelope;
+        }
         const double c = attacking ? a : r;
         const double rest = attacking ? 1.0 - a : 1.0 - r;
-        envelope = envelope * c + g * rest;
+        const double kept = envelope * c;
+        envelope = kept + g * rest;
 
         // The optical detection without a table follows the envelope and lags the static curve by at most
         // floorDepth: h = e + mix (lagged - e) with lagged = floorDepth / ((limit - e) / 60 + 1) + limit -
-        // floorDepth, the terms that do not wait for e formed first.
-        double h = envelope;
+        // floorDepth, the terms that do not wait for e formed first; the denominator from the envelope's two
+        // shares, so only the new reduction's share waits for the root. The gain 10^(-h/20) = 2^(y/64) takes
+        // y = -h 64 log2 (10) / 20 with the scaling folded into each term.
+        double y = envelope * minusPerDb;
         if (envelope < limit)
         {
             constexpr double perDb = 0.01666667;
-            const double ready = optoMix * (limit - floorDepth);
-            const double denominator = (limit * perDb + 1.0) - envelope * perDb;
-            h = (envelope * envelopeShare + ready) + lagNumerator / denominator;
+            const double ready = (optoMix * (limit - floorDepth)) * minusPerDb;
+            const double denominator = ((limit * perDb + 1.0) - kept * perDb) - g * (rest * perDb);
+            y = (envelope * envelopeShareScaled + ready) + lagNumeratorScaled / denominator;
         }
-        return h >= 100.0 ? 0.0 : Fast_Math_Dyn::gainOfDecibels (-h);
+        return y <= silentBelow ? 0.0 : Fast_Math_Dyn::Short::exp2Of64ths (y);
     }
 
     const double slope, kneeHalfWidth, kneeScale;
@@ -254,6 +285,11 @@ private:
     const bool releaseBlendOn;
     const double releaseBlend;
     const bool sumDetection;
-    const double optoMix, envelopeShare, floorDepth, lagNumerator;
+    const double optoMix, envelopeShare, floorDepth, lagNumerator, slopeSquareInput;
+    // 64ths of an octave per dB of reduction (negative), the terms scaled by it, and where 100 dB of reduction
+    // lies on that scale: at and below it the gain is 0.
+    static constexpr double minusPerDb = -0x1.542a5a12e1c5bp+3;
+    const double envelopeShareScaled, lagNumeratorScaled;
+    static constexpr double silentBelow = 100.0 * minusPerDb;
     double envelope, rmsState, staticReduction, lastDetectorLevel;
 };

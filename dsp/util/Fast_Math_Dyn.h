@@ -136,6 +136,107 @@ inline double exp (double y) noexcept
     return Detail::exp2Scaled (n, r);
 }
 
+// Shorter forms of decibelsOfHalf and gainOfDecibels for the detectors' per-sample feedback loops, where every
+// operation from one sample's gain to the next one's waits: fewer terms of the series and no split of the
+// argument into exact parts. They give up accuracy the loops cannot hear (worst errors 5e-11 dB and 1e-13, recorded
+// in tests/dsp/util/Fast_Math_DynTest.cpp); arguments outside the fast range behave exactly as libm's.
+namespace Short
+{
+// 20 log10 (s / 2) - reference: the level in dB of half of s above a reference level, as
+// Fast_Math_Dyn::decibelsOfHalf less the reference, with the series to t^4/4 (5e-11 dB worst in the interval
+// just above 1, where |t| reaches 2^-7; 1.6e-12 dB in the others). The reference is taken from the part that does
+// not wait for the series, so a threshold costs the feedback loops no operation.
+inline double decibelsOfHalfAbove (double s, double reference) noexcept
+{
+    using namespace Fast_Math::Detail;
+    if (!(s >= 0x1p-1021 && s <= 0x1.fffffffffffffp+1023))
+        return 20.0 * std::log10 (0.5 * s) - reference;
+
+    constexpr double d = 0x1.15f2ced384f29p+3; // 20 / ln (10): dB per neper
+    constexpr double ln2Db = 0x1.8151824c7587fp+2; // 20 log10 (2)
+    const std::uint64_t b = bitsOf (s);
+    const auto& entry = Fast_Math_Dyn::Detail::decibelTable[static_cast<std::size_t> ((b >> 45) & 127)];
+    const double m = fromBits ((b & 0x000fffffffffffffull) | 0x3ff0000000000000ull);
+    const double k = static_cast<double> (static_cast<int> ((b >> 52) & 0x7ff)) + entry.exponentOffset;
+    const double t = m * entry.mantissaFactor - 1.0;
+    const double t2 = t * t;
+    const double series = (d * t - (0.5 * d) * t2) + (t2 * t) * (d / 3.0 - t * (0.25 * d));
+    return ((k * ln2Db + entry.centreDb) - reference) + series;
+}
+
+// 20 log10 (s / 2) with the short series.
+inline double decibelsOfHalf (double s) noexcept
+{
+    return decibelsOfHalfAbove (s, 0.0);
+}
+
+#if defined(__SSE2__) && defined(__x86_64__)
+// decibelsOfHalf of the two lanes of s at once, each lane through the same operations as the scalar form (the
+// same values). Both lanes must lie in the fast range: normal, positive, finite s / 2.
+inline __m128d decibelsOfHalfTwo (__m128d s) noexcept
+{
+    constexpr double d = 0x1.15f2ced384f29p+3;
+    constexpr double ln2Db = 0x1.8151824c7587fp+2;
+    const __m128i b = _mm_castpd_si128 (s);
+    const auto b0 = static_cast<std::uint64_t> (_mm_cvtsi128_si64 (b));
+    const auto b1 = static_cast<std::uint64_t> (_mm_cvtsi128_si64 (_mm_unpackhi_epi64 (b, b)));
+    const auto& e0 = Fast_Math_Dyn::Detail::decibelTable[static_cast<std::size_t> ((b0 >> 45) & 127)];
+    const auto& e1 = Fast_Math_Dyn::Detail::decibelTable[static_cast<std::size_t> ((b1 >> 45) & 127)];
+    const __m128d m
+        = _mm_or_pd (_mm_and_pd (s, _mm_castsi128_pd (_mm_set1_epi64x (0x000fffffffffffffll))), _mm_set1_pd (1.0));
+    // The biased exponent (s is positive, so no sign bit above it) as a double: put under the bits of 2^52.
+    constexpr double twoTo52 = 0x1p52;
+    const __m128d biased = _mm_sub_pd (
+        _mm_castsi128_pd (_mm_or_si128 (_mm_srli_epi64 (b, 52), _mm_castpd_si128 (_mm_set1_pd (twoTo52)))),
+        _mm_set1_pd (twoTo52));
+    const __m128d k = _mm_add_pd (biased, _mm_set_pd (e1.exponentOffset, e0.exponentOffset));
+    const __m128d t = _mm_sub_pd (_mm_mul_pd (m, _mm_set_pd (e1.mantissaFactor, e0.mantissaFactor)), _mm_set1_pd (1.0));
+    const __m128d t2 = _mm_mul_pd (t, t);
+    const __m128d low = _mm_sub_pd (_mm_mul_pd (_mm_set1_pd (d), t), _mm_mul_pd (_mm_set1_pd (0.5 * d), t2));
+    const __m128d high = _mm_sub_pd (_mm_set1_pd (d / 3.0), _mm_mul_pd (t, _mm_set1_pd (0.25 * d)));
+    const __m128d series = _mm_add_pd (low, _mm_mul_pd (_mm_mul_pd (t2, t), high));
+    const __m128d whole = _mm_add_pd (_mm_mul_pd (k, _mm_set1_pd (ln2Db)), _mm_set_pd (e1.centreDb, e0.centreDb));
+    return _mm_add_pd (whole, series);
+}
+#endif
+
+// 2^(y/64) for |y| < 6000 * 64 log2 (10) / 20, the range gainOfDecibels below serves (a loop that forms y from
+// terms scaled beforehand saves gainOfDecibels' product): y's nearest integer n from its bits, 2^(f/64) - 1 for
+// the remainder |f| <= 1/2 to the fourth power, the table entry for n's 64ths with its exponent raised in its
+// bits; 3.9e-14 relative worst. Outside the range, libm's 2^(y/64).
+inline double exp2Of64ths (double y) noexcept
+{
+    using namespace Fast_Math::Detail;
+    constexpr double limit = 6000.0 * 0x1.542a5a12e1c5bp+3;
+    if (!(y > -limit && y < limit))
+        return std::exp2 (y * 0.015625);
+
+    constexpr double shifter = 0x1.8p52;
+    const double shifted = y + shifter; // the low bits hold the nearest integer n of y
+    const double f = y - (shifted - shifter);
+    // 2^(f/64) - 1 = u + u^2/2 + u^3/6 + u^4/24 with u = f ln2/64, in f; the next term is below 4e-14.
+    constexpr double u = 0x1.62e42fefa39efp-7; // ln 2 / 64
+    constexpr double c1 = u, c2 = u * u / 2.0, c3 = u * u * u / 6.0, c4 = u * u * u * u / 24.0;
+    const double f2 = f * f;
+    const double q = (c1 * f + c2 * f2) + (f2 * f) * (c3 + c4 * f);
+    const auto n = static_cast<std::int64_t> (bitsOf (shifted) & 0x000fffffffffffffull) - (std::int64_t { 1 } << 51);
+    const std::uint64_t exponent = static_cast<std::uint64_t> (n >> 6) << 52;
+    const double scaled = fromBits (bitsOf (exp2Table[static_cast<std::size_t> (n & 63)]) + exponent);
+    return scaled + scaled * q;
+}
+
+// 10^(db / 20) as Fast_Math_Dyn::gainOfDecibels, through exp2Of64ths: db in 64ths of an octave rounded once.
+// 1.1e-13 relative worst near +-6000 dB (the rounding of the scaled argument grows with |db|); within +-200 dB
+// the series' 3.9e-14.
+inline double gainOfDecibels (double db) noexcept
+{
+    if (!(db > -6000.0 && db < 6000.0))
+        return std::pow (10.0, 0.05 * db);
+    constexpr double sixtyFourthsPerDb = 0x1.542a5a12e1c5bp+3; // 64 log2 (10) / 20
+    return exp2Of64ths (db * sixtyFourthsPerDb);
+}
+} // namespace Short
+
 // a where x > y, else b (also where either is NaN), without a branch: in the detectors' loops the comparison
 // flips with the waveform, and a mispredicted branch there costs more than the whole selection. On arm64 the
 // plain form compiles to a conditional select.

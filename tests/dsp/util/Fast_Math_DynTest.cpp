@@ -123,6 +123,97 @@ TEST (Fast_Math_Dyn, GainOfDecibelsStaysWithinItsRecordedErrorOverItsNormalRange
     EXPECT_LE (worst, 4.0e-16); // 2.2e-16 found on x86-64
 }
 
+// The short forms for the feedback loops: the same arguments, their own recorded bounds.
+TEST (Fast_Math_Dyn, ShortFormsStayWithinTheirRecordedErrors)
+{
+    std::vector<double> x;
+    std::mt19937_64 random (11);
+    std::uniform_real_distribution<double> mantissa (1.0, 2.0);
+    for (int e = -1021; e <= 1023; ++e)
+        for (int i = 0; i < 2000; ++i)
+            x.push_back (std::ldexp (mantissa (random), e));
+    for (double v : { 2.0, 2.0 + 1.0 / 64.0, 2.0 * 0x1.6a09e667f3bcdp+0, 2.0 * 0x1.6a09e667f3bcdp-1, 2e-5, 4.0, 1.0 })
+        addNeighbours (x, v, 1000);
+    for (int i = 0; i < 200000; ++i) // the interval above 1, where the series is longest
+        x.push_back (2.0 * std::uniform_real_distribution<double> (1.0, 1.0 + 1.0 / 128.0) (random));
+
+    double worstDb = 0.0;
+    for (double v : x)
+    {
+        const double reference = static_cast<double> (20.0L * std::log10 (0.5L * static_cast<long double> (v)));
+        const double e
+            = std::abs (Fast_Math_Dyn::Short::decibelsOfHalf (v) - reference) / std::max (std::abs (reference), 1.0);
+        if (!(e <= worstDb))
+            worstDb = e;
+    }
+    std::printf ("Short::decibelsOfHalf: worst error %.3g\n", worstDb);
+    EXPECT_LE (worstDb, 1.0e-10); // 5.0e-11 dB found on x86-64, in the interval above 0 dB
+
+    std::vector<double> db;
+    std::uniform_real_distribution<double> wide (-6000.0, 6000.0), detector (-200.0, 200.0);
+    for (int i = 0; i < 2000000; ++i)
+        db.push_back (i % 2 == 0 ? wide (random) : detector (random));
+    for (double v : { 0.0, -100.0, -60.0, 0.02, -0.02, -5999.0, 5999.0 })
+        addNeighbours (db, v, 1000);
+    double worstGain = 0.0;
+    for (double v : db)
+    {
+        const double reference = static_cast<double> (std::pow (10.0L, static_cast<long double> (v) / 20.0L));
+        const double e = relativeError (Fast_Math_Dyn::Short::gainOfDecibels (v), reference);
+        if (!(e <= worstGain))
+            worstGain = e;
+    }
+    std::printf ("Short::gainOfDecibels: worst relative error %.3g\n", worstGain);
+    EXPECT_LE (worstGain, 2.5e-13); // 1.1e-13 found on x86-64, near +-6000 dB
+
+    // 2^(y/64) over the same range in 64ths of an octave, and over the detectors' +-200 dB.
+    constexpr double sixtyFourthsPerDb = 0x1.542a5a12e1c5bp+3;
+    double worstExp2 = 0.0, worstExp2Detector = 0.0;
+    for (double v : db)
+    {
+        const double y = v * sixtyFourthsPerDb;
+        const double reference = static_cast<double> (std::exp2 (static_cast<long double> (y) / 64.0L));
+        const double e = relativeError (Fast_Math_Dyn::Short::exp2Of64ths (y), reference);
+        if (!(e <= worstExp2))
+            worstExp2 = e;
+        if (std::abs (v) <= 200.0 && !(e <= worstExp2Detector))
+            worstExp2Detector = e;
+    }
+    std::printf ("Short::exp2Of64ths: worst relative error %.3g (%.3g within +-200 dB)\n", worstExp2,
+                 worstExp2Detector);
+    EXPECT_LE (worstExp2, 8.0e-14); // 3.9e-14 found on x86-64: the series' own error, the same everywhere
+    EXPECT_LE (worstExp2Detector, 8.0e-14);
+
+    for (double v : { 0.0, -0.0, -1.0, inf, -inf, notANumber, 0x1p-1074, 0x1p-1022 })
+    {
+        const double fast = Fast_Math_Dyn::Short::decibelsOfHalf (v), reference = 20.0 * std::log10 (0.5 * v);
+        EXPECT_TRUE (fast == reference || (std::isnan (fast) && std::isnan (reference))) << v;
+    }
+    for (double v : { -6000.0, 6000.0, -7000.0, 7000.0, inf, -inf, notANumber })
+    {
+        const double fast = Fast_Math_Dyn::Short::gainOfDecibels (v), reference = std::pow (10.0, 0.05 * v);
+        EXPECT_TRUE (fast == reference || (std::isnan (fast) && std::isnan (reference))) << v;
+    }
+}
+
+#if defined(__SSE2__) && defined(__x86_64__)
+TEST (Fast_Math_Dyn, ShortDecibelsOfTwoLanesEqualTheOneLaneForm)
+{
+    std::mt19937_64 random (12);
+    std::uniform_real_distribution<double> mantissa (1.0, 2.0);
+    std::uniform_int_distribution<int> exponent (-1020, 1023);
+    for (int i = 0; i < 200000; ++i)
+    {
+        const double a = std::ldexp (mantissa (random), exponent (random)),
+                     b = std::ldexp (mantissa (random), i % 2 == 0 ? exponent (random) : 1);
+        alignas (16) double lanes[2];
+        _mm_store_pd (lanes, Fast_Math_Dyn::Short::decibelsOfHalfTwo (_mm_set_pd (b, a)));
+        ASSERT_EQ (lanes[0], Fast_Math_Dyn::Short::decibelsOfHalf (a)) << a;
+        ASSERT_EQ (lanes[1], Fast_Math_Dyn::Short::decibelsOfHalf (b)) << b;
+    }
+}
+#endif
+
 TEST (Fast_Math_Dyn, SpecialValuesComeOutAsLibmGivesThem)
 {
     for (double v : { 0.0, -0.0, -1.0, inf, -inf, notANumber, 0x1p-1074, 0x1p-1030 })
