@@ -139,6 +139,39 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad select (Quad_Bits mask, Quad a, Quad b) noexcep
     return mask ? a : b;
 }
 
+// Lanes moved between the two halves of a Quad (lanes 0-1 and 2-3, one stereo sample each).
+// {a's low half, b's low half} and {a's high half, b's high half}.
+FAST_MATH_DRIVE_QUAD_INLINE Quad lowHalves (Quad a, Quad b) noexcept
+{
+    return __builtin_shufflevector (a, b, 0, 1, 4, 5);
+}
+
+FAST_MATH_DRIVE_QUAD_INLINE Quad highHalves (Quad a, Quad b) noexcept
+{
+    return __builtin_shufflevector (a, b, 2, 3, 6, 7);
+}
+
+// {a's high half, 0} and {0, a's low half}.
+FAST_MATH_DRIVE_QUAD_INLINE Quad highHalfDown (Quad a) noexcept
+{
+    return __builtin_shufflevector (a, Quad {}, 2, 3, 4, 5);
+}
+
+FAST_MATH_DRIVE_QUAD_INLINE Quad lowHalfUp (Quad a) noexcept
+{
+    return __builtin_shufflevector (a, Quad {}, 4, 5, 0, 1);
+}
+
+FAST_MATH_DRIVE_QUAD_INLINE Duo lowHalf (Quad a) noexcept
+{
+    return __builtin_shufflevector (a, a, 0, 1);
+}
+
+FAST_MATH_DRIVE_QUAD_INLINE Duo highHalf (Quad a) noexcept
+{
+    return __builtin_shufflevector (a, a, 2, 3);
+}
+
 FAST_MATH_DRIVE_QUAD_INLINE Quad abs (Quad x) noexcept
 {
     return fromBits (bitsOf (x) & std::numeric_limits<std::int64_t>::max());
