@@ -296,7 +296,14 @@ STEREO_PAIR_CLONES void Cx_Preamp::processBlock (juce::AudioBuffer<double>& buff
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         {
             double* samples = buffer.getWritePointer (ch);
-            if (ch < dryChannels)
+            if (ch < dryChannels && step == 0.0)
+            {
+                // A trim that stays put: from + j * 0 is from itself.
+                double* copy = dryCopy.getWritePointer (ch);
+                for (int j = 0; j < n; ++j)
+                    copy[j] = samples[j] = samples[j] * from;
+            }
+            else if (ch < dryChannels)
             {
                 double* copy = dryCopy.getWritePointer (ch);
                 for (int j = 0; j < n; ++j)

@@ -119,7 +119,9 @@ FAST_MATH_DRIVE_QUAD_INLINE void storeQuad (Quad q, double* samples) noexcept
 
 FAST_MATH_DRIVE_QUAD_INLINE Quad splat (double v) noexcept
 {
-    return Quad { v, v, v, v };
+    // v - 0 is v for every v (signed zeros and NaNs included); written this way the compiler broadcasts
+    // straight from the scalar instead of building the vector lane by lane.
+    return v - Quad {};
 }
 
 FAST_MATH_DRIVE_QUAD_INLINE Quad_Bits bitsOf (Quad q) noexcept
@@ -267,6 +269,39 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad atan (Quad x) noexcept
     // Negative lanes: -r (the sign bit flipped). Below 2^-27 atan x rounds to x.
     const Quad_Bits negate = (x < splat (0.0)) & std::numeric_limits<std::int64_t>::min();
     return select (a < splat (0x1p-27), x, fromBits (bitsOf (r) ^ negate));
+}
+
+// atan of each lane within about 2e-12 of its value (relative), for every argument (NaN stays NaN, the
+// infinities give +-pi/2): for curves whose result is only scaled and summed, never compared against a
+// threshold. No table: |x| above 1 goes over its reciprocal (pi/2 - atan (1/|x|)); the angle of 0..1 is
+// moved by the nearest of 0, pi/12, pi/6 and pi/4 into +-pi/24 (t below 0.132), where atan t is t plus the
+// series to t^11 (the first term left out is t^13 / 13: 2.1e-12 of t at most). Arguments near 0 keep the
+// centre 0, so a tiny argument comes back as itself.
+FAST_MATH_DRIVE_QUAD_INLINE Quad atanClose (Quad x) noexcept
+{
+    const Quad a = abs (x);
+    const Quad one = splat (1.0);
+    const Quad_Bits reciprocal = a > one;
+    const Quad v = select (reciprocal, one / a, a);
+    // Switch points tan (pi/24), tan (pi/8), tan (5 pi/24); centres' tangents tan (pi/12), tan (pi/6), 1.
+    const Quad_Bits above1 = v > splat (0x1.0d9fd31c98bf8p-3);
+    const Quad_Bits above2 = v > splat (0x1.a827999fcef32p-2);
+    const Quad_Bits above3 = v > splat (0x1.88df153d6a676p-1);
+    Quad tangent = select (above1, splat (0x1.126145e9ecd56p-2), splat (0.0));
+    tangent = select (above2, splat (0x1.279a74590331cp-1), tangent);
+    tangent = select (above3, one, tangent);
+    Quad centre = select (above1, splat (0x1.0c152382d7365p-2), splat (0.0));
+    centre = select (above2, splat (0x1.0c152382d7365p-1), centre);
+    centre = select (above3, splat (0x1.921fb54442d18p-1), centre);
+    const Quad t = (v - tangent) / (one + v * tangent);
+    const Quad t2 = t * t;
+    const Quad series = (t * t2)
+                        * (splat (-1.0 / 3.0)
+                           + t2 * (splat (1.0 / 5.0) + t2 * (splat (-1.0 / 7.0) + t2 * (splat (1.0 / 9.0) + t2 * splat (-1.0 / 11.0)))));
+    Quad r = centre + (t + series);
+    r = select (reciprocal, splat (0x1.921fb54442d18p+0) - r, r);
+    // Negative lanes: -r (the sign bit of x copied).
+    return fromBits (bitsOf (r) | (bitsOf (x) & std::numeric_limits<std::int64_t>::min()));
 }
     #if !defined(__clang__)
         #pragma GCC diagnostic pop
