@@ -303,6 +303,29 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad atanClose (Quad x) noexcept
     // Negative lanes: -r (the sign bit of x copied).
     return fromBits (bitsOf (r) | (bitsOf (x) & std::numeric_limits<std::int64_t>::min()));
 }
+
+// sin of each lane within about 1e-15 of its value (relative, or 1e-18 absolute where the sine is smaller than
+// 1e-3), for lanes with |x| <= 4.5 (the caller keeps NaN and larger arguments away): for curves whose result
+// is only scaled and summed. Beyond a quarter wave the argument is mirrored (sin x = sin (pi - x), pi in two
+// parts so the mirrored argument keeps its digits near the zero crossing); within it sin is x plus the series
+// to x^19 (the first term left out, (pi/2)^21 / 21!, is 2e-16).
+FAST_MATH_DRIVE_QUAD_INLINE Quad sinClose (Quad x) noexcept
+{
+    constexpr double piHigh = 0x1.921fb54442d18p+1, piLow = 0x1.1a62633145c07p-53, halfPi = 0x1.921fb54442d18p+0;
+    Quad r = select (x > splat (halfPi), (splat (piHigh) - x) + splat (piLow), x);
+    r = select (x < splat (-halfPi), (splat (-piHigh) - x) - splat (piLow), r);
+    const Quad z = r * r;
+    Quad p = splat (1.0 / 121645100408832000.0);
+    p = p * z - splat (1.0 / 355687428096000.0);
+    p = p * z + splat (1.0 / 1307674368000.0);
+    p = p * z - splat (1.0 / 6227020800.0);
+    p = p * z + splat (1.0 / 39916800.0);
+    p = p * z - splat (1.0 / 362880.0);
+    p = p * z + splat (1.0 / 5040.0);
+    p = p * z - splat (1.0 / 120.0);
+    p = p * z + splat (1.0 / 6.0);
+    return r * (splat (1.0) - z * p); // a zero keeps its sign
+}
     #if !defined(__clang__)
         #pragma GCC diagnostic pop
     #endif
