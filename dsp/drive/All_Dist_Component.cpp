@@ -475,15 +475,43 @@ STEREO_PAIR_CLONES void All_Dist_Component::processAudio_Post (juce::AudioBuffer
             if (after && steady)
                 for (int j = 0; j < n; ++j)
                     out[j] = (out[j] * wetFrom + in[j] * dryFrom) * afterGain;
-            else if (after)
-                for (int j = 0; j < n; ++j)
-                    out[j] = (out[j] * (wetFrom + j * wetStep) + in[j] * (dryFrom + j * dryStep)) * afterGain;
             else if (steady)
                 for (int j = 0; j < n; ++j)
                     out[j] = out[j] * wetFrom + in[j] * dryFrom;
             else
-                for (int j = 0; j < n; ++j)
-                    out[j] = out[j] * (wetFrom + j * wetStep) + in[j] * (dryFrom + j * dryStep);
+            {
+                int j = 0;
+#if FAST_MATH_DRIVE_QUADS
+                // Four samples at a time, their positions j .. j + 3 counted in a vector (exact integers).
+                using namespace Fast_Math_Drive;
+                const Quad wetFromQuad = splat (wetFrom), wetStepQuad = splat (wetStep), dryFromQuad = splat (dryFrom),
+                           dryStepQuad = splat (dryStep), afterQuad = splat (after ? afterGain : 1.0), four = splat (4.0);
+                Quad position = { 0.0, 1.0, 2.0, 3.0 };
+                if (after)
+                    for (; j + 4 <= n; j += 4)
+                    {
+                        storeQuad ((loadQuad (out + j) * (wetFromQuad + position * wetStepQuad)
+                                    + loadQuad (in + j) * (dryFromQuad + position * dryStepQuad))
+                                       * afterQuad,
+                                   out + j);
+                        position = position + four;
+                    }
+                else
+                    for (; j + 4 <= n; j += 4)
+                    {
+                        storeQuad (loadQuad (out + j) * (wetFromQuad + position * wetStepQuad)
+                                       + loadQuad (in + j) * (dryFromQuad + position * dryStepQuad),
+                                   out + j);
+                        position = position + four;
+                    }
+#endif
+                if (after)
+                    for (; j < n; ++j)
+                        out[j] = (out[j] * (wetFrom + j * wetStep) + in[j] * (dryFrom + j * dryStep)) * afterGain;
+                else
+                    for (; j < n; ++j)
+                        out[j] = out[j] * (wetFrom + j * wetStep) + in[j] * (dryFrom + j * dryStep);
+            }
         }
         previousWetGain = g;
         previousDryGain = d;
