@@ -78,20 +78,18 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad smaller (Quad a, Quad b)
 }
 
 // Two consecutive samples of left and right (left, right, next left, next right), for the terms, which have
-// no memory. max and min as selections: a NaN stays as it is, like the register forms above.
+// no memory. The bounds come in as values (Fast_Math_Drive::opaque), so the selections become max and min
+// instructions; a NaN stays as it is, like the register forms above.
 struct Quad_Lanes
 {
     using Value = Fast_Math_Drive::Quad;
-    static FAST_MATH_DRIVE_QUAD_INLINE Value constant (double c) { return Fast_Math_Drive::splat (c); }
-    static FAST_MATH_DRIVE_QUAD_INLINE Value clampToLimit (Value v)
-    {
-        const Value lower = constant (-limit), upper = constant (limit);
-        return smaller (larger (v, lower), upper);
-    }
+    Value lower, upper;
+    FAST_MATH_DRIVE_QUAD_INLINE Value clampToLimit (Value v) const { return smaller (upper, larger (lower, v)); }
 };
 #endif
 
-template <typename Lanes> FAST_MATH_DRIVE_QUAD_INLINE void limitedTerms (typename Lanes::Value x, typename Lanes::Value* h)
+template <typename Lanes>
+FAST_MATH_DRIVE_QUAD_INLINE void limitedTerms (typename Lanes::Value x, typename Lanes::Value* h, const Lanes& lanes = {})
 {
     using V = typename Lanes::Value;
     const V x2 = x * x;
@@ -108,7 +106,7 @@ template <typename Lanes> FAST_MATH_DRIVE_QUAD_INLINE void limitedTerms (typenam
     h[4] = x * 1.1264 - x11 * 104.8576 - x3 * 22.528000000000002 + x5 * 126.1568 - (x7 - x9) * 288.3584;
     h[5] = (x13 * 4096.0 - x11 * 13312.0 + x9 * 16640.0 - x7 * 9984.0 + x5 * 2912.0 - x3 * 364.0 + x * 13.0) * 0.09;
     for (int k = 0; k < numTerms; ++k)
-        h[k] = Lanes::clampToLimit (h[k]);
+        h[k] = lanes.clampToLimit (h[k]);
 }
 
 // One sample from the limited input: the weights step down where a term changed fast and up elsewhere; a
@@ -270,6 +268,7 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
             weights[k] = Quad { weight[0][k], weight[1][k], weight[0][k + 3], weight[1][k + 3] };
             last[k] = Quad { previousTerm[0][k], previousTerm[1][k], previousTerm[0][k + 3], previousTerm[1][k + 3] };
         }
+        const Quad_Lanes quadLanes = { splat (-opaque (limit)), splat (opaque (limit)) };
         Duo sum = {};
         const int even = numSamples & ~1;
         constexpr int chunk = 32; // samples per channel
@@ -281,10 +280,10 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
             for (int i = 0; i < length; i += 2)
             {
                 const int at = start + i;
-                const Quad in = Quad_Lanes::clampToLimit (Quad { left[at], right[at], left[at + 1], right[at + 1] }
+                const Quad in = quadLanes.clampToLimit (Quad { left[at], right[at], left[at + 1], right[at + 1] }
                                                           * splat (0.135));
                 Quad h[numTerms];
-                limitedTerms<Quad_Lanes> (in, h);
+                limitedTerms<Quad_Lanes> (in, h, quadLanes);
                 Quad* first = terms[i];
                 Quad* second = terms[i + 1];
                 for (int k = 0; k < 3; ++k)

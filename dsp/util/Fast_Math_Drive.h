@@ -124,6 +124,14 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad splat (double v) noexcept
     return v - Quad {};
 }
 
+// v itself, as a value the compiler cannot see through. Selections against a constant bound stay comparisons
+// and blends; against such a value the compiler forms them as single max and min instructions.
+FAST_MATH_DRIVE_QUAD_INLINE double opaque (double v) noexcept
+{
+    asm("" : "+m"(v));
+    return v;
+}
+
 FAST_MATH_DRIVE_QUAD_INLINE Quad_Bits bitsOf (Quad q) noexcept
 {
     return reinterpret_cast<Quad_Bits> (q);

@@ -226,7 +226,9 @@ TEST (Fast_Math_Drive, CloseQuadSinStaysWithinItsErrorOfLibm)
             else
                 worstAbsolute = std::max (worstAbsolute, error);
             if (std::abs (x) < 1e-9)
+            {
                 EXPECT_EQ (bitsOf (y[lane]), bitsOf (x)) << x; // tiny arguments come back as themselves
+            }
         }
     }
     std::printf ("close quad sin: worst relative error %.3g (at %.17g), worst absolute below 1e-3 %.3g\n",
