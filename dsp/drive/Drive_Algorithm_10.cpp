@@ -65,6 +65,7 @@ struct Pair_Lanes
     #endif
 using Fast_Math_Drive::Duo;
 using Fast_Math_Drive::Quad;
+using Fast_Math_Drive::Quad_Bits;
 
 // The larger and the smaller of a and b per lane: b where either is NaN.
 FAST_MATH_DRIVE_QUAD_INLINE Quad larger (Quad a, Quad b)
@@ -271,12 +272,15 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
         const Quad_Lanes quadLanes = { splat (-opaque (limit)), splat (opaque (limit)) };
         Duo sum = {};
         const int even = numSamples & ~1;
-        constexpr int chunk = 32; // samples per channel
-        alignas (32) Quad terms[chunk][3], steps[chunk][3];
+        constexpr int chunk = 16; // samples per channel
+        alignas (32) Quad terms[chunk][3], steps[chunk][3], plain[chunk / 2];
+        const Quad one = splat (1.0), zero = splat (0.0);
         for (int start = 0; start < even; start += chunk)
         {
             const int length = std::min (chunk, even - start);
-            // The terms of two samples at a time, regrouped per sample, and whether each changed fast.
+            // The terms of two samples at a time, regrouped per sample, and whether each changed fast. Also
+            // their plain sum, which is the output while every weight stays at 1.
+            Quad_Bits anyFast = {};
             for (int i = 0; i < length; i += 2)
             {
                 const int at = start + i;
@@ -284,16 +288,39 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
                                                           * splat (0.135));
                 Quad h[numTerms];
                 limitedTerms<Quad_Lanes> (in, h, quadLanes);
+                plain[i / 2] = (((((zero + h[0]) + h[1]) + h[2]) + h[3]) + h[4]) + h[5];
                 Quad* first = terms[i];
                 Quad* second = terms[i + 1];
                 for (int k = 0; k < 3; ++k)
                 {
                     first[k] = lowHalves (h[k], h[k + 3]);
                     second[k] = highHalves (h[k], h[k + 3]);
-                    steps[i][k] = select (Fast_Math_Drive::abs (first[k] - last[k]) >= quadThreshold, lowered, raised);
-                    steps[i + 1][k] = select (Fast_Math_Drive::abs (second[k] - first[k]) >= quadThreshold, lowered, raised);
+                    const Quad_Bits fastFirst = Fast_Math_Drive::abs (first[k] - last[k]) >= quadThreshold;
+                    const Quad_Bits fastSecond = Fast_Math_Drive::abs (second[k] - first[k]) >= quadThreshold;
+                    steps[i][k] = select (fastFirst, lowered, raised);
+                    steps[i + 1][k] = select (fastSecond, lowered, raised);
+                    anyFast |= fastFirst | fastSecond;
                     last[k] = second[k];
                 }
+            }
+            // Every weight at 1 and no term changing fast: each weight steps up (or stays) and is set back to
+            // 1, so the weights stay at 1 through the chunk, and each output, the sum of the terms times 1, is
+            // their plain sum (1 * h is h).
+            const Quad_Bits allOne = (weights[0] == one) & (weights[1] == one) & (weights[2] == one);
+            if (!((anyFast[0] | anyFast[1] | anyFast[2] | anyFast[3]) != 0)
+                && (allOne[0] & allOne[1] & allOne[2] & allOne[3]) != 0 && weightIncrement >= 0.0)
+            {
+                for (int i = 0; i < length; i += 2)
+                {
+                    const Quad y2 = plain[i / 2];
+                    left[start + i] = y2[0];
+                    right[start + i] = y2[1];
+                    left[start + i + 1] = y2[2];
+                    right[start + i + 1] = y2[3];
+                }
+                const Quad y2 = plain[length / 2 - 1];
+                sum = Duo { y2[2], y2[3] };
+                continue;
             }
             // The weights, sample by sample.
             for (int i = 0; i < length; ++i)

@@ -515,6 +515,53 @@ TEST (Drive_Models, DitherBlockJumpEqualsSteppingOneByOne)
     EXPECT_EQ (d.state, 77u);
 }
 
+// Slow loud passages in both channels, broken by single spikes: between the spikes every weight sits at 1 and no
+// term changes fast, where the block form takes the terms' plain sum; a spike drops weights and they climb
+// back. Each channel must still give exactly the mono path's samples and state, across block boundaries.
+TEST (Drive_Models, OddHarmonicGeneratorSteadyStretchesMatchTheMonoPath)
+{
+    for (const double amount : { 0.7, 0.0, 2.0 })
+    {
+        Drive_Algorithm_10 stereo, left, right;
+        for (auto* m : { &stereo, &left, &right })
+        {
+            m->prepare (96000.0);
+            m->setAmount (amount);
+        }
+        std::vector<double> l (6000), r (6000);
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            const auto t = static_cast<double> (i);
+            l[i] = 2.0 * std::sin (0.002 * t) + 0.5 + (i % 701 == 300 ? 9.0 : 0.0);
+            r[i] = -1.5 * std::cos (0.003 * t) - 0.5 + (i % 433 == 100 ? -7.0 : 0.0);
+        }
+        auto lMono = l, rMono = r;
+        size_t start = 0;
+        for (const size_t length : { 512u, 17u, 1024u, 2u, 447u, 1998u, 2000u })
+        {
+            stereo.processStereo (l.data() + start, r.data() + start, static_cast<int> (length));
+            start += length;
+        }
+        ASSERT_EQ (start, l.size());
+        left.processMono (lMono.data(), 6000);
+        right.processMono (rMono.data(), 6000);
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            ASSERT_EQ (l[i], lMono[i]) << "left at " << i << ", amount " << amount;
+            ASSERT_EQ (r[i], rMono[i]) << "right at " << i << ", amount " << amount;
+        }
+        for (int k = 0; k < Drive_Algorithm_10::numHarmonics; ++k)
+        {
+            EXPECT_EQ (stereo.weight[0][k], left.weight[0][k]);
+            EXPECT_EQ (stereo.weight[1][k], right.weight[0][k]);
+            EXPECT_EQ (stereo.previousTerm[0][k], left.previousTerm[0][k]);
+            EXPECT_EQ (stereo.previousTerm[1][k], right.previousTerm[0][k]);
+        }
+        EXPECT_EQ (stereo.lastOutput[0], left.lastOutput[0]);
+        EXPECT_EQ (stereo.lastOutput[1], right.lastOutput[0]);
+    }
+}
+
 // Loud blocks with no silence in either channel take the generator's block form: each channel must still give
 // exactly the mono path's samples, weights and dither, for blocks of odd and even lengths and a single sample.
 TEST (Drive_Models, OddHarmonicGeneratorLoudStereoBlocksAreTwoMonoChannels)
