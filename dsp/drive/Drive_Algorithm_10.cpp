@@ -272,7 +272,7 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
         const Quad_Lanes quadLanes = { splat (-opaque (limit)), splat (opaque (limit)) };
         Duo sum = {};
         const int even = numSamples & ~1;
-        constexpr int chunk = 16; // samples per channel
+        constexpr int chunk = 32; // samples per channel
         alignas (32) Quad terms[chunk][3], steps[chunk][3], plain[chunk / 2];
         const Quad one = splat (1.0), zero = splat (0.0);
         for (int start = 0; start < even; start += chunk)
