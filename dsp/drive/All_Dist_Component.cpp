@@ -333,23 +333,21 @@ STEREO_PAIR_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, do
         int j = 0;
 #if FAST_MATH_DRIVE_QUADS
         using namespace Fast_Math_Drive;
+        const Quad gainFrom = splat (from), gainStep = splat (step), four = splat (4.0);
+        const Quad driveQuad = splat (drive), balanceQuad = splat (inputBalance), scaleQuad = splat (outputScale),
+                   skewQuad = splat (skew), widthQuad = splat (width);
+        Quad position = { 0.0, 1.0, 2.0, 3.0 }; // j .. j + 3, exact
         Quad quadPeak = splat (0.0);
         for (; j + 4 <= n; j += 4)
         {
             // from + j * 0 is from itself, which equals the gain when it does not glide.
-            const auto k = static_cast<double> (j);
-            const Quad in = loadQuad (samples + j) * (splat (from) + Quad { k, k + 1.0, k + 2.0, k + 3.0 } * splat (step));
+            const Quad in = loadQuad (samples + j) * (gainFrom + position * gainStep);
+            position = position + four;
             quadPeak = select (quadPeak < Fast_Math_Drive::abs (in), Fast_Math_Drive::abs (in), quadPeak);
             const Quad squares = in * in;
             channelSum = (((channelSum + squares[0]) + squares[1]) + squares[2]) + squares[3];
-            const Quad u = in * splat (drive) * splat (inputBalance);
-            Quad out;
-            if (atanInRange (u))
-                out = Fast_Math_Drive::atan (u) * splat (outputScale);
-            else
-                for (int i = 0; i < 4; ++i)
-                    out[i] = Fast_Math::atan (u[i]) * outputScale;
-            storeQuad (out * splat (skew) * splat (width), samples + j);
+            const Quad out = atanClose (in * driveQuad * balanceQuad) * scaleQuad;
+            storeQuad (out * skewQuad * widthQuad, samples + j);
             x = in[3];
             y = out[3];
         }
@@ -472,12 +470,48 @@ STEREO_PAIR_CLONES void All_Dist_Component::processAudio_Post (juce::AudioBuffer
         {
             double* out = wet.getWritePointer (ch);
             const double* in = dry.getReadPointer (ch);
-            if (after)
+            // Gains that stay put: from + j * 0 is from itself.
+            const bool steady = wetStep == 0.0 && dryStep == 0.0;
+            if (after && steady)
                 for (int j = 0; j < n; ++j)
-                    out[j] = (out[j] * (wetFrom + j * wetStep) + in[j] * (dryFrom + j * dryStep)) * afterGain;
+                    out[j] = (out[j] * wetFrom + in[j] * dryFrom) * afterGain;
+            else if (steady)
+                for (int j = 0; j < n; ++j)
+                    out[j] = out[j] * wetFrom + in[j] * dryFrom;
             else
-                for (int j = 0; j < n; ++j)
-                    out[j] = out[j] * (wetFrom + j * wetStep) + in[j] * (dryFrom + j * dryStep);
+            {
+                int j = 0;
+#if FAST_MATH_DRIVE_QUADS
+                // Four samples at a time, their positions j .. j + 3 counted in a vector (exact integers).
+                using namespace Fast_Math_Drive;
+                const Quad wetFromQuad = splat (wetFrom), wetStepQuad = splat (wetStep), dryFromQuad = splat (dryFrom),
+                           dryStepQuad = splat (dryStep), afterQuad = splat (after ? afterGain : 1.0), four = splat (4.0);
+                Quad position = { 0.0, 1.0, 2.0, 3.0 };
+                if (after)
+                    for (; j + 4 <= n; j += 4)
+                    {
+                        storeQuad ((loadQuad (out + j) * (wetFromQuad + position * wetStepQuad)
+                                    + loadQuad (in + j) * (dryFromQuad + position * dryStepQuad))
+                                       * afterQuad,
+                                   out + j);
+                        position = position + four;
+                    }
+                else
+                    for (; j + 4 <= n; j += 4)
+                    {
+                        storeQuad (loadQuad (out + j) * (wetFromQuad + position * wetStepQuad)
+                                       + loadQuad (in + j) * (dryFromQuad + position * dryStepQuad),
+                                   out + j);
+                        position = position + four;
+                    }
+#endif
+                if (after)
+                    for (; j < n; ++j)
+                        out[j] = (out[j] * (wetFrom + j * wetStep) + in[j] * (dryFrom + j * dryStep)) * afterGain;
+                else
+                    for (; j < n; ++j)
+                        out[j] = out[j] * (wetFrom + j * wetStep) + in[j] * (dryFrom + j * dryStep);
+            }
         }
         previousWetGain = g;
         previousDryGain = d;

@@ -7,6 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__GNUC__) && !defined(__clang__)
+    // Vectors passed between inlined helpers only: the calling-convention note does not apply.
+    #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 namespace
 {
 // Gains, level compensation and stage settings of one model in one input mode.
@@ -296,10 +301,31 @@ STEREO_PAIR_CLONES void Cx_Preamp::processBlock (juce::AudioBuffer<double>& buff
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         {
             double* samples = buffer.getWritePointer (ch);
-            if (ch < dryChannels)
+            if (ch < dryChannels && step == 0.0)
             {
+                // A trim that stays put: from + j * 0 is from itself.
                 double* copy = dryCopy.getWritePointer (ch);
                 for (int j = 0; j < n; ++j)
+                    copy[j] = samples[j] = samples[j] * from;
+            }
+            else if (ch < dryChannels)
+            {
+                double* copy = dryCopy.getWritePointer (ch);
+                int j = 0;
+#if FAST_MATH_DRIVE_QUADS
+                // Four samples at a time, their positions j .. j + 3 counted in a vector (exact integers).
+                using namespace Fast_Math_Drive;
+                const Quad fromQuad = splat (from), stepQuad = splat (step), four = splat (4.0);
+                Quad position = { 0.0, 1.0, 2.0, 3.0 };
+                for (; j + 4 <= n; j += 4)
+                {
+                    const Quad trimmed = loadQuad (samples + j) * (fromQuad + position * stepQuad);
+                    storeQuad (trimmed, samples + j);
+                    storeQuad (trimmed, copy + j);
+                    position = position + four;
+                }
+#endif
+                for (; j < n; ++j)
                     copy[j] = samples[j] = samples[j] * (from + j * step);
             }
             else

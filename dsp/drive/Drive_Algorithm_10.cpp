@@ -63,22 +63,34 @@ struct Pair_Lanes
         // Vectors passed between inlined helpers only: the calling-convention note does not apply.
         #pragma GCC diagnostic ignored "-Wpsabi"
     #endif
+using Fast_Math_Drive::Duo;
+using Fast_Math_Drive::Quad;
+using Fast_Math_Drive::Quad_Bits;
+
+// The larger and the smaller of a and b per lane: b where either is NaN.
+FAST_MATH_DRIVE_QUAD_INLINE Quad larger (Quad a, Quad b)
+{
+    return Fast_Math_Drive::select (a > b, a, b);
+}
+
+FAST_MATH_DRIVE_QUAD_INLINE Quad smaller (Quad a, Quad b)
+{
+    return Fast_Math_Drive::select (a < b, a, b);
+}
+
 // Two consecutive samples of left and right (left, right, next left, next right), for the terms, which have
-// no memory. max and min as selections: a NaN stays as it is, like the register forms above.
+// no memory. The bounds come in as values (Fast_Math_Drive::opaque), so the selections become max and min
+// instructions; a NaN stays as it is, like the register forms above.
 struct Quad_Lanes
 {
     using Value = Fast_Math_Drive::Quad;
-    static FAST_MATH_DRIVE_QUAD_INLINE Value constant (double c) { return Fast_Math_Drive::splat (c); }
-    static FAST_MATH_DRIVE_QUAD_INLINE Value clampToLimit (Value v)
-    {
-        const Value lower = constant (-limit), upper = constant (limit);
-        const Value above = Fast_Math_Drive::select (lower > v, lower, v);
-        return Fast_Math_Drive::select (upper < above, upper, above);
-    }
+    Value lower, upper;
+    FAST_MATH_DRIVE_QUAD_INLINE Value clampToLimit (Value v) const { return smaller (upper, larger (lower, v)); }
 };
 #endif
 
-template <typename Lanes> FAST_MATH_DRIVE_QUAD_INLINE void limitedTerms (typename Lanes::Value x, typename Lanes::Value* h)
+template <typename Lanes>
+FAST_MATH_DRIVE_QUAD_INLINE void limitedTerms (typename Lanes::Value x, typename Lanes::Value* h, const Lanes& lanes = {})
 {
     using V = typename Lanes::Value;
     const V x2 = x * x;
@@ -95,7 +107,7 @@ template <typename Lanes> FAST_MATH_DRIVE_QUAD_INLINE void limitedTerms (typenam
     h[4] = x * 1.1264 - x11 * 104.8576 - x3 * 22.528000000000002 + x5 * 126.1568 - (x7 - x9) * 288.3584;
     h[5] = (x13 * 4096.0 - x11 * 13312.0 + x9 * 16640.0 - x7 * 9984.0 + x5 * 2912.0 - x3 * 364.0 + x * 13.0) * 0.09;
     for (int k = 0; k < numTerms; ++k)
-        h[k] = Lanes::clampToLimit (h[k]);
+        h[k] = lanes.clampToLimit (h[k]);
 }
 
 // One sample from the limited input: the weights step down where a term changed fast and up elsewhere; a
@@ -185,14 +197,50 @@ FAST_MATH_DRIVE_QUAD_INLINE bool noneTiny (const double* x, int n)
 {
     return Fast_Math_Drive::noneBelow (x, n, tiny);
 }
+
+
+
+// One sample of the weights' recursion with the six weights of left and right in three registers: register k
+// holds weights k and k + 3, {k left, k right, k+3 left, k+3 right} (the terms and the steps alike). The same
+// comparisons, selections and sums as shapeSample: the running "over" (from the highest term down) and "under" (from the lowest term up) are
+// formed first within the halves, then carried across them; the output sum adds the products in term order.
+FAST_MATH_DRIVE_QUAD_INLINE Duo weightStep (const Quad* terms, const Quad* steps, Quad* w)
+{
+    using namespace Fast_Math_Drive;
+    for (int k = 0; k < 3; ++k)
+        w[k] = w[k] + steps[k];
+
+    const Quad one = splat (1.0), zero = splat (0.0);
+    const Quad high2 = w[2];
+    const Quad high1 = larger (w[1], high2);
+    const Quad high0 = larger (w[0], high1);
+    const Quad highAbove = highHalfDown (high0);
+    w[0] = select (larger (high0, highAbove) > one, one, w[0]);
+    w[1] = select (larger (high1, highAbove) > one, one, w[1]);
+    w[2] = select (larger (high2, highAbove) > one, one, w[2]);
+
+    const Quad low0 = w[0];
+    const Quad low1 = smaller (w[1], low0);
+    const Quad low2 = smaller (w[2], low1);
+    const Quad lowBelow = lowHalfUp (low2);
+    w[0] = select (zero > smaller (low0, lowBelow), zero, w[0]);
+    w[1] = select (zero > smaller (low1, lowBelow), zero, w[1]);
+    w[2] = select (zero > smaller (low2, lowBelow), zero, w[2]);
+
+    const Quad p0 = w[0] * terms[0], p1 = w[1] * terms[1], p2 = w[2] * terms[2];
+    Duo sum = lowHalf (((zero + p0) + p1) + p2);
+    sum = sum + highHalf (p0);
+    sum = sum + highHalf (p1);
+    return sum + highHalf (p2);
+}
 } // namespace
 #endif
 
 // The channels share nothing but the recursion: left and right run side by side in one register. A block
-// that takes no dither substitute works in chunks: first the terms, which have no memory, and whether each
-// changed fast (so the step each weight takes), for two samples of both channels at a time; then the weights'
-// recursion and the output sum per sample. Every value is formed by the same operations as the per-sample
-// form (w - down is w + -down exactly), so the samples are the same.
+// that takes no dither substitute runs two samples of both channels at a time: the terms, which have no
+// memory, for both samples at once, then the weights' recursion and the output sum for one sample after the
+// other. Every value is formed by the same operations as the per-sample form (w - down is w + -down
+// exactly), so the samples are the same.
 STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double* right, int numSamples)
 {
     using Stereo_Pair::Pair;
@@ -213,77 +261,84 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
     if (numSamples >= 2 && noneTiny (left, numSamples) && noneTiny (right, numSamples))
     {
         using namespace Fast_Math_Drive;
-        constexpr int chunk = 32; // samples per channel
-        alignas (32) Quad terms[chunk / 2][numTerms], steps[chunk / 2][numTerms];
         const Quad quadThreshold = splat (changeThreshold), lowered = splat (-weightDecrement),
                    raised = splat (weightIncrement);
-        const Duo duoOne = { 1.0, 1.0 }, duoZero = { 0.0, 0.0 };
-        Duo weights[numTerms], lastSum = duoZero;
-        for (int k = 0; k < numTerms; ++k)
+        Quad weights[3], last[3];
+        for (int k = 0; k < 3; ++k)
         {
-            double wLeft, wRight;
-            Stereo_Pair::split (w[k], wLeft, wRight);
-            weights[k] = Duo { wLeft, wRight };
+            weights[k] = Quad { weight[0][k], weight[1][k], weight[0][k + 3], weight[1][k + 3] };
+            last[k] = Quad { previousTerm[0][k], previousTerm[1][k], previousTerm[0][k + 3], previousTerm[1][k + 3] };
         }
+        const Quad_Lanes quadLanes = { splat (-opaque (limit)), splat (opaque (limit)) };
+        Duo sum = {};
         const int even = numSamples & ~1;
-        Quad last[numTerms]; // the later half holds each term's previous value
-        for (int k = 0; k < numTerms; ++k)
-        {
-            double pLeft, pRight;
-            Stereo_Pair::split (previous[k], pLeft, pRight);
-            last[k] = Quad { 0.0, 0.0, pLeft, pRight };
-        }
+        constexpr int chunk = 32; // samples per channel
+        alignas (32) Quad terms[chunk][3], steps[chunk][3], plain[chunk / 2];
+        const Quad one = splat (1.0), zero = splat (0.0);
         for (int start = 0; start < even; start += chunk)
         {
             const int length = std::min (chunk, even - start);
-            // Terms and steps.
+            // The terms of two samples at a time, regrouped per sample, and whether each changed fast. Also
+            // their plain sum, which is the output while every weight stays at 1.
+            Quad_Bits anyFast = {};
             for (int i = 0; i < length; i += 2)
             {
-                const Quad in = Quad_Lanes::clampToLimit (
-                    Quad { left[start + i], right[start + i], left[start + i + 1], right[start + i + 1] } * splat (0.135));
-                Quad* h = terms[i / 2];
-                limitedTerms<Quad_Lanes> (in, h);
-                for (int k = 0; k < numTerms; ++k)
+                const int at = start + i;
+                const Quad in = quadLanes.clampToLimit (Quad { left[at], right[at], left[at + 1], right[at + 1] }
+                                                          * splat (0.135));
+                Quad h[numTerms];
+                limitedTerms<Quad_Lanes> (in, h, quadLanes);
+                plain[i / 2] = (((((zero + h[0]) + h[1]) + h[2]) + h[3]) + h[4]) + h[5];
+                Quad* first = terms[i];
+                Quad* second = terms[i + 1];
+                for (int k = 0; k < 3; ++k)
                 {
-                    // The terms one sample earlier: the last pair's later half, then this pair's earlier half.
-                    const Quad before = { last[k][2], last[k][3], h[k][0], h[k][1] };
-                    steps[i / 2][k] = select (Fast_Math_Drive::abs (h[k] - before) >= quadThreshold, lowered, raised);
-                    last[k] = h[k];
+                    first[k] = lowHalves (h[k], h[k + 3]);
+                    second[k] = highHalves (h[k], h[k + 3]);
+                    const Quad_Bits fastFirst = Fast_Math_Drive::abs (first[k] - last[k]) >= quadThreshold;
+                    const Quad_Bits fastSecond = Fast_Math_Drive::abs (second[k] - first[k]) >= quadThreshold;
+                    steps[i][k] = select (fastFirst, lowered, raised);
+                    steps[i + 1][k] = select (fastSecond, lowered, raised);
+                    anyFast |= fastFirst | fastSecond;
+                    last[k] = second[k];
                 }
             }
-            // The weights, sample by sample (left and right in one register).
+            // Every weight at 1 and no term changing fast: each weight steps up (or stays) and is set back to
+            // 1, so the weights stay at 1 through the chunk, and each output, the sum of the terms times 1, is
+            // their plain sum (1 * h is h).
+            const Quad_Bits allOne = (weights[0] == one) & (weights[1] == one) & (weights[2] == one);
+            if (!((anyFast[0] | anyFast[1] | anyFast[2] | anyFast[3]) != 0)
+                && (allOne[0] & allOne[1] & allOne[2] & allOne[3]) != 0 && weightIncrement >= 0.0)
+            {
+                for (int i = 0; i < length; i += 2)
+                {
+                    const Quad y2 = plain[i / 2];
+                    left[start + i] = y2[0];
+                    right[start + i] = y2[1];
+                    left[start + i + 1] = y2[2];
+                    right[start + i + 1] = y2[3];
+                }
+                const Quad y2 = plain[length / 2 - 1];
+                sum = Duo { y2[2], y2[3] };
+                continue;
+            }
+            // The weights, sample by sample.
             for (int i = 0; i < length; ++i)
             {
-                const double* stepRow = reinterpret_cast<const double*> (steps[i / 2]) + 2 * (i & 1);
-                const double* termRow = reinterpret_cast<const double*> (terms[i / 2]) + 2 * (i & 1);
-                for (int k = 0; k < numTerms; ++k)
-                    weights[k] = weights[k] + loadDuo (stepRow + 4 * k);
-                Duo_Bits over = {};
-                for (int k = numTerms - 1; k >= 0; --k)
-                {
-                    over = over | (weights[k] > duoOne);
-                    weights[k] = over ? duoOne : weights[k];
-                }
-                Duo_Bits under = {};
-                for (int k = 0; k < numTerms; ++k)
-                {
-                    under = under | (duoZero > weights[k]);
-                    weights[k] = under ? duoZero : weights[k];
-                }
-                Duo sum = duoZero;
-                for (int k = 0; k < numTerms; ++k)
-                    sum = sum + weights[k] * loadDuo (termRow + 4 * k);
+                sum = weightStep (terms[i], steps[i], weights);
                 left[start + i] = sum[0];
                 right[start + i] = sum[1];
-                lastSum = sum;
             }
         }
         j = even;
-        for (int k = 0; k < numTerms; ++k)
+        for (int k = 0; k < 3; ++k)
+        {
             w[k] = Stereo_Pair::make (weights[k][0], weights[k][1]);
-        y = Stereo_Pair::make (lastSum[0], lastSum[1]);
-        for (int k = 0; k < numTerms; ++k)
-            previous[k] = Stereo_Pair::make (last[k][2], last[k][3]);
+            w[k + 3] = Stereo_Pair::make (weights[k][2], weights[k][3]);
+            previous[k] = Stereo_Pair::make (last[k][0], last[k][1]);
+            previous[k + 3] = Stereo_Pair::make (last[k][2], last[k][3]);
+        }
+        y = Stereo_Pair::make (sum[0], sum[1]);
         blockJump.advance (dither[0], even);
         blockJump.advance (dither[1], even);
     }

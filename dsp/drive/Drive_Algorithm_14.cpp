@@ -35,21 +35,34 @@ DRIVE_INLINE bool noneTiny (const double* x, int n)
 #endif
 }
 
-// sin (clamp (gain x, -limit, limit)) over a block in place, four samples at a time (each the value the
-// per-sample form gives); for blocks with no substitute and a limit within the sine's reduced range.
+// The largest limit the short sine serves (it takes arguments up to 4.5).
+constexpr double closeSineLimit = 4.5;
+
+// sin (clamp (gain x, -limit, limit)) over a block in place, four samples at a time; for blocks with no
+// substitute and a limit within the sine's reduced range. Up to closeSineLimit the short sine (within 1e-15 of
+// the per-sample form's), beyond it the per-sample form's values exactly.
 DRIVE_INLINE void clipBlock (double* x, int n, double gain, double limit)
 {
     int j = 0;
 #if FAST_MATH_DRIVE_QUADS
     using namespace Fast_Math_Drive;
     const Quad g = splat (gain), upper = splat (limit), lower = splat (-limit);
-    for (; j + 4 <= n; j += 4)
-    {
-        Quad u = loadQuad (x + j) * g;
-        u = select (u < lower, lower, u);
-        u = select (upper < u, upper, u);
-        storeQuad (Fast_Math_Drive::sin (u), x + j);
-    }
+    if (limit <= closeSineLimit)
+        for (; j + 4 <= n; j += 4)
+        {
+            Quad u = loadQuad (x + j) * g;
+            u = select (u < lower, lower, u);
+            u = select (upper < u, upper, u);
+            storeQuad (sinClose (u), x + j);
+        }
+    else
+        for (; j + 4 <= n; j += 4)
+        {
+            Quad u = loadQuad (x + j) * g;
+            u = select (u < lower, lower, u);
+            u = select (upper < u, upper, u);
+            storeQuad (Fast_Math_Drive::sin (u), x + j);
+        }
 #endif
     for (; j < n; ++j)
         x[j] = Fast_Math::sin (std::clamp (x[j] * gain, -limit, limit));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/util/Block_Ramp.h"
+#include "dsp/util/Fast_Math_Drive.h"
 
 // Block_Ramp's gains written as plain loops that inline into their caller, so a caller compiled with the AVX
 // encoding as well (STEREO_PAIR_CLONES) also gets these loops four samples wide. Same products as Block_Ramp.
@@ -12,6 +13,11 @@ namespace Drive_Gain
     #define DRIVE_GAIN_INLINE inline
 #endif
 
+#if defined(__GNUC__) && !defined(__clang__)
+    // Vectors passed between inlined helpers only: the calling-convention note does not apply.
+    #pragma GCC diagnostic push
+    #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 DRIVE_GAIN_INLINE void apply (double* samples, int numSamples, double from, double to) noexcept
 {
     if (from == to)
@@ -22,9 +28,24 @@ DRIVE_GAIN_INLINE void apply (double* samples, int numSamples, double from, doub
         return;
     }
     const double s = Block_Ramp::step (from, to, numSamples);
-    for (int j = 0; j < numSamples; ++j)
+    int j = 0;
+#if FAST_MATH_DRIVE_QUADS
+    // Four samples at a time, their positions j .. j + 3 counted in a vector (exact integers).
+    using namespace Fast_Math_Drive;
+    const Quad fromQuad = splat (from), stepQuad = splat (s), four = splat (4.0);
+    Quad position = { 0.0, 1.0, 2.0, 3.0 };
+    for (; j + 4 <= numSamples; j += 4)
+    {
+        storeQuad (loadQuad (samples + j) * (fromQuad + position * stepQuad), samples + j);
+        position = position + four;
+    }
+#endif
+    for (; j < numSamples; ++j)
         samples[j] *= from + j * s;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+    #pragma GCC diagnostic pop
+#endif
 
 DRIVE_GAIN_INLINE void apply (juce::AudioBuffer<double>& buffer, int numChannels, int numSamples, double from,
                               double to) noexcept

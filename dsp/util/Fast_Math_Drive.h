@@ -119,7 +119,17 @@ FAST_MATH_DRIVE_QUAD_INLINE void storeQuad (Quad q, double* samples) noexcept
 
 FAST_MATH_DRIVE_QUAD_INLINE Quad splat (double v) noexcept
 {
-    return Quad { v, v, v, v };
+    // v - 0 is v for every v (signed zeros and NaNs included); written this way the compiler broadcasts
+    // straight from the scalar instead of building the vector lane by lane.
+    return v - Quad {};
+}
+
+// v itself, as a value the compiler cannot see through. Selections against a constant bound stay comparisons
+// and blends; against such a value the compiler forms them as single max and min instructions.
+FAST_MATH_DRIVE_QUAD_INLINE double opaque (double v) noexcept
+{
+    asm("" : "+m"(v));
+    return v;
 }
 
 FAST_MATH_DRIVE_QUAD_INLINE Quad_Bits bitsOf (Quad q) noexcept
@@ -137,6 +147,39 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad fromBits (Quad_Bits b) noexcept
 FAST_MATH_DRIVE_QUAD_INLINE Quad select (Quad_Bits mask, Quad a, Quad b) noexcept
 {
     return mask ? a : b;
+}
+
+// Lanes moved between the two halves of a Quad (lanes 0-1 and 2-3, one stereo sample each).
+// {a's low half, b's low half} and {a's high half, b's high half}.
+FAST_MATH_DRIVE_QUAD_INLINE Quad lowHalves (Quad a, Quad b) noexcept
+{
+    return __builtin_shufflevector (a, b, 0, 1, 4, 5);
+}
+
+FAST_MATH_DRIVE_QUAD_INLINE Quad highHalves (Quad a, Quad b) noexcept
+{
+    return __builtin_shufflevector (a, b, 2, 3, 6, 7);
+}
+
+// {a's high half, 0} and {0, a's low half}.
+FAST_MATH_DRIVE_QUAD_INLINE Quad highHalfDown (Quad a) noexcept
+{
+    return __builtin_shufflevector (a, Quad {}, 2, 3, 4, 5);
+}
+
+FAST_MATH_DRIVE_QUAD_INLINE Quad lowHalfUp (Quad a) noexcept
+{
+    return __builtin_shufflevector (a, Quad {}, 4, 5, 0, 1);
+}
+
+FAST_MATH_DRIVE_QUAD_INLINE Duo lowHalf (Quad a) noexcept
+{
+    return __builtin_shufflevector (a, a, 0, 1);
+}
+
+FAST_MATH_DRIVE_QUAD_INLINE Duo highHalf (Quad a) noexcept
+{
+    return __builtin_shufflevector (a, a, 2, 3);
 }
 
 FAST_MATH_DRIVE_QUAD_INLINE Quad abs (Quad x) noexcept
@@ -234,6 +277,62 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad atan (Quad x) noexcept
     // Negative lanes: -r (the sign bit flipped). Below 2^-27 atan x rounds to x.
     const Quad_Bits negate = (x < splat (0.0)) & std::numeric_limits<std::int64_t>::min();
     return select (a < splat (0x1p-27), x, fromBits (bitsOf (r) ^ negate));
+}
+
+// atan of each lane within about 2e-12 of its value (relative), for every argument (NaN stays NaN, the
+// infinities give +-pi/2): for curves whose result is only scaled and summed, never compared against a
+// threshold. No table: |x| above 1 goes over its reciprocal (pi/2 - atan (1/|x|)); the angle of 0..1 is
+// moved by the nearest of 0, pi/12, pi/6 and pi/4 into +-pi/24 (t below 0.132), where atan t is t plus the
+// series to t^11 (the first term left out is t^13 / 13: 2.1e-12 of t at most). Arguments near 0 keep the
+// centre 0, so a tiny argument comes back as itself.
+FAST_MATH_DRIVE_QUAD_INLINE Quad atanClose (Quad x) noexcept
+{
+    const Quad a = abs (x);
+    const Quad one = splat (1.0);
+    const Quad_Bits reciprocal = a > one;
+    const Quad v = select (reciprocal, one / a, a);
+    // Switch points tan (pi/24), tan (pi/8), tan (5 pi/24); centres' tangents tan (pi/12), tan (pi/6), 1.
+    const Quad_Bits above1 = v > splat (0x1.0d9fd31c98bf8p-3);
+    const Quad_Bits above2 = v > splat (0x1.a827999fcef32p-2);
+    const Quad_Bits above3 = v > splat (0x1.88df153d6a676p-1);
+    Quad tangent = select (above1, splat (0x1.126145e9ecd56p-2), splat (0.0));
+    tangent = select (above2, splat (0x1.279a74590331cp-1), tangent);
+    tangent = select (above3, one, tangent);
+    Quad centre = select (above1, splat (0x1.0c152382d7365p-2), splat (0.0));
+    centre = select (above2, splat (0x1.0c152382d7365p-1), centre);
+    centre = select (above3, splat (0x1.921fb54442d18p-1), centre);
+    const Quad t = (v - tangent) / (one + v * tangent);
+    const Quad t2 = t * t;
+    const Quad series = (t * t2)
+                        * (splat (-1.0 / 3.0)
+                           + t2 * (splat (1.0 / 5.0) + t2 * (splat (-1.0 / 7.0) + t2 * (splat (1.0 / 9.0) + t2 * splat (-1.0 / 11.0)))));
+    Quad r = centre + (t + series);
+    r = select (reciprocal, splat (0x1.921fb54442d18p+0) - r, r);
+    // Negative lanes: -r (the sign bit of x copied).
+    return fromBits (bitsOf (r) | (bitsOf (x) & std::numeric_limits<std::int64_t>::min()));
+}
+
+// sin of each lane within about 1e-15 of its value (relative, or 1e-18 absolute where the sine is smaller than
+// 1e-3), for lanes with |x| <= 4.5 (the caller keeps NaN and larger arguments away): for curves whose result
+// is only scaled and summed. Beyond a quarter wave the argument is mirrored (sin x = sin (pi - x), pi in two
+// parts so the mirrored argument keeps its digits near the zero crossing); within it sin is x plus the series
+// to x^19 (the first term left out, (pi/2)^21 / 21!, is 2e-16).
+FAST_MATH_DRIVE_QUAD_INLINE Quad sinClose (Quad x) noexcept
+{
+    constexpr double piHigh = 0x1.921fb54442d18p+1, piLow = 0x1.1a62633145c07p-53, halfPi = 0x1.921fb54442d18p+0;
+    Quad r = select (x > splat (halfPi), (splat (piHigh) - x) + splat (piLow), x);
+    r = select (x < splat (-halfPi), (splat (-piHigh) - x) - splat (piLow), r);
+    const Quad z = r * r;
+    Quad p = splat (1.0 / 121645100408832000.0);
+    p = p * z - splat (1.0 / 355687428096000.0);
+    p = p * z + splat (1.0 / 1307674368000.0);
+    p = p * z - splat (1.0 / 6227020800.0);
+    p = p * z + splat (1.0 / 39916800.0);
+    p = p * z - splat (1.0 / 362880.0);
+    p = p * z + splat (1.0 / 5040.0);
+    p = p * z - splat (1.0 / 120.0);
+    p = p * z + splat (1.0 / 6.0);
+    return r * (splat (1.0) - z * p); // a zero keeps its sign
 }
     #if !defined(__clang__)
         #pragma GCC diagnostic pop

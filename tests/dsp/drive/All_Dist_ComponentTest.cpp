@@ -7,6 +7,9 @@
 
 namespace
 {
+// Worst relative error of the table-free atan the stereo curve takes four samples at a time.
+constexpr double closeAtanError = 2.5e-12;
+
 juce::AudioBuffer<double> makeBuffer (int channels, const std::vector<double>& samples)
 {
     juce::AudioBuffer<double> b (channels, static_cast<int> (samples.size()));
@@ -231,11 +234,14 @@ TEST (All_Dist_Component, SkewAndWidthOnStereoOutputs)
     left.outputBalance = 1.0 + 0.52 * amount;
     right.inputBalance = 1.0 + 0.52 * amount;
     right.outputBalance = 1.0 - 0.52 * amount;
+    // The block form takes the table-free atan (within 2.1e-12 of it, relative), the waveshaper the exact one.
     const auto input = makeBuffer (2, testSignal (16));
     for (int j = 0; j < 16; ++j)
     {
-        EXPECT_DOUBLE_EQ (curve.getSample (0, j), left.processSample (input.getSample (0, j)) * 0.9 * (1.0 - 0.2 * w));
-        EXPECT_DOUBLE_EQ (curve.getSample (1, j), right.processSample (input.getSample (1, j)) * 1.1 * (1.0 + 0.2 * w));
+        const double l = left.processSample (input.getSample (0, j)) * 0.9 * (1.0 - 0.2 * w);
+        const double r = right.processSample (input.getSample (1, j)) * 1.1 * (1.0 + 0.2 * w);
+        EXPECT_NEAR (curve.getSample (0, j), l, closeAtanError * std::abs (l));
+        EXPECT_NEAR (curve.getSample (1, j), r, closeAtanError * std::abs (r));
     }
 }
 
@@ -383,12 +389,17 @@ TEST (All_Dist_Component, StereoAtanCurveInOnePassEqualsTheSeparateSteps)
             const double x = input.getSample (ch, j) * (1.5 + j * step);
             peak = std::max (peak, std::abs (x));
             sum += x * x;
-            ASSERT_EQ (b.getSample (ch, j), d.processSample (x) * skews[ch] * widths[ch]) << ch << " at " << j;
+            const double expected = d.processSample (x) * skews[ch] * widths[ch];
+            // Groups of four take the table-free atan, the last one of the block the exact one.
+            if (j < n / 4 * 4)
+                ASSERT_NEAR (b.getSample (ch, j), expected, closeAtanError * std::abs (expected)) << ch << " at " << j;
+            else
+                ASSERT_EQ (b.getSample (ch, j), expected) << ch << " at " << j;
         }
         rms = std::max (rms, std::sqrt (sum / n));
         const Distortion& engineShaper = ch == 0 ? f.engine.waveshaperLeft : f.engine.waveshaperRight;
         EXPECT_EQ (engineShaper.lastInput, d.lastInput);
-        EXPECT_EQ (engineShaper.lastOutput, d.lastOutput);
+        EXPECT_EQ (engineShaper.lastOutput, d.lastOutput); // from the exact atan of the block's last sample
     }
     EXPECT_EQ (f.engine.peakLevel, peak);
     EXPECT_EQ (f.engine.rmsLevel, rms);

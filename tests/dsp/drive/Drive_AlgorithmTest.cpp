@@ -515,6 +515,53 @@ TEST (Drive_Models, DitherBlockJumpEqualsSteppingOneByOne)
     EXPECT_EQ (d.state, 77u);
 }
 
+// Slow loud passages in both channels, broken by single spikes: between the spikes every weight sits at 1 and no
+// term changes fast, where the block form takes the terms' plain sum; a spike drops weights and they climb
+// back. Each channel must still give exactly the mono path's samples and state, across block boundaries.
+TEST (Drive_Models, OddHarmonicGeneratorSteadyStretchesMatchTheMonoPath)
+{
+    for (const double amount : { 0.7, 0.0, 2.0 })
+    {
+        Drive_Algorithm_10 stereo, left, right;
+        for (auto* m : { &stereo, &left, &right })
+        {
+            m->prepare (96000.0);
+            m->setAmount (amount);
+        }
+        std::vector<double> l (6000), r (6000);
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            const auto t = static_cast<double> (i);
+            l[i] = 2.0 * std::sin (0.002 * t) + 0.5 + (i % 701 == 300 ? 9.0 : 0.0);
+            r[i] = -1.5 * std::cos (0.003 * t) - 0.5 + (i % 433 == 100 ? -7.0 : 0.0);
+        }
+        auto lMono = l, rMono = r;
+        size_t start = 0;
+        for (const size_t length : { 512u, 17u, 1024u, 2u, 447u, 1998u, 2000u })
+        {
+            stereo.processStereo (l.data() + start, r.data() + start, static_cast<int> (length));
+            start += length;
+        }
+        ASSERT_EQ (start, l.size());
+        left.processMono (lMono.data(), 6000);
+        right.processMono (rMono.data(), 6000);
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            ASSERT_EQ (l[i], lMono[i]) << "left at " << i << ", amount " << amount;
+            ASSERT_EQ (r[i], rMono[i]) << "right at " << i << ", amount " << amount;
+        }
+        for (int k = 0; k < Drive_Algorithm_10::numHarmonics; ++k)
+        {
+            EXPECT_EQ (stereo.weight[0][k], left.weight[0][k]);
+            EXPECT_EQ (stereo.weight[1][k], right.weight[0][k]);
+            EXPECT_EQ (stereo.previousTerm[0][k], left.previousTerm[0][k]);
+            EXPECT_EQ (stereo.previousTerm[1][k], right.previousTerm[0][k]);
+        }
+        EXPECT_EQ (stereo.lastOutput[0], left.lastOutput[0]);
+        EXPECT_EQ (stereo.lastOutput[1], right.lastOutput[0]);
+    }
+}
+
 // Loud blocks with no silence in either channel take the generator's block form: each channel must still give
 // exactly the mono path's samples, weights and dither, for blocks of odd and even lengths and a single sample.
 TEST (Drive_Models, OddHarmonicGeneratorLoudStereoBlocksAreTwoMonoChannels)
@@ -563,12 +610,13 @@ TEST (Drive_Models, OddHarmonicGeneratorLoudStereoBlocksAreTwoMonoChannels)
     EXPECT_EQ (stereo.dither[1].state, right.dither[0].state);
 }
 
-// The sine clippers run left and right in one register: with no balance, each channel must give exactly the
-// samples of the mono path with the same dither, for limits below, at and beyond a quarter wave, through
-// silence (the dither's substitute) and loud peaks.
+// The sine clippers run left and right in one register: with no balance, each channel must give the samples of
+// the mono path with the same dither (exactly, or for model -14 within the short sine's error where one path
+// takes a loud block and the other goes sample by sample), for limits below, at and beyond a quarter wave,
+// through silence (the dither's substitute) and loud peaks.
 TEST (Drive_Models, SineClipperStereoIsTwoMonoChannels)
 {
-    const auto run = [] (auto stereo, auto left, auto right, double amount)
+    const auto run = [] (auto stereo, auto left, auto right, double amount, double tolerance)
     {
         for (auto* m : { &stereo, &left, &right })
         {
@@ -592,16 +640,17 @@ TEST (Drive_Models, SineClipperStereoIsTwoMonoChannels)
         right.processMono (rMono.data(), 3001);
         for (size_t i = 0; i < l.size(); ++i)
         {
-            ASSERT_EQ (l[i], lMono[i]) << "left at " << i << ", amount " << amount;
-            ASSERT_EQ (r[i], rMono[i]) << "right at " << i << ", amount " << amount;
+            ASSERT_NEAR (l[i], lMono[i], tolerance) << "left at " << i << ", amount " << amount;
+            ASSERT_NEAR (r[i], rMono[i], tolerance) << "right at " << i << ", amount " << amount;
         }
-        EXPECT_EQ (stereo.lastOutput[0], left.lastOutput[0]);
-        EXPECT_EQ (stereo.lastOutput[1], right.lastOutput[0]);
+        EXPECT_NEAR (stereo.lastOutput[0], left.lastOutput[0], tolerance);
+        EXPECT_NEAR (stereo.lastOutput[1], right.lastOutput[0], tolerance);
         EXPECT_EQ (stereo.dither[1].state, right.dither[0].state);
     };
     for (const double amount : { -2.0, 0.0, 1.0, 5.0 })
     {
-        run (Drive_Algorithm_13 {}, Drive_Algorithm_13 {}, Drive_Algorithm_13 {}, amount);
-        run (Drive_Algorithm_14 {}, Drive_Algorithm_14 {}, Drive_Algorithm_14 {}, amount);
+        run (Drive_Algorithm_13 {}, Drive_Algorithm_13 {}, Drive_Algorithm_13 {}, amount, 0.0);
+        // Model -14's loud blocks take the short sine (within 1e-15 of the per-sample sine) up to a limit of 4.5.
+        run (Drive_Algorithm_14 {}, Drive_Algorithm_14 {}, Drive_Algorithm_14 {}, amount, 1e-15);
     }
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -109,5 +110,130 @@ TEST (Fast_Math_Drive, QuadAtanAndSinGiveTheScalarBitsInEachLane)
     // Out of range: a NaN or a lane beyond 2^60 sends the caller to the scalar function.
     EXPECT_FALSE (atanInRange (Quad { 1.0, std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0 }));
     EXPECT_FALSE (atanInRange (Quad { 1.0, 0.0, -0x1p61, 0.0 }));
+}
+
+// The table-free atan for curves: its worst relative error against libm over every binade of the doubles
+// (subnormals to the largest), the switch points of its reductions and their neighbours, zeros, infinities and
+// NaN. The figure is printed; the bound holds it.
+TEST (Fast_Math_Drive, CloseQuadAtanStaysWithinItsErrorOfLibm)
+{
+    using namespace Fast_Math_Drive;
+    auto xs = arguments (-1074, 1023);
+    for (double p : { 0x1.0d9fd31c98bf8p-3, 0x1.a827999fcef32p-2, 0x1.88df153d6a676p-1, 1.0 })
+        for (double v : { p, std::nextafter (p, 0.0), std::nextafter (p, 2.0), 1.0 / p, std::nextafter (1.0 / p, 0.0),
+                          std::nextafter (1.0 / p, 100.0), 0.5 * p, 1.5 * p })
+        {
+            xs.push_back (v);
+            xs.push_back (-v);
+        }
+    std::mt19937_64 random (11);
+    std::uniform_real_distribution<double> near (-8.0, 8.0);
+    for (int i = 0; i < 200000; ++i)
+        xs.push_back (near (random));
+    while (xs.size() % 4 != 0)
+        xs.push_back (0.0);
+
+    double worst = 0.0, worstAt = 0.0;
+    for (size_t i = 0; i < xs.size(); i += 4)
+    {
+        const Quad y = atanClose (Quad { xs[i], xs[i + 1], xs[i + 2], xs[i + 3] });
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const double x = xs[i + static_cast<size_t> (lane)], reference = std::atan (x);
+            if (std::isnan (reference))
+            {
+                EXPECT_TRUE (std::isnan (y[lane])) << x;
+                continue;
+            }
+            if (reference == 0.0)
+            {
+                EXPECT_EQ (bitsOf (y[lane]), bitsOf (reference)) << x;
+                continue;
+            }
+            const double error = std::abs (y[lane] - reference) / std::abs (reference);
+            if (error > worst)
+            {
+                worst = error;
+                worstAt = x;
+            }
+        }
+    }
+    std::printf ("close quad atan: worst relative error %.3g (at %.17g)\n", worst, worstAt);
+    EXPECT_LT (worst, 2.5e-12);
+    // A tiny argument comes back as itself; the infinities give +-pi/2.
+    const Quad edges = atanClose (Quad { 0x1p-30, -0x1p-600, std::numeric_limits<double>::infinity(),
+                                         -std::numeric_limits<double>::infinity() });
+    EXPECT_EQ (edges[0], 0x1p-30);
+    EXPECT_EQ (edges[1], -0x1p-600);
+    EXPECT_EQ (edges[2], std::atan (std::numeric_limits<double>::infinity()));
+    EXPECT_EQ (edges[3], -std::atan (std::numeric_limits<double>::infinity()));
+}
+
+// The short sine for clippers: its worst error against libm over its whole domain (|x| <= 4.5): relative where
+// the sine is at least 1e-3, absolute below. Random arguments, the mirror points and their neighbours, tiny
+// arguments. The figures are printed; the bounds hold them.
+TEST (Fast_Math_Drive, CloseQuadSinStaysWithinItsErrorOfLibm)
+{
+    using namespace Fast_Math_Drive;
+    std::vector<double> xs;
+    std::mt19937_64 random (13);
+    std::uniform_real_distribution<double> uniform (-4.5, 4.5);
+    for (int i = 0; i < 400000; ++i)
+        xs.push_back (uniform (random));
+    for (int e = -1074; e <= 2; ++e)
+        for (double m : { 1.0, 1.3, 1.7 })
+        {
+            const double v = std::ldexp (m, e);
+            if (v <= 4.5)
+            {
+                xs.push_back (v);
+                xs.push_back (-v);
+            }
+        }
+    const double pi = 3.141592653589793;
+    for (double p : { pi / 2.0, pi, 4.5 })
+        for (double v = p, k = 0; k < 40; ++k, v = std::nextafter (v, 0.0))
+        {
+            xs.push_back (v);
+            xs.push_back (-v);
+            if (p < 4.5)
+            {
+                xs.push_back (std::nextafter (p, 10.0) + (p - v));
+                xs.push_back (-(std::nextafter (p, 10.0) + (p - v)));
+            }
+        }
+    xs.push_back (0.0);
+    xs.push_back (-0.0);
+    while (xs.size() % 4 != 0)
+        xs.push_back (0.0);
+
+    double worstRelative = 0.0, worstAbsolute = 0.0, relativeAt = 0.0;
+    for (size_t i = 0; i < xs.size(); i += 4)
+    {
+        const Quad y = sinClose (Quad { xs[i], xs[i + 1], xs[i + 2], xs[i + 3] });
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const double x = xs[i + static_cast<size_t> (lane)], reference = std::sin (x);
+            const double error = std::abs (y[lane] - reference);
+            if (std::abs (reference) >= 1e-3)
+            {
+                if (error / std::abs (reference) > worstRelative)
+                {
+                    worstRelative = error / std::abs (reference);
+                    relativeAt = x;
+                }
+            }
+            else
+                worstAbsolute = std::max (worstAbsolute, error);
+            if (std::abs (x) < 1e-9)
+            {
+                EXPECT_EQ (bitsOf (y[lane]), bitsOf (x)) << x; // tiny arguments come back as themselves
+            }
+        }
+    }
+    std::printf ("close quad sin: worst relative error %.3g (at %.17g), worst absolute below 1e-3 %.3g\n",
+                 worstRelative, relativeAt, worstAbsolute);
+    EXPECT_LT (worstRelative, 1e-15);
+    EXPECT_LT (worstAbsolute, 1e-18);
 }
 #endif
