@@ -373,13 +373,23 @@ int All_EQ_Component::cascadeKind (const juce::AudioBuffer<double>& buffer) cons
 {
     if (numChannels != 2 || buffer.getNumChannels() < 2 || selectsJuceIIR())
         return 0;
+    // A glide joins a pass only when both channels stand at the same place in it, as the pair loops need.
     if (bandType == Band_Type::orfanidisPeak && variant == 0)
-        return orfanidisL.isGliding() || orfanidisR.isGliding() || orfanidisL.hasInputOffset()
-                       || orfanidisR.hasInputOffset()
-                   ? 0
-                   : 1;
+    {
+        if (orfanidisL.hasInputOffset() || orfanidisR.hasInputOffset()
+            || orfanidisL.isGliding() != orfanidisR.isGliding()
+            || (orfanidisL.isGliding() && orfanidisL.getGlidePosition() != orfanidisR.getGlidePosition()))
+            return 0;
+        return 1;
+    }
     if (runsBiquadPair())
-        return biquadL.biquad.isGliding() || biquadR.biquad.isGliding() ? 0 : 2;
+    {
+        const auto& bL = biquadL.biquad;
+        const auto& bR = biquadR.biquad;
+        if (bL.isGliding() != bR.isGliding() || (bL.isGliding() && bL.getGlidePosition() != bR.getGlidePosition()))
+            return 0;
+        return 2;
+    }
     return 0;
 }
 
@@ -389,20 +399,23 @@ using Stereo_Pair::Pair;
 constexpr double flushThreshold = 9.99999993922529e-9;
 constexpr int maxPassSections = 3;
 
-// One settled stereo section of a pass: its coefficients and state, left in the low lane.
-// Direct form I keeps x1, x2, y1, y2 in s0..s3; transposed form II keeps z1, z2 in s0, s1.
+// One stereo section of a pass: its coefficients, their step per sample while gliding, and its state, left
+// in the low lane. Direct form I keeps x1, x2, y1, y2 in s0..s3; transposed form II keeps z1, z2 in s0, s1.
 struct Pass_Section
 {
     Pair c0, c1, c2, c3, c4;
+    Pair d0, d1, d2, d3, d4;
     Pair s0, s1, s2, s3;
 };
 
 // One section while a pass runs, held in locals so its state stays in registers. Each lane runs exactly
 // the arithmetic of the section's own pair loop, in the same order; the sections only take turns on every
-// sample instead of each running the whole block.
-template <bool DirectForm1> struct Pass_Runner
+// sample instead of each running the whole block. In a gliding pass every section steps its coefficients
+// before each sample, as the glide loops do; a settled section's step is zero and leaves them exact.
+template <bool DirectForm1, bool Glide> struct Pass_Runner
 {
-    const Pair c0, c1, c2, c3, c4;
+    Pair c0, c1, c2, c3, c4;
+    const Pair d0, d1, d2, d3, d4;
     Pair s0, s1, s2, s3;
 
     explicit Pass_Runner (const Pass_Section& s) noexcept
@@ -411,6 +424,11 @@ template <bool DirectForm1> struct Pass_Runner
         , c2 (s.c2)
         , c3 (s.c3)
         , c4 (s.c4)
+        , d0 (s.d0)
+        , d1 (s.d1)
+        , d2 (s.d2)
+        , d3 (s.d3)
+        , d4 (s.d4)
         , s0 (s.s0)
         , s1 (s.s1)
         , s2 (s.s2)
@@ -420,6 +438,14 @@ template <bool DirectForm1> struct Pass_Runner
 
     FAST_MATH_FILTER_INLINE Pair tick (Pair x) noexcept
     {
+        if constexpr (Glide)
+        {
+            c0 += d0;
+            c1 += d1;
+            c2 += d2;
+            c3 += d3;
+            c4 += d4;
+        }
         if constexpr (DirectForm1)
         {
             const Pair y = (c0 * x + c1 * s0 + c2 * s1 - c4 * s3) - c3 * s2;
@@ -440,6 +466,14 @@ template <bool DirectForm1> struct Pass_Runner
 
     void keep (Pass_Section& s) const noexcept
     {
+        if constexpr (Glide)
+        {
+            s.c0 = c0;
+            s.c1 = c1;
+            s.c2 = c2;
+            s.c3 = c3;
+            s.c4 = c4;
+        }
         s.s0 = s0;
         s.s1 = s1;
         s.s2 = s2;
@@ -447,13 +481,13 @@ template <bool DirectForm1> struct Pass_Runner
     }
 };
 
-template <unsigned Kinds, int N>
+template <unsigned Kinds, int N, bool Glide>
 FAST_MATH_FILTER_INLINE void runPass (Pass_Section* sections, double* left, double* right, int n) noexcept
 {
     static_assert (N >= 1 && N <= 3, "one to three sections a pass");
-    Pass_Runner<(Kinds & 1u) != 0> a (sections[0]);
-    Pass_Runner<(Kinds & 2u) != 0> b (sections[N > 1 ? 1 : 0]);
-    Pass_Runner<(Kinds & 4u) != 0> c (sections[N > 2 ? 2 : 0]);
+    Pass_Runner<(Kinds & 1u) != 0, Glide> a (sections[0]);
+    Pass_Runner<(Kinds & 2u) != 0, Glide> b (sections[N > 1 ? 1 : 0]);
+    Pass_Runner<(Kinds & 4u) != 0, Glide> c (sections[N > 2 ? 2 : 0]);
     for (int i = 0; i < n; ++i)
     {
         Pair x = a.tick (Stereo_Pair::load (left, right, i));
@@ -474,7 +508,11 @@ FAST_MATH_FILTER_INLINE void runPass (Pass_Section* sections, double* left, doub
 #define CASCADE_PASS(kinds, count)                                                                                     \
     STEREO_PAIR_CLONES void runPass_##count##_##kinds (Pass_Section* s, double* l, double* r, int n) noexcept          \
     {                                                                                                                  \
-        runPass<kinds, count> (s, l, r, n);                                                                            \
+        runPass<kinds, count, false> (s, l, r, n);                                                                     \
+    }                                                                                                                  \
+    STEREO_PAIR_CLONES void runGlidePass_##count##_##kinds (Pass_Section* s, double* l, double* r, int n) noexcept     \
+    {                                                                                                                  \
+        runPass<kinds, count, true> (s, l, r, n);                                                                      \
     }
 CASCADE_PASS (0, 1)
 CASCADE_PASS (1, 1)
@@ -497,6 +535,10 @@ const Pass_Function passOfOne[] = { runPass_1_0, runPass_1_1 };
 const Pass_Function passOfTwo[] = { runPass_2_0, runPass_2_1, runPass_2_2, runPass_2_3 };
 const Pass_Function passOfThree[]
     = { runPass_3_0, runPass_3_1, runPass_3_2, runPass_3_3, runPass_3_4, runPass_3_5, runPass_3_6, runPass_3_7 };
+const Pass_Function glidePassOfOne[] = { runGlidePass_1_0, runGlidePass_1_1 };
+const Pass_Function glidePassOfTwo[] = { runGlidePass_2_0, runGlidePass_2_1, runGlidePass_2_2, runGlidePass_2_3 };
+const Pass_Function glidePassOfThree[] = { runGlidePass_3_0, runGlidePass_3_1, runGlidePass_3_2, runGlidePass_3_3,
+                                           runGlidePass_3_4, runGlidePass_3_5, runGlidePass_3_6, runGlidePass_3_7 };
 
 // The two forms' own rules at block end (they differ for a NaN, which the direct form keeps).
 double flushedDirect (double v) noexcept
@@ -507,6 +549,48 @@ double flushedDirect (double v) noexcept
 double flushedTransposed (double v) noexcept
 {
     return std::abs (v) > flushThreshold ? v : 0.0;
+}
+
+Pair pairOf (const Biquad_Coefficients& l, const Biquad_Coefficients& r, double Biquad_Coefficients::*field) noexcept
+{
+    return Stereo_Pair::make (l.*field, r.*field);
+}
+
+// The coefficients a section's next sample starts from and their step (zero when settled).
+template <typename Section>
+void loadCoefficients (Pass_Section& s, const Section& l, const Section& r) noexcept
+{
+    const bool gliding = l.isGliding();
+    const auto& cL = gliding ? l.getCurrent() : l.getTargets();
+    const auto& cR = gliding ? r.getCurrent() : r.getTargets();
+    s.c0 = pairOf (cL, cR, &Biquad_Coefficients::b0);
+    s.c1 = pairOf (cL, cR, &Biquad_Coefficients::b1);
+    s.c2 = pairOf (cL, cR, &Biquad_Coefficients::b2);
+    s.c3 = pairOf (cL, cR, &Biquad_Coefficients::a1);
+    s.c4 = pairOf (cL, cR, &Biquad_Coefficients::a2);
+    const Biquad_Coefficients none { 0.0, 0.0, 0.0, 0.0, 0.0 };
+    const auto& dL = gliding ? l.getIncrement() : none;
+    const auto& dR = gliding ? r.getIncrement() : none;
+    s.d0 = pairOf (dL, dR, &Biquad_Coefficients::b0);
+    s.d1 = pairOf (dL, dR, &Biquad_Coefficients::b1);
+    s.d2 = pairOf (dL, dR, &Biquad_Coefficients::b2);
+    s.d3 = pairOf (dL, dR, &Biquad_Coefficients::a1);
+    s.d4 = pairOf (dL, dR, &Biquad_Coefficients::a2);
+}
+
+// Hands the coefficients a gliding pass reached back to the section.
+template <typename Section> void glideAdvanced (const Pass_Section& s, Section& l, Section& r, int samples) noexcept
+{
+    if (!l.isGliding())
+        return;
+    Biquad_Coefficients cL, cR;
+    Stereo_Pair::split (s.c0, cL.b0, cR.b0);
+    Stereo_Pair::split (s.c1, cL.b1, cR.b1);
+    Stereo_Pair::split (s.c2, cL.b2, cR.b2);
+    Stereo_Pair::split (s.c3, cL.a1, cR.a1);
+    Stereo_Pair::split (s.c4, cL.a2, cR.a2);
+    l.glideAdvanced (cL, samples);
+    r.glideAdvanced (cR, samples);
 }
 } // namespace
 
@@ -548,15 +632,7 @@ void All_EQ_Component::processCascade (All_EQ_Component* const* bands, int count
         {
             auto& s = sections[k];
             const auto* band = group[k];
-            const bool directForm1 = ((kinds >> k) & 1u) != 0;
-            const auto& tL = directForm1 ? band->orfanidisL.getTargets() : band->biquadL.biquad.getTargets();
-            const auto& tR = directForm1 ? band->orfanidisR.getTargets() : band->biquadR.biquad.getTargets();
-            s.c0 = Stereo_Pair::make (tL.b0, tR.b0);
-            s.c1 = Stereo_Pair::make (tL.b1, tR.b1);
-            s.c2 = Stereo_Pair::make (tL.b2, tR.b2);
-            s.c3 = Stereo_Pair::make (tL.a1, tR.a1);
-            s.c4 = Stereo_Pair::make (tL.a2, tR.a2);
-            if (directForm1)
+            if (((kinds >> k) & 1u) != 0)
             {
                 double x1L, x2L, y1L, y2L, x1R, x2R, y1R, y2R;
                 band->orfanidisL.getState (x1L, x2L, y1L, y2L);
@@ -576,14 +652,48 @@ void All_EQ_Component::processCascade (All_EQ_Component* const* bands, int count
             }
         }
 
+        // The block in stretches over which no glide ends: a glide's last sample closes a stretch, and the
+        // sections settled from there on run without steps.
         double* left = buffer.getWritePointer (0);
         double* right = buffer.getWritePointer (1);
-        if (size == 1)
-            passOfOne[kinds](sections, left, right, n);
-        else if (size == 2)
-            passOfTwo[kinds](sections, left, right, n);
-        else
-            passOfThree[kinds](sections, left, right, n);
+        for (int done = 0; done < n;)
+        {
+            int length = n - done;
+            bool glide = false;
+            for (int k = 0; k < size; ++k)
+            {
+                auto* band = group[k];
+                const bool directForm1 = ((kinds >> k) & 1u) != 0;
+                if (directForm1)
+                    loadCoefficients (sections[k], band->orfanidisL, band->orfanidisR);
+                else
+                    loadCoefficients (sections[k], band->biquadL.biquad, band->biquadR.biquad);
+                const bool gliding
+                    = directForm1 ? band->orfanidisL.isGliding() : band->biquadL.biquad.isGliding();
+                if (gliding)
+                {
+                    glide = true;
+                    length = std::min (length, directForm1 ? band->orfanidisL.glideSamplesLeft()
+                                                           : band->biquadL.biquad.glideSamplesLeft());
+                }
+            }
+
+            const auto* table = size == 1   ? (glide ? glidePassOfOne : passOfOne)
+                                : size == 2 ? (glide ? glidePassOfTwo : passOfTwo)
+                                            : (glide ? glidePassOfThree : passOfThree);
+            table[kinds](sections, left + done, right + done, length);
+
+            if (glide)
+                for (int k = 0; k < size; ++k)
+                {
+                    auto* band = group[k];
+                    if (((kinds >> k) & 1u) != 0)
+                        glideAdvanced (sections[k], band->orfanidisL, band->orfanidisR, length);
+                    else
+                        glideAdvanced (sections[k], band->biquadL.biquad, band->biquadR.biquad, length);
+                }
+            done += length;
+        }
 
         // Block end, as each section's own loop leaves it: the latest values flushed when tiny.
         for (int k = 0; k < size; ++k)
