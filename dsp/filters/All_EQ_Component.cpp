@@ -397,7 +397,8 @@ namespace
 {
 using Stereo_Pair::Pair;
 constexpr double flushThreshold = 9.99999993922529e-9;
-constexpr int maxPassSections = 3;
+constexpr int maxPassSections = 4; // two before a pair sharing a register, or three in pair registers
+constexpr int maxPairPassSections = 3;
 
 // One stereo section of a pass: its coefficients, their step per sample while gliding, and its state, left
 // in the low lane. Direct form I keeps x1, x2, y1, y2 in s0..s3; transposed form II keeps z1, z2 in s0, s1.
@@ -540,6 +541,263 @@ const Pass_Function glidePassOfTwo[] = { runGlidePass_2_0, runGlidePass_2_1, run
 const Pass_Function glidePassOfThree[] = { runGlidePass_3_0, runGlidePass_3_1, runGlidePass_3_2, runGlidePass_3_3,
                                            runGlidePass_3_4, runGlidePass_3_5, runGlidePass_3_6, runGlidePass_3_7 };
 
+#if FAST_MATH_FILTER_VECTORS
+// Two neighbouring sections of the same form in one four-lane register: the first one's left and right in
+// the low lanes, the second one's in the high lanes, one sample behind, so it takes the output the first one
+// gave on the step before. Every lane runs exactly the arithmetic of its section's own pair loop, in the same
+// order. A few sections may run before the two, two lanes each, in step with the first of them.
+// Vectors pass between inlined helpers only: the calling-convention note does not apply.
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+typedef double Duo __attribute__ ((vector_size (16)));
+using Fast_Math_Filter::Quad_Raw;
+
+FAST_MATH_FILTER_INLINE Duo duoOf (Pair p) noexcept
+{
+    double l, r;
+    Stereo_Pair::split (p, l, r);
+    return Duo { l, r };
+}
+
+FAST_MATH_FILTER_INLINE Pair pairOf (Duo d) noexcept
+{
+    return Stereo_Pair::make (d[0], d[1]);
+}
+
+FAST_MATH_FILTER_INLINE Quad_Raw quadOf (Duo low, Duo high) noexcept
+{
+    return Quad_Raw { low[0], low[1], high[0], high[1] };
+}
+
+FAST_MATH_FILTER_INLINE Duo lowOf (Quad_Raw q) noexcept
+{
+    return Duo { q[0], q[1] };
+}
+
+FAST_MATH_FILTER_INLINE Duo highOf (Quad_Raw q) noexcept
+{
+    return Duo { q[2], q[3] };
+}
+
+FAST_MATH_FILTER_INLINE Quad_Raw quadOf (Pair low, Pair high) noexcept
+{
+    return quadOf (duoOf (low), duoOf (high));
+}
+
+FAST_MATH_FILTER_INLINE void split (Quad_Raw q, Pair& low, Pair& high) noexcept
+{
+    low = pairOf (lowOf (q));
+    high = pairOf (highOf (q));
+}
+
+// The low lanes of a, the high lanes of b.
+FAST_MATH_FILTER_INLINE Quad_Raw lowThenHigh (Quad_Raw a, Quad_Raw b) noexcept
+{
+    return quadOf (lowOf (a), highOf (b));
+}
+
+// The same recursion as Pass_Runner on the compiler's vector types, two or four lanes.
+template <typename V, bool DirectForm1, bool Glide> struct Lane_Runner
+{
+    V c0, c1, c2, c3, c4;
+    V d0, d1, d2, d3, d4;
+    V s0, s1, s2, s3;
+
+    FAST_MATH_FILTER_INLINE V tick (V x) noexcept
+    {
+        if constexpr (Glide)
+        {
+            c0 += d0;
+            c1 += d1;
+            c2 += d2;
+            c3 += d3;
+            c4 += d4;
+        }
+        if constexpr (DirectForm1)
+        {
+            const V y = (c0 * x + c1 * s0 + c2 * s1 - c4 * s3) - c3 * s2;
+            s1 = s0;
+            s0 = x;
+            s3 = s2;
+            s2 = y;
+            return y;
+        }
+        else
+        {
+            const V y = c0 * x + s0;
+            s0 = s1 + c1 * x - c3 * y;
+            s1 = c2 * x - c4 * y;
+            return y;
+        }
+    }
+
+    // Lanes that took a step without a sample of their own take it back: the high ones (HighBack) or the
+    // low ones get their values from before the step again.
+    template <bool HighBack> FAST_MATH_FILTER_INLINE void takeBack (const Lane_Runner& before) noexcept
+    {
+        if constexpr (Glide)
+        {
+            c0 = keep<HighBack> (c0, before.c0);
+            c1 = keep<HighBack> (c1, before.c1);
+            c2 = keep<HighBack> (c2, before.c2);
+            c3 = keep<HighBack> (c3, before.c3);
+            c4 = keep<HighBack> (c4, before.c4);
+        }
+        s0 = keep<HighBack> (s0, before.s0);
+        s1 = keep<HighBack> (s1, before.s1);
+        s2 = keep<HighBack> (s2, before.s2);
+        s3 = keep<HighBack> (s3, before.s3);
+    }
+
+    template <bool HighBack> static FAST_MATH_FILTER_INLINE V keep (V now, V was) noexcept
+    {
+        return HighBack ? lowThenHigh (now, was) : lowThenHigh (was, now);
+    }
+};
+
+template <bool DirectForm1, bool Glide>
+FAST_MATH_FILTER_INLINE Lane_Runner<Duo, DirectForm1, Glide> duoRunner (const Pass_Section& s) noexcept
+{
+    return { duoOf (s.c0), duoOf (s.c1), duoOf (s.c2), duoOf (s.c3), duoOf (s.c4),
+             duoOf (s.d0), duoOf (s.d1), duoOf (s.d2), duoOf (s.d3), duoOf (s.d4),
+             duoOf (s.s0), duoOf (s.s1), duoOf (s.s2), duoOf (s.s3) };
+}
+
+template <bool DirectForm1, bool Glide>
+FAST_MATH_FILTER_INLINE void keepDuo (const Lane_Runner<Duo, DirectForm1, Glide>& r, Pass_Section& s) noexcept
+{
+    if constexpr (Glide)
+    {
+        s.c0 = pairOf (r.c0);
+        s.c1 = pairOf (r.c1);
+        s.c2 = pairOf (r.c2);
+        s.c3 = pairOf (r.c3);
+        s.c4 = pairOf (r.c4);
+    }
+    s.s0 = pairOf (r.s0);
+    s.s1 = pairOf (r.s1);
+    s.s2 = pairOf (r.s2);
+    s.s3 = pairOf (r.s3);
+}
+
+template <bool DirectForm1, bool Glide>
+FAST_MATH_FILTER_INLINE Lane_Runner<Quad_Raw, DirectForm1, Glide> quadRunner (const Pass_Section& a,
+                                                                              const Pass_Section& b) noexcept
+{
+    return { quadOf (a.c0, b.c0), quadOf (a.c1, b.c1), quadOf (a.c2, b.c2), quadOf (a.c3, b.c3),
+             quadOf (a.c4, b.c4), quadOf (a.d0, b.d0), quadOf (a.d1, b.d1), quadOf (a.d2, b.d2),
+             quadOf (a.d3, b.d3), quadOf (a.d4, b.d4), quadOf (a.s0, b.s0), quadOf (a.s1, b.s1),
+             quadOf (a.s2, b.s2), quadOf (a.s3, b.s3) };
+}
+
+template <bool DirectForm1, bool Glide>
+FAST_MATH_FILTER_INLINE void keepQuad (const Lane_Runner<Quad_Raw, DirectForm1, Glide>& r, Pass_Section& a,
+                                       Pass_Section& b) noexcept
+{
+    if constexpr (Glide)
+    {
+        split (r.c0, a.c0, b.c0);
+        split (r.c1, a.c1, b.c1);
+        split (r.c2, a.c2, b.c2);
+        split (r.c3, a.c3, b.c3);
+        split (r.c4, a.c4, b.c4);
+    }
+    split (r.s0, a.s0, b.s0);
+    split (r.s1, a.s1, b.s1);
+    split (r.s2, a.s2, b.s2);
+    split (r.s3, a.s3, b.s3);
+}
+
+// Sample i through the sections before the pair.
+template <int Singles, typename A, typename B>
+FAST_MATH_FILTER_INLINE Duo duoInput (A& a, B& b, const double* left, const double* right, int i) noexcept
+{
+    Duo x { left[i], right[i] };
+    if constexpr (Singles > 0)
+        x = a.tick (x);
+    if constexpr (Singles > 1)
+        x = b.tick (x);
+    return x;
+}
+
+// Up to two single sections (their forms in the bits of Kinds), then the two of the register (Duo_Form:
+// direct form I when true). The block needs at least one sample.
+template <unsigned Kinds, int Singles, bool DuoDirect, bool Glide>
+FAST_MATH_FILTER_INLINE void runDuoPass (Pass_Section* sections, double* left, double* right, int n) noexcept
+{
+    static_assert (Singles >= 0 && Singles <= 2, "up to two sections before the pair");
+    auto a = duoRunner<(Kinds & 1u) != 0, Glide> (sections[0]);
+    auto b = duoRunner<(Kinds & 2u) != 0, Glide> (sections[Singles > 1 ? 1 : 0]);
+    auto q = quadRunner<DuoDirect, Glide> (sections[Singles], sections[Singles + 1]);
+
+
+    // First sample: the second section has nothing yet; its lanes take the step back.
+    auto before = q;
+    Quad_Raw y = q.tick (quadOf (duoInput<Singles> (a, b, left, right, 0), Duo {}));
+    q.template takeBack<true> (before);
+    for (int i = 1; i < n; ++i)
+    {
+        y = q.tick (quadOf (duoInput<Singles> (a, b, left, right, i), lowOf (y)));
+        const Duo out = highOf (y);
+        left[i - 1] = out[0];
+        right[i - 1] = out[1];
+    }
+    // Last sample of the second section: now the first one has nothing and takes the step back.
+    before = q;
+    y = q.tick (quadOf (Duo {}, lowOf (y)));
+    q.template takeBack<false> (before);
+    const Duo out = highOf (y);
+    left[n - 1] = out[0];
+    right[n - 1] = out[1];
+
+    if constexpr (Singles > 0)
+        keepDuo (a, sections[0]);
+    if constexpr (Singles > 1)
+        keepDuo (b, sections[1]);
+    keepQuad (q, sections[Singles], sections[Singles + 1]);
+}
+#endif
+
+#if FAST_MATH_FILTER_VECTORS
+#define CASCADE_DUO(kinds, singles, form)                                                                              \
+    STEREO_PAIR_CLONES void runDuo_##singles##_##kinds##_##form (Pass_Section* s, double* l, double* r, int n) noexcept \
+    {                                                                                                                  \
+        runDuoPass<kinds, singles, form != 0, false> (s, l, r, n);                                                    \
+    }                                                                                                                  \
+    STEREO_PAIR_CLONES void runGlideDuo_##singles##_##kinds##_##form (Pass_Section* s, double* l, double* r,          \
+                                                                      int n) noexcept                                  \
+    {                                                                                                                  \
+        runDuoPass<kinds, singles, form != 0, true> (s, l, r, n);                                                     \
+    }
+#define CASCADE_DUOS(kinds, singles)                                                                                   \
+    CASCADE_DUO (kinds, singles, 0)                                                                                    \
+    CASCADE_DUO (kinds, singles, 1)
+CASCADE_DUOS (0, 0)
+CASCADE_DUOS (0, 1)
+CASCADE_DUOS (1, 1)
+CASCADE_DUOS (0, 2)
+CASCADE_DUOS (1, 2)
+CASCADE_DUOS (2, 2)
+CASCADE_DUOS (3, 2)
+#undef CASCADE_DUOS
+#undef CASCADE_DUO
+
+// By the sections before the pair (none; one of either form; two of the four combinations), then the pair's
+// form (transposed, direct).
+const Pass_Function duoPasses[7][2] = {
+    { runDuo_0_0_0, runDuo_0_0_1 }, { runDuo_1_0_0, runDuo_1_0_1 }, { runDuo_1_1_0, runDuo_1_1_1 },
+    { runDuo_2_0_0, runDuo_2_0_1 }, { runDuo_2_1_0, runDuo_2_1_1 }, { runDuo_2_2_0, runDuo_2_2_1 },
+    { runDuo_2_3_0, runDuo_2_3_1 },
+};
+const Pass_Function glideDuoPasses[7][2] = {
+    { runGlideDuo_0_0_0, runGlideDuo_0_0_1 }, { runGlideDuo_1_0_0, runGlideDuo_1_0_1 },
+    { runGlideDuo_1_1_0, runGlideDuo_1_1_1 }, { runGlideDuo_2_0_0, runGlideDuo_2_0_1 },
+    { runGlideDuo_2_1_0, runGlideDuo_2_1_1 }, { runGlideDuo_2_2_0, runGlideDuo_2_2_1 },
+    { runGlideDuo_2_3_0, runGlideDuo_2_3_1 },
+};
+#endif
+
 // The two forms' own rules at block end (they differ for a NaN, which the direct form keeps).
 double flushedDirect (double v) noexcept
 {
@@ -627,6 +885,20 @@ void All_EQ_Component::processCascade (All_EQ_Component* const* bands, int count
             continue;
         }
 
+        // Two neighbours of the same form share a register, behind at most two other sections; without
+        // such neighbours, up to three sections run in a pass.
+        int duoAt = -1;
+#if FAST_MATH_FILTER_VECTORS
+        for (int k = 0; k + 1 < size; ++k)
+            if (((kinds >> k) & 1u) == ((kinds >> (k + 1)) & 1u))
+            {
+                duoAt = k;
+                break;
+            }
+#endif
+        size = duoAt >= 0 ? duoAt + 2 : std::min (size, maxPairPassSections);
+        kinds &= (1u << size) - 1u;
+
         Pass_Section sections[maxPassSections];
         for (int k = 0; k < size; ++k)
         {
@@ -678,10 +950,21 @@ void All_EQ_Component::processCascade (All_EQ_Component* const* bands, int count
                 }
             }
 
-            const auto* table = size == 1   ? (glide ? glidePassOfOne : passOfOne)
-                                : size == 2 ? (glide ? glidePassOfTwo : passOfTwo)
-                                            : (glide ? glidePassOfThree : passOfThree);
-            table[kinds](sections, left + done, right + done, length);
+            if (duoAt >= 0)
+            {
+#if FAST_MATH_FILTER_VECTORS
+                const int before = duoAt == 0 ? 0 : duoAt == 1 ? 1 + (int) (kinds & 1u) : 3 + (int) (kinds & 3u);
+                const int form = (int) ((kinds >> duoAt) & 1u);
+                (glide ? glideDuoPasses : duoPasses)[before][form](sections, left + done, right + done, length);
+#endif
+            }
+            else
+            {
+                const auto* table = size == 1   ? (glide ? glidePassOfOne : passOfOne)
+                                    : size == 2 ? (glide ? glidePassOfTwo : passOfTwo)
+                                                : (glide ? glidePassOfThree : passOfThree);
+                table[kinds](sections, left + done, right + done, length);
+            }
 
             if (glide)
                 for (int k = 0; k < size; ++k)
