@@ -397,7 +397,7 @@ namespace
 {
 using Stereo_Pair::Pair;
 constexpr double flushThreshold = 9.99999993922529e-9;
-constexpr int maxPassSections = 4; // two before a pair sharing a register, or three in pair registers
+constexpr int maxPassSections = 3;
 constexpr int maxPairPassSections = 3;
 
 // One stereo section of a pass: its coefficients, their step per sample while gliding, and its state, left
@@ -543,8 +543,8 @@ const Pass_Function glidePassOfThree[] = { runGlidePass_3_0, runGlidePass_3_1, r
 
 #if FAST_MATH_FILTER_VECTORS
 // Two neighbouring sections of the same form in one four-lane register: the first one's left and right in
-// the low lanes, the second one's in the high lanes, one sample behind, so it takes the output the first one
-// gave on the step before. Every lane runs exactly the arithmetic of its section's own pair loop, in the same
+// the low lanes, the second one's in the high lanes, a few samples behind, so it takes the output the first
+// one gave a few steps before. Every lane runs exactly the arithmetic of its section's own pair loop, in the same
 // order. A few sections may run before the two, two lanes each, in step with the first of them.
 // Vectors pass between inlined helpers only: the calling-convention note does not apply.
 #if !defined(__clang__)
@@ -570,12 +570,12 @@ FAST_MATH_FILTER_INLINE Quad_Raw quadOf (Duo low, Duo high) noexcept
     return Quad_Raw { low[0], low[1], high[0], high[1] };
 }
 
-FAST_MATH_FILTER_INLINE Duo lowOf (Quad_Raw q) noexcept
+FAST_MATH_FILTER_INLINE Duo lowOf (const Quad_Raw& q) noexcept
 {
     return Duo { q[0], q[1] };
 }
 
-FAST_MATH_FILTER_INLINE Duo highOf (Quad_Raw q) noexcept
+FAST_MATH_FILTER_INLINE Duo highOf (const Quad_Raw& q) noexcept
 {
     return Duo { q[2], q[3] };
 }
@@ -585,14 +585,14 @@ FAST_MATH_FILTER_INLINE Quad_Raw quadOf (Pair low, Pair high) noexcept
     return quadOf (duoOf (low), duoOf (high));
 }
 
-FAST_MATH_FILTER_INLINE void split (Quad_Raw q, Pair& low, Pair& high) noexcept
+FAST_MATH_FILTER_INLINE void split (const Quad_Raw& q, Pair& low, Pair& high) noexcept
 {
     low = pairOf (lowOf (q));
     high = pairOf (highOf (q));
 }
 
 // The low lanes of a, the high lanes of b.
-FAST_MATH_FILTER_INLINE Quad_Raw lowThenHigh (Quad_Raw a, Quad_Raw b) noexcept
+FAST_MATH_FILTER_INLINE Quad_Raw lowThenHigh (const Quad_Raw& a, const Quad_Raw& b) noexcept
 {
     return quadOf (lowOf (a), highOf (b));
 }
@@ -604,7 +604,7 @@ template <typename V, bool DirectForm1, bool Glide> struct Lane_Runner
     V d0, d1, d2, d3, d4;
     V s0, s1, s2, s3;
 
-    FAST_MATH_FILTER_INLINE V tick (V x) noexcept
+    FAST_MATH_FILTER_INLINE V tick (const V& x) noexcept
     {
         if constexpr (Glide)
         {
@@ -650,7 +650,7 @@ template <typename V, bool DirectForm1, bool Glide> struct Lane_Runner
         s3 = keep<HighBack> (s3, before.s3);
     }
 
-    template <bool HighBack> static FAST_MATH_FILTER_INLINE V keep (V now, V was) noexcept
+    template <bool HighBack> static FAST_MATH_FILTER_INLINE V keep (const V& now, const V& was) noexcept
     {
         return HighBack ? lowThenHigh (now, was) : lowThenHigh (was, now);
     }
@@ -709,6 +709,17 @@ FAST_MATH_FILTER_INLINE void keepQuad (const Lane_Runner<Quad_Raw, DirectForm1, 
     split (r.s3, a.s3, b.s3);
 }
 
+// One step of the register pair, its output kept as the latest of the last Lag.
+template <int Lag, typename Runner>
+FAST_MATH_FILTER_INLINE Quad_Raw lagStep (Runner& runner, const Quad_Raw& x, Quad_Raw* history) noexcept
+{
+    const Quad_Raw y = runner.tick (x);
+    for (int k = Lag - 1; k > 0; --k)
+        history[k] = history[k - 1];
+    history[0] = y;
+    return y;
+}
+
 // Sample i through the sections before the pair.
 template <int Singles, typename A, typename B>
 FAST_MATH_FILTER_INLINE Duo duoInput (A& a, B& b, const double* left, const double* right, int i) noexcept
@@ -732,24 +743,46 @@ FAST_MATH_FILTER_INLINE void runDuoPass (Pass_Section* sections, double* left, d
     auto q = quadRunner<DuoDirect, Glide> (sections[Singles], sections[Singles + 1]);
 
 
-    // First sample: the second section has nothing yet; its lanes take the step back.
-    auto before = q;
-    Quad_Raw y = q.tick (quadOf (duoInput<Singles> (a, b, left, right, 0), Duo {}));
-    q.template takeBack<true> (before);
-    for (int i = 1; i < n; ++i)
+    // The second section runs Lag samples behind the first. Its input then comes from a step Lag steps back,
+    // so the chain from one step's outputs to the next step's runs through a section's whole sum only every
+    // Lag steps: the direct form, whose input term starts the sum, needs three to wait no longer than its
+    // own recursion does.
+    constexpr int Lag = DuoDirect ? 3 : 1;
+    Quad_Raw history[static_cast<std::size_t> (Lag)] = {}; // the last Lag steps' outputs, the latest first
+    int t = 0;
+    // The first Lag steps: the second section has nothing yet, and its lanes take each step back (as do the
+    // first section's once a block shorter than the lag runs out).
+    for (; t < Lag; ++t)
     {
-        y = q.tick (quadOf (duoInput<Singles> (a, b, left, right, i), lowOf (y)));
-        const Duo out = highOf (y);
-        left[i - 1] = out[0];
-        right[i - 1] = out[1];
+        const auto before = q;
+        const bool first = t < n;
+        const Duo earlier = lowOf (history[Lag - 1]);
+        lagStep<Lag> (q, quadOf (first ? duoInput<Singles> (a, b, left, right, t) : earlier, earlier), history);
+        if (first)
+            q.template takeBack<true> (before);
+        else
+            q = before;
     }
-    // Last sample of the second section: now the first one has nothing and takes the step back.
-    before = q;
-    y = q.tick (quadOf (Duo {}, lowOf (y)));
-    q.template takeBack<false> (before);
-    const Duo out = highOf (y);
-    left[n - 1] = out[0];
-    right[n - 1] = out[1];
+    for (; t < n; ++t)
+    {
+        const Quad_Raw y
+            = lagStep<Lag> (q, quadOf (duoInput<Singles> (a, b, left, right, t), lowOf (history[Lag - 1])), history);
+        const Duo out = highOf (y);
+        left[t - Lag] = out[0];
+        right[t - Lag] = out[1];
+    }
+    // The second section's last Lag samples: now the first one has nothing and takes each step back.
+    for (t = std::max (t, Lag); t < n + Lag; ++t)
+    {
+        const auto before = q;
+        // Lanes that take their step back may take any input: the one the second section takes.
+        const Duo earlier = lowOf (history[Lag - 1]);
+        const Quad_Raw y = lagStep<Lag> (q, quadOf (earlier, earlier), history);
+        q.template takeBack<false> (before);
+        const Duo out = highOf (y);
+        left[t - Lag] = out[0];
+        right[t - Lag] = out[1];
+    }
 
     if constexpr (Singles > 0)
         keepDuo (a, sections[0]);
@@ -760,42 +793,22 @@ FAST_MATH_FILTER_INLINE void runDuoPass (Pass_Section* sections, double* left, d
 #endif
 
 #if FAST_MATH_FILTER_VECTORS
-#define CASCADE_DUO(kinds, singles, form)                                                                              \
-    STEREO_PAIR_CLONES void runDuo_##singles##_##kinds##_##form (Pass_Section* s, double* l, double* r, int n) noexcept \
+#define CASCADE_DUO(form)                                                                                              \
+    STEREO_PAIR_CLONES void runDuo_##form (Pass_Section* s, double* l, double* r, int n) noexcept                      \
     {                                                                                                                  \
-        runDuoPass<kinds, singles, form != 0, false> (s, l, r, n);                                                    \
+        runDuoPass<0, 0, form != 0, false> (s, l, r, n);                                                              \
     }                                                                                                                  \
-    STEREO_PAIR_CLONES void runGlideDuo_##singles##_##kinds##_##form (Pass_Section* s, double* l, double* r,          \
-                                                                      int n) noexcept                                  \
+    STEREO_PAIR_CLONES void runGlideDuo_##form (Pass_Section* s, double* l, double* r, int n) noexcept                 \
     {                                                                                                                  \
-        runDuoPass<kinds, singles, form != 0, true> (s, l, r, n);                                                     \
+        runDuoPass<0, 0, form != 0, true> (s, l, r, n);                                                               \
     }
-#define CASCADE_DUOS(kinds, singles)                                                                                   \
-    CASCADE_DUO (kinds, singles, 0)                                                                                    \
-    CASCADE_DUO (kinds, singles, 1)
-CASCADE_DUOS (0, 0)
-CASCADE_DUOS (0, 1)
-CASCADE_DUOS (1, 1)
-CASCADE_DUOS (0, 2)
-CASCADE_DUOS (1, 2)
-CASCADE_DUOS (2, 2)
-CASCADE_DUOS (3, 2)
-#undef CASCADE_DUOS
+CASCADE_DUO (0)
+CASCADE_DUO (1)
 #undef CASCADE_DUO
 
-// By the sections before the pair (none; one of either form; two of the four combinations), then the pair's
-// form (transposed, direct).
-const Pass_Function duoPasses[7][2] = {
-    { runDuo_0_0_0, runDuo_0_0_1 }, { runDuo_1_0_0, runDuo_1_0_1 }, { runDuo_1_1_0, runDuo_1_1_1 },
-    { runDuo_2_0_0, runDuo_2_0_1 }, { runDuo_2_1_0, runDuo_2_1_1 }, { runDuo_2_2_0, runDuo_2_2_1 },
-    { runDuo_2_3_0, runDuo_2_3_1 },
-};
-const Pass_Function glideDuoPasses[7][2] = {
-    { runGlideDuo_0_0_0, runGlideDuo_0_0_1 }, { runGlideDuo_1_0_0, runGlideDuo_1_0_1 },
-    { runGlideDuo_1_1_0, runGlideDuo_1_1_1 }, { runGlideDuo_2_0_0, runGlideDuo_2_0_1 },
-    { runGlideDuo_2_1_0, runGlideDuo_2_1_1 }, { runGlideDuo_2_2_0, runGlideDuo_2_2_1 },
-    { runGlideDuo_2_3_0, runGlideDuo_2_3_1 },
-};
+// By the pair's form (transposed, direct).
+const Pass_Function duoPasses[2] = { runDuo_0, runDuo_1 };
+const Pass_Function glideDuoPasses[2] = { runGlideDuo_0, runGlideDuo_1 };
 #endif
 
 // The two forms' own rules at block end (they differ for a NaN, which the direct form keeps).
@@ -885,18 +898,15 @@ void All_EQ_Component::processCascade (All_EQ_Component* const* bands, int count
             continue;
         }
 
-        // Two neighbours of the same form share a register, behind at most two other sections; without
-        // such neighbours, up to three sections run in a pass.
+        // Two sections of the same form that start a group share a register in a pass of their own (with
+        // other sections in the same pass the registers run out, and the state waits on memory); otherwise
+        // up to three sections run in a pass.
         int duoAt = -1;
 #if FAST_MATH_FILTER_VECTORS
-        for (int k = 0; k + 1 < size; ++k)
-            if (((kinds >> k) & 1u) == ((kinds >> (k + 1)) & 1u))
-            {
-                duoAt = k;
-                break;
-            }
+        if (size >= 2 && (kinds & 1u) == ((kinds >> 1) & 1u))
+            duoAt = 0;
 #endif
-        size = duoAt >= 0 ? duoAt + 2 : std::min (size, maxPairPassSections);
+        size = duoAt >= 0 ? 2 : std::min (size, maxPairPassSections);
         kinds &= (1u << size) - 1u;
 
         Pass_Section sections[maxPassSections];
@@ -953,9 +963,7 @@ void All_EQ_Component::processCascade (All_EQ_Component* const* bands, int count
             if (duoAt >= 0)
             {
 #if FAST_MATH_FILTER_VECTORS
-                const int before = duoAt == 0 ? 0 : duoAt == 1 ? 1 + (int) (kinds & 1u) : 3 + (int) (kinds & 3u);
-                const int form = (int) ((kinds >> duoAt) & 1u);
-                (glide ? glideDuoPasses : duoPasses)[before][form](sections, left + done, right + done, length);
+                (glide ? glideDuoPasses : duoPasses)[kinds & 1u](sections, left + done, right + done, length);
 #endif
             }
             else

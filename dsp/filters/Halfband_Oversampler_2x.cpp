@@ -155,8 +155,9 @@ FAST_MATH_FILTER_INLINE void fromPathPairs (const Path_Pair_State& p, Pair_Filte
 // the delayed path's in `delayed`.
 template <std::size_t Direct, std::size_t Delayed>
 FAST_MATH_FILTER_INLINE void bothPaths (const Quad_Raw* coefficients, Quad_Raw* state, Duo extraCoefficient,
-                                        Duo& extraState, Quad_Raw x, Duo& direct, Duo& delayed) noexcept
+                                        Duo& extraState, const Quad_Raw& input, Duo& direct, Duo& delayed) noexcept
 {
+    Quad_Raw x = input;
     for (std::size_t k = 0; k < Delayed; ++k)
     {
         const Quad_Raw output = coefficients[k] * x + state[k];

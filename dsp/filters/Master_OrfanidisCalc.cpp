@@ -1,6 +1,5 @@
 #include "dsp/filters/Master_OrfanidisCalc.h"
 #include "dsp/util/Decibels.h"
-#include "dsp/util/Fast_Math_Filter.h"
 #include "dsp/util/Stereo_Pair.h"
 
 #include <algorithm>
@@ -15,33 +14,6 @@ constexpr double flushThreshold = 9.99999993922529e-9;
 double safeSqrt (double v)
 {
     return std::sqrt (v > 0.0 ? v : 0.0);
-}
-
-// In place, the input terms of every output: b0 x[i] + b1 x[i-1] + b2 x[i-2], summed in the recursion's own
-// order, so the recursion left after it gives the samples the whole sum would. From the end backwards, so
-// each sample is read before its own term overwrites it; x1 and x2 are the inputs before the block.
-FAST_MATH_FILTER_INLINE void inputTerms (double* x, int count, double b0, double b1, double b2, double x1,
-                                         double x2) noexcept
-{
-    int i = count;
-#if FAST_MATH_FILTER_VECTORS
-    using namespace Fast_Math_Filter;
-    const Quad q0 = splat (b0), q1 = splat (b1), q2 = splat (b2);
-    for (; i >= 6; i -= 4)
-    {
-        const Quad t = (q0 * load (x + i - 4) + q1 * load (x + i - 5)) + q2 * load (x + i - 6);
-        store (t, x + i - 4);
-    }
-#endif
-    for (; i > 2; --i)
-        x[i - 1] = (b0 * x[i - 1] + b1 * x[i - 2]) + b2 * x[i - 3];
-    if (i == 2)
-    {
-        x[1] = (b0 * x[1] + b1 * x[0]) + b2 * x1;
-        --i;
-    }
-    if (i == 1)
-        x[0] = (b0 * x[0] + b1 * x1) + b2 * x2;
 }
 } // namespace
 
@@ -243,27 +215,6 @@ STEREO_PAIR_CLONES void Master_OrfanidisCalc::processPair (Master_OrfanidisCalc&
         }
         a.glidePosition = startPosition + count;
         b.glidePosition = startPosition + count;
-    }
-
-    // Settled over the whole block without an input offset: the input terms first, four samples of a channel
-    // at a time, then a recursion that only adds the two output terms.
-    if (i == 0 && count >= 2 && !a.inputOffsetOn && !b.inputOffsetOn)
-    {
-        double ax1, bx1, ax2, bx2;
-        Stereo_Pair::split (x1, ax1, bx1);
-        Stereo_Pair::split (x2, ax2, bx2);
-        x1 = Stereo_Pair::make (samplesA[count - 1], samplesB[count - 1]);
-        x2 = Stereo_Pair::make (samplesA[count - 2], samplesB[count - 2]);
-        inputTerms (samplesA, count, a.target.b0, a.target.b1, a.target.b2, ax1, ax2);
-        inputTerms (samplesB, count, b.target.b0, b.target.b1, b.target.b2, bx1, bx2);
-        const Pair c3 = Stereo_Pair::make (a.target.a1, b.target.a1), c4 = Stereo_Pair::make (a.target.a2, b.target.a2);
-        for (; i < count; ++i)
-        {
-            const Pair y = (Stereo_Pair::load (samplesA, samplesB, i) - c4 * y2) - c3 * y1;
-            y2 = y1;
-            y1 = y;
-            Stereo_Pair::store (y, samplesA, samplesB, i);
-        }
     }
 
     const Pair c0 = Stereo_Pair::make (a.target.b0, b.target.b0), c1 = Stereo_Pair::make (a.target.b1, b.target.b1),

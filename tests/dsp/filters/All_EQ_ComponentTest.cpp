@@ -320,6 +320,7 @@ TEST (All_EQ_Component, CascadeGivesTheSamplesOfOneBandAfterTheOther)
         { Band_Type::parametricPeak, 0, 300.0f, 0.6f, -1.0f }, { Band_Type::orfanidisPeak, 1, 900.0f, 0.5f, 2.5f },
         { Band_Type::orfanidisPeak, 0, 80.0f, 0.5f, 2.0f },    { Band_Type::orfanidisPeak, 0, 3000.0f, 0.7f, -2.0f },
         { Band_Type::lowShelf, 0, 200.0f, 0.7f, 3.0f },        { Band_Type::highShelf, 0, 6000.0f, 0.7f, -3.0f },
+        { Band_Type::orfanidisPeak, 0, 1500.0f, 0.9f, 1.5f },  { Band_Type::orfanidisPeak, 0, 7000.0f, 0.6f, -1.0f },
     };
     constexpr int count = (int) std::size (cases);
     const auto bitsEqual = [] (double a, double b) { return std::memcmp (&a, &b, sizeof a) == 0; };
@@ -348,7 +349,7 @@ TEST (All_EQ_Component, CascadeGivesTheSamplesOfOneBandAfterTheOther)
                 // A gain move halfway: those sections glide again while their neighbours stay settled.
                 if (block == 6)
                     for (auto* band : { &cascaded[3], &single[3], &cascaded[4], &single[4], &cascaded[11], &single[11],
-                                        &cascaded[12], &single[12] })
+                                        &cascaded[12], &single[12], &cascaded[14], &single[14] })
                     {
                         band->gain += 1.5f;
                         band->update_Gain();
