@@ -18,7 +18,9 @@
 #include "dsp/flavor/Analog_Flavor.h"
 #include "dsp/stereo/Cx_Imager.h"
 #include "dsp/util/CrossFade.h"
+#include "dsp/util/Fast_Math_Filter.h"
 #include "dsp/util/SimpleDelay.h"
+#include "dsp/util/Stereo_Pair.h"
 
 namespace
 {
@@ -29,17 +31,52 @@ juce::Random& blockRandom()
     return Juce_Compat::threadRandom();
 }
 
+// One channel converted; plain functions, so the conversions get the AVX clones too (four at a time).
+template <typename From, typename To> void convertSamples (const From* in, To* out, int length) noexcept
+{
+    for (int i = 0; i < length; ++i)
+        out[i] = static_cast<To> (in[i]);
+}
+
+STEREO_PAIR_CLONES void convert (const float* in, double* out, int length) noexcept
+{
+    convertSamples (in, out, length);
+}
+
+STEREO_PAIR_CLONES void convert (const double* in, float* out, int length) noexcept
+{
+    convertSamples (in, out, length);
+}
+
 // Copies (and converts) samples between a host block and the double-precision work block.
 template <typename From, typename To>
 void copySamples (const juce::AudioBuffer<From>& from, int fromOffset, juce::AudioBuffer<To>& to, int toOffset,
                   int channels, int length)
 {
     for (int c = 0; c < channels; ++c)
+        convert (from.getReadPointer (c, fromOffset), to.getWritePointer (c, toOffset), length);
+}
+
+// The input's soft clip in place: y = 0.5 x limited to +-1.2, then 2 (y - k y y). Four samples at a time
+// where the vector types are there, each lane with the scalar loop's operations in its order.
+STEREO_PAIR_CLONES void softClip (double* x, int n, double k) noexcept
+{
+    int i = 0;
+#if FAST_MATH_FILTER_VECTORS
+    using namespace Fast_Math_Filter;
+    const Quad half = splat (0.5), two = splat (2.0), low = splat (-1.2), high = splat (1.2), kq = splat (k);
+    for (; i + 3 < n; i += 4)
     {
-        const auto* in = from.getReadPointer (c, fromOffset);
-        auto* out = to.getWritePointer (c, toOffset);
-        for (int i = 0; i < length; ++i)
-            out[i] = static_cast<To> (in[i]);
+        const Quad v = half * load (x + i);
+        // juce::jlimit's choice: the lower limit below it, else the upper one above it, else the value.
+        const Quad y = select (lessThan (v, low), low, select (lessThan (high, v), high, v));
+        store (two * (y - kq * y * y), x + i);
+    }
+#endif
+    for (; i < n; ++i)
+    {
+        const auto y = juce::jlimit (-1.2, 1.2, 0.5 * x[i]);
+        x[i] = 2.0 * (y - k * y * y);
     }
 }
 
@@ -201,14 +238,7 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
     {
         const auto k = softClipConditionAmount + softClipModelAmount + driftValues[0];
         for (int c = 0; c < channels; ++c)
-        {
-            auto* x = workBuffer.getWritePointer (c);
-            for (int i = 0; i < n; ++i)
-            {
-                const auto y = juce::jlimit (-1.2, 1.2, 0.5 * x[i]);
-                x[i] = 2.0 * (y - k * y * y);
-            }
-        }
+            softClip (workBuffer.getWritePointer (c), n, k);
     }
 
     // Input meters (the host's bypass feeds the meters itself)

@@ -345,8 +345,8 @@ STEREO_PAIR_CLONES void Cx_Preamp::processBlock (juce::AudioBuffer<double>& buff
     toneLow.update_Gain();
     toneHigh.gain = static_cast<float> (toneHighGainDb);
     toneHigh.update_Gain();
-    toneLow.processAudio (buffer);
-    toneHigh.processAudio (buffer);
+    All_EQ_Component* const tone[] = { &toneLow, &toneHigh };
+    All_EQ_Component::processCascade (tone, 2, buffer);
 
     stage1.processAudio_Post (buffer, dry);
 

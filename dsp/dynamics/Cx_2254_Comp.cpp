@@ -356,8 +356,8 @@ void Cx_2254_Comp::processAudio (juce::AudioBuffer<double>& block)
         eqLow->update_Gain();
         eqHigh->gain = eqHighGain;
         eqHigh->update_Gain();
-        eqLow->processAudio (chunk);
-        eqHigh->processAudio (chunk);
+        All_EQ_Component* const colour[] = { eqLow.get(), eqHigh.get() };
+        All_EQ_Component::processCascade (colour, 2, chunk);
 
         const bool encode = channels == 2 && midSide;
         if (encode)

@@ -373,13 +373,23 @@ int All_EQ_Component::cascadeKind (const juce::AudioBuffer<double>& buffer) cons
 {
     if (numChannels != 2 || buffer.getNumChannels() < 2 || selectsJuceIIR())
         return 0;
+    // A glide joins a pass only when both channels stand at the same place in it, as the pair loops need.
     if (bandType == Band_Type::orfanidisPeak && variant == 0)
-        return orfanidisL.isGliding() || orfanidisR.isGliding() || orfanidisL.hasInputOffset()
-                       || orfanidisR.hasInputOffset()
-                   ? 0
-                   : 1;
+    {
+        if (orfanidisL.hasInputOffset() || orfanidisR.hasInputOffset()
+            || orfanidisL.isGliding() != orfanidisR.isGliding()
+            || (orfanidisL.isGliding() && orfanidisL.getGlidePosition() != orfanidisR.getGlidePosition()))
+            return 0;
+        return 1;
+    }
     if (runsBiquadPair())
-        return biquadL.biquad.isGliding() || biquadR.biquad.isGliding() ? 0 : 2;
+    {
+        const auto& bL = biquadL.biquad;
+        const auto& bR = biquadR.biquad;
+        if (bL.isGliding() != bR.isGliding() || (bL.isGliding() && bL.getGlidePosition() != bR.getGlidePosition()))
+            return 0;
+        return 2;
+    }
     return 0;
 }
 
@@ -388,21 +398,25 @@ namespace
 using Stereo_Pair::Pair;
 constexpr double flushThreshold = 9.99999993922529e-9;
 constexpr int maxPassSections = 3;
+constexpr int maxPairPassSections = 3;
 
-// One settled stereo section of a pass: its coefficients and state, left in the low lane.
-// Direct form I keeps x1, x2, y1, y2 in s0..s3; transposed form II keeps z1, z2 in s0, s1.
+// One stereo section of a pass: its coefficients, their step per sample while gliding, and its state, left
+// in the low lane. Direct form I keeps x1, x2, y1, y2 in s0..s3; transposed form II keeps z1, z2 in s0, s1.
 struct Pass_Section
 {
     Pair c0, c1, c2, c3, c4;
+    Pair d0, d1, d2, d3, d4;
     Pair s0, s1, s2, s3;
 };
 
 // One section while a pass runs, held in locals so its state stays in registers. Each lane runs exactly
 // the arithmetic of the section's own pair loop, in the same order; the sections only take turns on every
-// sample instead of each running the whole block.
-template <bool DirectForm1> struct Pass_Runner
+// sample instead of each running the whole block. In a gliding pass every section steps its coefficients
+// before each sample, as the glide loops do; a settled section's step is zero and leaves them exact.
+template <bool DirectForm1, bool Glide> struct Pass_Runner
 {
-    const Pair c0, c1, c2, c3, c4;
+    Pair c0, c1, c2, c3, c4;
+    const Pair d0, d1, d2, d3, d4;
     Pair s0, s1, s2, s3;
 
     explicit Pass_Runner (const Pass_Section& s) noexcept
@@ -411,6 +425,11 @@ template <bool DirectForm1> struct Pass_Runner
         , c2 (s.c2)
         , c3 (s.c3)
         , c4 (s.c4)
+        , d0 (s.d0)
+        , d1 (s.d1)
+        , d2 (s.d2)
+        , d3 (s.d3)
+        , d4 (s.d4)
         , s0 (s.s0)
         , s1 (s.s1)
         , s2 (s.s2)
@@ -420,6 +439,14 @@ template <bool DirectForm1> struct Pass_Runner
 
     FAST_MATH_FILTER_INLINE Pair tick (Pair x) noexcept
     {
+        if constexpr (Glide)
+        {
+            c0 += d0;
+            c1 += d1;
+            c2 += d2;
+            c3 += d3;
+            c4 += d4;
+        }
         if constexpr (DirectForm1)
         {
             const Pair y = (c0 * x + c1 * s0 + c2 * s1 - c4 * s3) - c3 * s2;
@@ -440,6 +467,14 @@ template <bool DirectForm1> struct Pass_Runner
 
     void keep (Pass_Section& s) const noexcept
     {
+        if constexpr (Glide)
+        {
+            s.c0 = c0;
+            s.c1 = c1;
+            s.c2 = c2;
+            s.c3 = c3;
+            s.c4 = c4;
+        }
         s.s0 = s0;
         s.s1 = s1;
         s.s2 = s2;
@@ -447,13 +482,13 @@ template <bool DirectForm1> struct Pass_Runner
     }
 };
 
-template <unsigned Kinds, int N>
+template <unsigned Kinds, int N, bool Glide>
 FAST_MATH_FILTER_INLINE void runPass (Pass_Section* sections, double* left, double* right, int n) noexcept
 {
     static_assert (N >= 1 && N <= 3, "one to three sections a pass");
-    Pass_Runner<(Kinds & 1u) != 0> a (sections[0]);
-    Pass_Runner<(Kinds & 2u) != 0> b (sections[N > 1 ? 1 : 0]);
-    Pass_Runner<(Kinds & 4u) != 0> c (sections[N > 2 ? 2 : 0]);
+    Pass_Runner<(Kinds & 1u) != 0, Glide> a (sections[0]);
+    Pass_Runner<(Kinds & 2u) != 0, Glide> b (sections[N > 1 ? 1 : 0]);
+    Pass_Runner<(Kinds & 4u) != 0, Glide> c (sections[N > 2 ? 2 : 0]);
     for (int i = 0; i < n; ++i)
     {
         Pair x = a.tick (Stereo_Pair::load (left, right, i));
@@ -474,7 +509,11 @@ FAST_MATH_FILTER_INLINE void runPass (Pass_Section* sections, double* left, doub
 #define CASCADE_PASS(kinds, count)                                                                                     \
     STEREO_PAIR_CLONES void runPass_##count##_##kinds (Pass_Section* s, double* l, double* r, int n) noexcept          \
     {                                                                                                                  \
-        runPass<kinds, count> (s, l, r, n);                                                                            \
+        runPass<kinds, count, false> (s, l, r, n);                                                                     \
+    }                                                                                                                  \
+    STEREO_PAIR_CLONES void runGlidePass_##count##_##kinds (Pass_Section* s, double* l, double* r, int n) noexcept     \
+    {                                                                                                                  \
+        runPass<kinds, count, true> (s, l, r, n);                                                                      \
     }
 CASCADE_PASS (0, 1)
 CASCADE_PASS (1, 1)
@@ -497,6 +536,280 @@ const Pass_Function passOfOne[] = { runPass_1_0, runPass_1_1 };
 const Pass_Function passOfTwo[] = { runPass_2_0, runPass_2_1, runPass_2_2, runPass_2_3 };
 const Pass_Function passOfThree[]
     = { runPass_3_0, runPass_3_1, runPass_3_2, runPass_3_3, runPass_3_4, runPass_3_5, runPass_3_6, runPass_3_7 };
+const Pass_Function glidePassOfOne[] = { runGlidePass_1_0, runGlidePass_1_1 };
+const Pass_Function glidePassOfTwo[] = { runGlidePass_2_0, runGlidePass_2_1, runGlidePass_2_2, runGlidePass_2_3 };
+const Pass_Function glidePassOfThree[] = { runGlidePass_3_0, runGlidePass_3_1, runGlidePass_3_2, runGlidePass_3_3,
+                                           runGlidePass_3_4, runGlidePass_3_5, runGlidePass_3_6, runGlidePass_3_7 };
+
+#if FAST_MATH_FILTER_VECTORS
+// Two neighbouring sections of the same form in one four-lane register: the first one's left and right in
+// the low lanes, the second one's in the high lanes, a few samples behind, so it takes the output the first
+// one gave a few steps before. Every lane runs exactly the arithmetic of its section's own pair loop, in the same
+// order. A few sections may run before the two, two lanes each, in step with the first of them.
+// Vectors pass between inlined helpers only: the calling-convention note does not apply.
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+typedef double Duo __attribute__ ((vector_size (16)));
+using Fast_Math_Filter::Quad_Raw;
+
+FAST_MATH_FILTER_INLINE Duo duoOf (Pair p) noexcept
+{
+    double l, r;
+    Stereo_Pair::split (p, l, r);
+    return Duo { l, r };
+}
+
+FAST_MATH_FILTER_INLINE Pair pairOf (Duo d) noexcept
+{
+    return Stereo_Pair::make (d[0], d[1]);
+}
+
+FAST_MATH_FILTER_INLINE Quad_Raw quadOf (Duo low, Duo high) noexcept
+{
+    return Quad_Raw { low[0], low[1], high[0], high[1] };
+}
+
+FAST_MATH_FILTER_INLINE Duo lowOf (const Quad_Raw& q) noexcept
+{
+    return Duo { q[0], q[1] };
+}
+
+FAST_MATH_FILTER_INLINE Duo highOf (const Quad_Raw& q) noexcept
+{
+    return Duo { q[2], q[3] };
+}
+
+FAST_MATH_FILTER_INLINE Quad_Raw quadOf (Pair low, Pair high) noexcept
+{
+    return quadOf (duoOf (low), duoOf (high));
+}
+
+FAST_MATH_FILTER_INLINE void split (const Quad_Raw& q, Pair& low, Pair& high) noexcept
+{
+    low = pairOf (lowOf (q));
+    high = pairOf (highOf (q));
+}
+
+// The low lanes of a, the high lanes of b.
+FAST_MATH_FILTER_INLINE Quad_Raw lowThenHigh (const Quad_Raw& a, const Quad_Raw& b) noexcept
+{
+    return quadOf (lowOf (a), highOf (b));
+}
+
+// The same recursion as Pass_Runner on the compiler's vector types, two or four lanes.
+template <typename V, bool DirectForm1, bool Glide> struct Lane_Runner
+{
+    V c0, c1, c2, c3, c4;
+    V d0, d1, d2, d3, d4;
+    V s0, s1, s2, s3;
+
+    FAST_MATH_FILTER_INLINE V tick (const V& x) noexcept
+    {
+        if constexpr (Glide)
+        {
+            c0 += d0;
+            c1 += d1;
+            c2 += d2;
+            c3 += d3;
+            c4 += d4;
+        }
+        if constexpr (DirectForm1)
+        {
+            const V y = (c0 * x + c1 * s0 + c2 * s1 - c4 * s3) - c3 * s2;
+            s1 = s0;
+            s0 = x;
+            s3 = s2;
+            s2 = y;
+            return y;
+        }
+        else
+        {
+            const V y = c0 * x + s0;
+            s0 = s1 + c1 * x - c3 * y;
+            s1 = c2 * x - c4 * y;
+            return y;
+        }
+    }
+
+    // Lanes that took a step without a sample of their own take it back: the high ones (HighBack) or the
+    // low ones get their values from before the step again.
+    template <bool HighBack> FAST_MATH_FILTER_INLINE void takeBack (const Lane_Runner& before) noexcept
+    {
+        if constexpr (Glide)
+        {
+            c0 = keep<HighBack> (c0, before.c0);
+            c1 = keep<HighBack> (c1, before.c1);
+            c2 = keep<HighBack> (c2, before.c2);
+            c3 = keep<HighBack> (c3, before.c3);
+            c4 = keep<HighBack> (c4, before.c4);
+        }
+        s0 = keep<HighBack> (s0, before.s0);
+        s1 = keep<HighBack> (s1, before.s1);
+        s2 = keep<HighBack> (s2, before.s2);
+        s3 = keep<HighBack> (s3, before.s3);
+    }
+
+    template <bool HighBack> static FAST_MATH_FILTER_INLINE V keep (const V& now, const V& was) noexcept
+    {
+        return HighBack ? lowThenHigh (now, was) : lowThenHigh (was, now);
+    }
+};
+
+template <bool DirectForm1, bool Glide>
+FAST_MATH_FILTER_INLINE Lane_Runner<Duo, DirectForm1, Glide> duoRunner (const Pass_Section& s) noexcept
+{
+    return { duoOf (s.c0), duoOf (s.c1), duoOf (s.c2), duoOf (s.c3), duoOf (s.c4),
+             duoOf (s.d0), duoOf (s.d1), duoOf (s.d2), duoOf (s.d3), duoOf (s.d4),
+             duoOf (s.s0), duoOf (s.s1), duoOf (s.s2), duoOf (s.s3) };
+}
+
+template <bool DirectForm1, bool Glide>
+FAST_MATH_FILTER_INLINE void keepDuo (const Lane_Runner<Duo, DirectForm1, Glide>& r, Pass_Section& s) noexcept
+{
+    if constexpr (Glide)
+    {
+        s.c0 = pairOf (r.c0);
+        s.c1 = pairOf (r.c1);
+        s.c2 = pairOf (r.c2);
+        s.c3 = pairOf (r.c3);
+        s.c4 = pairOf (r.c4);
+    }
+    s.s0 = pairOf (r.s0);
+    s.s1 = pairOf (r.s1);
+    s.s2 = pairOf (r.s2);
+    s.s3 = pairOf (r.s3);
+}
+
+template <bool DirectForm1, bool Glide>
+FAST_MATH_FILTER_INLINE Lane_Runner<Quad_Raw, DirectForm1, Glide> quadRunner (const Pass_Section& a,
+                                                                              const Pass_Section& b) noexcept
+{
+    return { quadOf (a.c0, b.c0), quadOf (a.c1, b.c1), quadOf (a.c2, b.c2), quadOf (a.c3, b.c3),
+             quadOf (a.c4, b.c4), quadOf (a.d0, b.d0), quadOf (a.d1, b.d1), quadOf (a.d2, b.d2),
+             quadOf (a.d3, b.d3), quadOf (a.d4, b.d4), quadOf (a.s0, b.s0), quadOf (a.s1, b.s1),
+             quadOf (a.s2, b.s2), quadOf (a.s3, b.s3) };
+}
+
+template <bool DirectForm1, bool Glide>
+FAST_MATH_FILTER_INLINE void keepQuad (const Lane_Runner<Quad_Raw, DirectForm1, Glide>& r, Pass_Section& a,
+                                       Pass_Section& b) noexcept
+{
+    if constexpr (Glide)
+    {
+        split (r.c0, a.c0, b.c0);
+        split (r.c1, a.c1, b.c1);
+        split (r.c2, a.c2, b.c2);
+        split (r.c3, a.c3, b.c3);
+        split (r.c4, a.c4, b.c4);
+    }
+    split (r.s0, a.s0, b.s0);
+    split (r.s1, a.s1, b.s1);
+    split (r.s2, a.s2, b.s2);
+    split (r.s3, a.s3, b.s3);
+}
+
+// One step of the register pair, its output kept as the latest of the last Lag.
+template <int Lag, typename Runner>
+FAST_MATH_FILTER_INLINE Quad_Raw lagStep (Runner& runner, const Quad_Raw& x, Quad_Raw* history) noexcept
+{
+    const Quad_Raw y = runner.tick (x);
+    for (int k = Lag - 1; k > 0; --k)
+        history[k] = history[k - 1];
+    history[0] = y;
+    return y;
+}
+
+// Sample i through the sections before the pair.
+template <int Singles, typename A, typename B>
+FAST_MATH_FILTER_INLINE Duo duoInput (A& a, B& b, const double* left, const double* right, int i) noexcept
+{
+    Duo x { left[i], right[i] };
+    if constexpr (Singles > 0)
+        x = a.tick (x);
+    if constexpr (Singles > 1)
+        x = b.tick (x);
+    return x;
+}
+
+// Up to two single sections (their forms in the bits of Kinds), then the two of the register (Duo_Form:
+// direct form I when true). The block needs at least one sample.
+template <unsigned Kinds, int Singles, bool DuoDirect, bool Glide>
+FAST_MATH_FILTER_INLINE void runDuoPass (Pass_Section* sections, double* left, double* right, int n) noexcept
+{
+    static_assert (Singles >= 0 && Singles <= 2, "up to two sections before the pair");
+    auto a = duoRunner<(Kinds & 1u) != 0, Glide> (sections[0]);
+    auto b = duoRunner<(Kinds & 2u) != 0, Glide> (sections[Singles > 1 ? 1 : 0]);
+    auto q = quadRunner<DuoDirect, Glide> (sections[Singles], sections[Singles + 1]);
+
+
+    // The second section runs Lag samples behind the first. Its input then comes from a step Lag steps back,
+    // so the chain from one step's outputs to the next step's runs through a section's whole sum only every
+    // Lag steps: the direct form, whose input term starts the sum, needs three to wait no longer than its
+    // own recursion does.
+    constexpr int Lag = DuoDirect ? 3 : 1;
+    Quad_Raw history[static_cast<std::size_t> (Lag)] = {}; // the last Lag steps' outputs, the latest first
+    int t = 0;
+    // The first Lag steps: the second section has nothing yet, and its lanes take each step back (as do the
+    // first section's once a block shorter than the lag runs out).
+    for (; t < Lag; ++t)
+    {
+        const auto before = q;
+        const bool first = t < n;
+        const Duo earlier = lowOf (history[Lag - 1]);
+        lagStep<Lag> (q, quadOf (first ? duoInput<Singles> (a, b, left, right, t) : earlier, earlier), history);
+        if (first)
+            q.template takeBack<true> (before);
+        else
+            q = before;
+    }
+    for (; t < n; ++t)
+    {
+        const Quad_Raw y
+            = lagStep<Lag> (q, quadOf (duoInput<Singles> (a, b, left, right, t), lowOf (history[Lag - 1])), history);
+        const Duo out = highOf (y);
+        left[t - Lag] = out[0];
+        right[t - Lag] = out[1];
+    }
+    // The second section's last Lag samples: now the first one has nothing and takes each step back.
+    for (t = std::max (t, Lag); t < n + Lag; ++t)
+    {
+        const auto before = q;
+        // Lanes that take their step back may take any input: the one the second section takes.
+        const Duo earlier = lowOf (history[Lag - 1]);
+        const Quad_Raw y = lagStep<Lag> (q, quadOf (earlier, earlier), history);
+        q.template takeBack<false> (before);
+        const Duo out = highOf (y);
+        left[t - Lag] = out[0];
+        right[t - Lag] = out[1];
+    }
+
+    if constexpr (Singles > 0)
+        keepDuo (a, sections[0]);
+    if constexpr (Singles > 1)
+        keepDuo (b, sections[1]);
+    keepQuad (q, sections[Singles], sections[Singles + 1]);
+}
+#endif
+
+#if FAST_MATH_FILTER_VECTORS
+#define CASCADE_DUO(form)                                                                                              \
+    STEREO_PAIR_CLONES void runDuo_##form (Pass_Section* s, double* l, double* r, int n) noexcept                      \
+    {                                                                                                                  \
+        runDuoPass<0, 0, form != 0, false> (s, l, r, n);                                                              \
+    }                                                                                                                  \
+    STEREO_PAIR_CLONES void runGlideDuo_##form (Pass_Section* s, double* l, double* r, int n) noexcept                 \
+    {                                                                                                                  \
+        runDuoPass<0, 0, form != 0, true> (s, l, r, n);                                                               \
+    }
+CASCADE_DUO (0)
+CASCADE_DUO (1)
+#undef CASCADE_DUO
+
+// By the pair's form (transposed, direct).
+const Pass_Function duoPasses[2] = { runDuo_0, runDuo_1 };
+const Pass_Function glideDuoPasses[2] = { runGlideDuo_0, runGlideDuo_1 };
+#endif
 
 // The two forms' own rules at block end (they differ for a NaN, which the direct form keeps).
 double flushedDirect (double v) noexcept
@@ -507,6 +820,48 @@ double flushedDirect (double v) noexcept
 double flushedTransposed (double v) noexcept
 {
     return std::abs (v) > flushThreshold ? v : 0.0;
+}
+
+Pair pairOf (const Biquad_Coefficients& l, const Biquad_Coefficients& r, double Biquad_Coefficients::*field) noexcept
+{
+    return Stereo_Pair::make (l.*field, r.*field);
+}
+
+// The coefficients a section's next sample starts from and their step (zero when settled).
+template <typename Section>
+void loadCoefficients (Pass_Section& s, const Section& l, const Section& r) noexcept
+{
+    const bool gliding = l.isGliding();
+    const auto& cL = gliding ? l.getCurrent() : l.getTargets();
+    const auto& cR = gliding ? r.getCurrent() : r.getTargets();
+    s.c0 = pairOf (cL, cR, &Biquad_Coefficients::b0);
+    s.c1 = pairOf (cL, cR, &Biquad_Coefficients::b1);
+    s.c2 = pairOf (cL, cR, &Biquad_Coefficients::b2);
+    s.c3 = pairOf (cL, cR, &Biquad_Coefficients::a1);
+    s.c4 = pairOf (cL, cR, &Biquad_Coefficients::a2);
+    const Biquad_Coefficients none { 0.0, 0.0, 0.0, 0.0, 0.0 };
+    const auto& dL = gliding ? l.getIncrement() : none;
+    const auto& dR = gliding ? r.getIncrement() : none;
+    s.d0 = pairOf (dL, dR, &Biquad_Coefficients::b0);
+    s.d1 = pairOf (dL, dR, &Biquad_Coefficients::b1);
+    s.d2 = pairOf (dL, dR, &Biquad_Coefficients::b2);
+    s.d3 = pairOf (dL, dR, &Biquad_Coefficients::a1);
+    s.d4 = pairOf (dL, dR, &Biquad_Coefficients::a2);
+}
+
+// Hands the coefficients a gliding pass reached back to the section.
+template <typename Section> void glideAdvanced (const Pass_Section& s, Section& l, Section& r, int samples) noexcept
+{
+    if (!l.isGliding())
+        return;
+    Biquad_Coefficients cL, cR;
+    Stereo_Pair::split (s.c0, cL.b0, cR.b0);
+    Stereo_Pair::split (s.c1, cL.b1, cR.b1);
+    Stereo_Pair::split (s.c2, cL.b2, cR.b2);
+    Stereo_Pair::split (s.c3, cL.a1, cR.a1);
+    Stereo_Pair::split (s.c4, cL.a2, cR.a2);
+    l.glideAdvanced (cL, samples);
+    r.glideAdvanced (cR, samples);
 }
 } // namespace
 
@@ -543,20 +898,23 @@ void All_EQ_Component::processCascade (All_EQ_Component* const* bands, int count
             continue;
         }
 
+        // Two sections of the same form that start a group share a register in a pass of their own (with
+        // other sections in the same pass the registers run out, and the state waits on memory); otherwise
+        // up to three sections run in a pass.
+        int duoAt = -1;
+#if FAST_MATH_FILTER_VECTORS
+        if (size >= 2 && (kinds & 1u) == ((kinds >> 1) & 1u))
+            duoAt = 0;
+#endif
+        size = duoAt >= 0 ? 2 : std::min (size, maxPairPassSections);
+        kinds &= (1u << size) - 1u;
+
         Pass_Section sections[maxPassSections];
         for (int k = 0; k < size; ++k)
         {
             auto& s = sections[k];
             const auto* band = group[k];
-            const bool directForm1 = ((kinds >> k) & 1u) != 0;
-            const auto& tL = directForm1 ? band->orfanidisL.getTargets() : band->biquadL.biquad.getTargets();
-            const auto& tR = directForm1 ? band->orfanidisR.getTargets() : band->biquadR.biquad.getTargets();
-            s.c0 = Stereo_Pair::make (tL.b0, tR.b0);
-            s.c1 = Stereo_Pair::make (tL.b1, tR.b1);
-            s.c2 = Stereo_Pair::make (tL.b2, tR.b2);
-            s.c3 = Stereo_Pair::make (tL.a1, tR.a1);
-            s.c4 = Stereo_Pair::make (tL.a2, tR.a2);
-            if (directForm1)
+            if (((kinds >> k) & 1u) != 0)
             {
                 double x1L, x2L, y1L, y2L, x1R, x2R, y1R, y2R;
                 band->orfanidisL.getState (x1L, x2L, y1L, y2L);
@@ -576,14 +934,57 @@ void All_EQ_Component::processCascade (All_EQ_Component* const* bands, int count
             }
         }
 
+        // The block in stretches over which no glide ends: a glide's last sample closes a stretch, and the
+        // sections settled from there on run without steps.
         double* left = buffer.getWritePointer (0);
         double* right = buffer.getWritePointer (1);
-        if (size == 1)
-            passOfOne[kinds](sections, left, right, n);
-        else if (size == 2)
-            passOfTwo[kinds](sections, left, right, n);
-        else
-            passOfThree[kinds](sections, left, right, n);
+        for (int done = 0; done < n;)
+        {
+            int length = n - done;
+            bool glide = false;
+            for (int k = 0; k < size; ++k)
+            {
+                auto* band = group[k];
+                const bool directForm1 = ((kinds >> k) & 1u) != 0;
+                if (directForm1)
+                    loadCoefficients (sections[k], band->orfanidisL, band->orfanidisR);
+                else
+                    loadCoefficients (sections[k], band->biquadL.biquad, band->biquadR.biquad);
+                const bool gliding
+                    = directForm1 ? band->orfanidisL.isGliding() : band->biquadL.biquad.isGliding();
+                if (gliding)
+                {
+                    glide = true;
+                    length = std::min (length, directForm1 ? band->orfanidisL.glideSamplesLeft()
+                                                           : band->biquadL.biquad.glideSamplesLeft());
+                }
+            }
+
+            if (duoAt >= 0)
+            {
+#if FAST_MATH_FILTER_VECTORS
+                (glide ? glideDuoPasses : duoPasses)[kinds & 1u](sections, left + done, right + done, length);
+#endif
+            }
+            else
+            {
+                const auto* table = size == 1   ? (glide ? glidePassOfOne : passOfOne)
+                                    : size == 2 ? (glide ? glidePassOfTwo : passOfTwo)
+                                                : (glide ? glidePassOfThree : passOfThree);
+                table[kinds](sections, left + done, right + done, length);
+            }
+
+            if (glide)
+                for (int k = 0; k < size; ++k)
+                {
+                    auto* band = group[k];
+                    if (((kinds >> k) & 1u) != 0)
+                        glideAdvanced (sections[k], band->orfanidisL, band->orfanidisR, length);
+                    else
+                        glideAdvanced (sections[k], band->biquadL.biquad, band->biquadR.biquad, length);
+                }
+            done += length;
+        }
 
         // Block end, as each section's own loop leaves it: the latest values flushed when tiny.
         for (int k = 0; k < size; ++k)

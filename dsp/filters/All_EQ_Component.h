@@ -93,8 +93,9 @@ public:
     void processAudio (juce::AudioBuffer<double>& buffer) noexcept;
 
     // Runs the bands one after the other over the block, with the samples each band's processAudio would
-    // give. Settled stereo second-order sections that follow each other run in one pass over the block,
-    // a few together, so their recursions overlap and the block is loaded and stored once per pass.
+    // give. Stereo second-order sections that follow each other run in one pass over the block, a few
+    // together (gliding or settled), so their recursions overlap and the block is loaded and stored once
+    // per pass.
     static void processCascade (All_EQ_Component* const* bands, int count, juce::AudioBuffer<double>& buffer) noexcept;
 
     // Clears every filter state (settings and coefficients stay).
@@ -133,7 +134,8 @@ private:
     void designBiquad (Master_Biquad& mb, int channel, int type);
     bool runsBiquadPair() const noexcept;
     // What processAudio would run on this buffer, as a section of a cascade pass: 0 something else (or a
-    // section still gliding), 1 the Orfanidis pair (direct form I), 2 the biquad pair (transposed form II).
+    // pair whose channels glide out of step), 1 the Orfanidis pair (direct form I), 2 the biquad pair
+    // (transposed form II).
     int cascadeKind (const juce::AudioBuffer<double>& buffer) const noexcept;
     bool selectsJuceIIR() const noexcept;
 

@@ -290,6 +290,20 @@ STEREO_PAIR_CLONES void Biquad::processPair (Biquad& a, double* samplesA, Biquad
     b.z2 = std::abs (bs2) > flushThreshold ? bs2 : 0.0;
 }
 
+void Biquad::glideAdvanced (const Biquad_Coefficients& reached, int samples) noexcept
+{
+    if (!gliding || samples <= 0)
+        return;
+    if (samples >= glideSamplesLeft())
+    {
+        current = target;
+        gliding = false;
+    }
+    else
+        current = reached;
+    glidePosition += samples;
+}
+
 void Master_Biquad::prepare (double sampleRate)
 {
     reciprocalSampleRate = 1.0 / sampleRate;

@@ -70,6 +70,12 @@ public:
     const Biquad_Coefficients& getActive() const noexcept { return gliding ? current : target; }
     bool isGliding() const noexcept { return gliding; }
     int getGlidePosition() const noexcept { return glidePosition; }
+    const Biquad_Coefficients& getIncrement() const noexcept { return increment; }
+    // Samples the running glide still takes, the last one landing on the targets.
+    int glideSamplesLeft() const noexcept { return glidePosition < glideLength - 1 ? glideLength - glidePosition : 1; }
+    // After a pass elsewhere has run `samples` samples of the glide and reached `reached`: the glide goes on
+    // from there, or ends on the targets when those samples finished it.
+    void glideAdvanced (const Biquad_Coefficients& reached, int samples) noexcept;
     double getZ1() const noexcept { return z1; }
     double getZ2() const noexcept { return z2; }
     void setState (double newZ1, double newZ2) noexcept

@@ -89,6 +89,158 @@ FAST_MATH_FILTER_INLINE void downLoop (Pair_Filter& f, Pair& delay, const double
         f.state[k] = state[k];
 }
 
+#if FAST_MATH_FILTER_VECTORS
+// The direct and the delayed path side by side in one four-lane register: the direct path's left and right
+// in the low lanes, the delayed path's in the high lanes, section k of one next to section k of the other;
+// the direct path's extra section (it has at most one more) runs on the low lanes alone. Every lane runs
+// exactly the arithmetic of the loops above.
+// Vectors pass between inlined helpers only: the calling-convention note does not apply.
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+typedef double Duo __attribute__ ((vector_size (16)));
+using Fast_Math_Filter::Quad_Raw;
+
+struct Path_Pair_State
+{
+    Quad_Raw coefficients[maxStages / 2];
+    Quad_Raw state[maxStages / 2];
+    Duo extraCoefficient, extraState;
+};
+
+FAST_MATH_FILTER_INLINE Duo duoOf (Pair p) noexcept
+{
+    double l, r;
+    Stereo_Pair::split (p, l, r);
+    return Duo { l, r };
+}
+
+FAST_MATH_FILTER_INLINE Pair pairOf (Duo d) noexcept
+{
+    return Stereo_Pair::make (d[0], d[1]);
+}
+
+template <std::size_t Direct, std::size_t Delayed>
+FAST_MATH_FILTER_INLINE void toPathPairs (const Pair_Filter& f, Path_Pair_State& p) noexcept
+{
+    static_assert (Direct == Delayed || Direct == Delayed + 1, "the direct path has at most one more section");
+    for (std::size_t k = 0; k < Delayed; ++k)
+    {
+        const Duo c = duoOf (f.coefficients[k]), e = duoOf (f.coefficients[Direct + k]);
+        const Duo s = duoOf (f.state[k]), t = duoOf (f.state[Direct + k]);
+        p.coefficients[k] = Quad_Raw { c[0], c[1], e[0], e[1] };
+        p.state[k] = Quad_Raw { s[0], s[1], t[0], t[1] };
+    }
+    if constexpr (Direct > Delayed)
+    {
+        p.extraCoefficient = duoOf (f.coefficients[Delayed]);
+        p.extraState = duoOf (f.state[Delayed]);
+    }
+}
+
+template <std::size_t Direct, std::size_t Delayed>
+FAST_MATH_FILTER_INLINE void fromPathPairs (const Path_Pair_State& p, Pair_Filter& f) noexcept
+{
+    for (std::size_t k = 0; k < Delayed; ++k)
+    {
+        const Quad_Raw s = p.state[k];
+        f.state[k] = Stereo_Pair::make (s[0], s[1]);
+        f.state[Direct + k] = Stereo_Pair::make (s[2], s[3]);
+    }
+    if constexpr (Direct > Delayed)
+        f.state[Delayed] = pairOf (p.extraState);
+}
+
+// Both paths from their inputs (the direct one's in the low lanes): the direct path's output in `direct`,
+// the delayed path's in `delayed`.
+template <std::size_t Direct, std::size_t Delayed>
+FAST_MATH_FILTER_INLINE void bothPaths (const Quad_Raw* coefficients, Quad_Raw* state, Duo extraCoefficient,
+                                        Duo& extraState, const Quad_Raw& input, Duo& direct, Duo& delayed) noexcept
+{
+    Quad_Raw x = input;
+    for (std::size_t k = 0; k < Delayed; ++k)
+    {
+        const Quad_Raw output = coefficients[k] * x + state[k];
+        state[k] = x - coefficients[k] * output;
+        x = output;
+    }
+    Duo low { x[0], x[1] };
+    delayed = Duo { x[2], x[3] };
+    if constexpr (Direct > Delayed)
+    {
+        const Duo output = extraCoefficient * low + extraState;
+        extraState = low - extraCoefficient * output;
+        low = output;
+    }
+    direct = low;
+}
+
+template <std::size_t Direct, std::size_t Delayed>
+FAST_MATH_FILTER_INLINE void upQuadLoop (Pair_Filter& f, const double* inL, const double* inR, double* outL,
+                                         double* outR, int n) noexcept
+{
+    Path_Pair_State p;
+    toPathPairs<Direct, Delayed> (f, p);
+    Quad_Raw coefficients[Delayed > 0 ? Delayed : 1], state[Delayed > 0 ? Delayed : 1];
+    for (std::size_t k = 0; k < Delayed; ++k)
+    {
+        coefficients[k] = p.coefficients[k];
+        state[k] = p.state[k];
+    }
+    const Duo extraCoefficient = p.extraCoefficient;
+    Duo extraState = p.extraState;
+    for (int i = 0; i < n; ++i)
+    {
+        const double l = inL[i], r = inR[i];
+        Duo direct, delayed;
+        bothPaths<Direct, Delayed> (coefficients, state, extraCoefficient, extraState, Quad_Raw { l, r, l, r },
+                                    direct, delayed);
+        outL[2 * i] = direct[0];
+        outR[2 * i] = direct[1];
+        outL[2 * i + 1] = delayed[0];
+        outR[2 * i + 1] = delayed[1];
+    }
+    for (std::size_t k = 0; k < Delayed; ++k)
+        p.state[k] = state[k];
+    p.extraState = extraState;
+    fromPathPairs<Direct, Delayed> (p, f);
+}
+
+template <std::size_t Direct, std::size_t Delayed>
+FAST_MATH_FILTER_INLINE void downQuadLoop (Pair_Filter& f, Pair& delay, const double* inL, const double* inR,
+                                           double* outL, double* outR, int n) noexcept
+{
+    Path_Pair_State p;
+    toPathPairs<Direct, Delayed> (f, p);
+    Quad_Raw coefficients[Delayed > 0 ? Delayed : 1], state[Delayed > 0 ? Delayed : 1];
+    for (std::size_t k = 0; k < Delayed; ++k)
+    {
+        coefficients[k] = p.coefficients[k];
+        state[k] = p.state[k];
+    }
+    const Duo extraCoefficient = p.extraCoefficient;
+    Duo extraState = p.extraState;
+    Duo d = duoOf (delay);
+    const Duo half { 0.5, 0.5 };
+    for (int i = 0; i < n; ++i)
+    {
+        Duo direct, delayed;
+        bothPaths<Direct, Delayed> (coefficients, state, extraCoefficient, extraState,
+                                    Quad_Raw { inL[2 * i], inR[2 * i], inL[2 * i + 1], inR[2 * i + 1] }, direct,
+                                    delayed);
+        const Duo out = (d + direct) * half;
+        outL[i] = out[0];
+        outR[i] = out[1];
+        d = delayed;
+    }
+    delay = pairOf (d);
+    for (std::size_t k = 0; k < Delayed; ++k)
+        p.state[k] = state[k];
+    p.extraState = extraState;
+    fromPathPairs<Direct, Delayed> (p, f);
+}
+#endif
+
 // The section counts the design can give (the direct path takes the larger half); the loops are
 // written out for each, so the states stay in registers.
 #define HALFBAND_SHAPES(X)                                                                                             \
@@ -100,9 +252,15 @@ FAST_MATH_FILTER_INLINE void downLoop (Pair_Filter& f, Pair& delay, const double
 STEREO_PAIR_CLONES void runUp (int direct, int delayed, Pair_Filter& f, const double* inL, const double* inR,
                                double* outL, double* outR, int n) noexcept
 {
+#if FAST_MATH_FILTER_VECTORS
+#define HALFBAND_UP_CASE(D, E)                                                                                         \
+    if (direct == D && delayed == E)                                                                                   \
+        return upQuadLoop<D, E> (f, inL, inR, outL, outR, n);
+#else
 #define HALFBAND_UP_CASE(D, E)                                                                                         \
     if (direct == D && delayed == E)                                                                                   \
         return upLoop<D, E> (f, inL, inR, outL, outR, n);
+#endif
     HALFBAND_SHAPES (HALFBAND_UP_CASE)
 #undef HALFBAND_UP_CASE
     // Any other design: the same arithmetic with the state in memory.
@@ -140,9 +298,15 @@ STEREO_PAIR_CLONES void runThiranPair (double* left, double* right, int n, int d
 STEREO_PAIR_CLONES void runDown (int direct, int delayed, Pair_Filter& f, Pair& delay, const double* inL,
                                  const double* inR, double* outL, double* outR, int n) noexcept
 {
+#if FAST_MATH_FILTER_VECTORS
+#define HALFBAND_DOWN_CASE(D, E)                                                                                       \
+    if (direct == D && delayed == E)                                                                                   \
+        return downQuadLoop<D, E> (f, delay, inL, inR, outL, outR, n);
+#else
 #define HALFBAND_DOWN_CASE(D, E)                                                                                       \
     if (direct == D && delayed == E)                                                                                   \
         return downLoop<D, E> (f, delay, inL, inR, outL, outR, n);
+#endif
     HALFBAND_SHAPES (HALFBAND_DOWN_CASE)
 #undef HALFBAND_DOWN_CASE
     for (int i = 0; i < n; ++i)

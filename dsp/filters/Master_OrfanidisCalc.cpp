@@ -242,6 +242,20 @@ STEREO_PAIR_CLONES void Master_OrfanidisCalc::processPair (Master_OrfanidisCalc&
     b.y1 = std::abs (by1) <= flushThreshold ? 0.0 : by1;
 }
 
+void Master_OrfanidisCalc::glideAdvanced (const Biquad_Coefficients& reached, int samples) noexcept
+{
+    if (!gliding || samples <= 0)
+        return;
+    if (samples >= glideSamplesLeft())
+    {
+        current = target;
+        gliding = false;
+    }
+    else
+        current = reached;
+    glidePosition += samples;
+}
+
 void Master_OrfanidisCalc::processAudio (juce::AudioBuffer<double>& buffer, const int& channel) noexcept
 {
     if (channel < 0 || channel >= buffer.getNumChannels())

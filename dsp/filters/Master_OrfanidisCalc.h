@@ -33,6 +33,13 @@ public:
     const Biquad_Coefficients& getTargets() const noexcept { return target; }
     const Biquad_Coefficients& getCurrent() const noexcept { return current; }
     bool isGliding() const noexcept { return gliding; }
+    const Biquad_Coefficients& getIncrement() const noexcept { return increment; }
+    int getGlidePosition() const noexcept { return glidePosition; }
+    // Samples the running glide still takes, the last one landing on the targets.
+    int glideSamplesLeft() const noexcept { return glidePosition < glideLength - 1 ? glideLength - glidePosition : 1; }
+    // After a pass elsewhere has run `samples` samples of the glide and reached `reached`: the glide goes on
+    // from there, or ends on the targets when those samples finished it.
+    void glideAdvanced (const Biquad_Coefficients& reached, int samples) noexcept;
     bool hasInputOffset() const noexcept { return inputOffsetOn; }
     // The last two inputs and outputs (x1 the latest).
     void getState (double& px1, double& px2, double& py1, double& py2) const noexcept

@@ -1,5 +1,6 @@
 #include "dsp/flavor/Analog_Flavor.h"
 
+#include "dsp/util/Stereo_Pair.h"
 #include "resources/Resource.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -108,6 +109,23 @@ void Analog_Flavor::updateImpulseResponse()
     reloadRequested = false;
 }
 
+namespace
+{
+// Between the double-precision block and the engine's single-precision one; plain functions, so they get
+// the AVX clones too (four samples at a time).
+STEREO_PAIR_CLONES void toSingle (const double* source, float* destination, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        destination[i] = static_cast<float> (source[i]);
+}
+
+STEREO_PAIR_CLONES void toDouble (const float* source, double* destination, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        destination[i] = static_cast<double> (source[i]);
+}
+} // namespace
+
 void Analog_Flavor::processAudio (juce::AudioBuffer<double>& buffer)
 {
     if (numOutputChannels == 1 || numOutputChannels == 2)
@@ -128,12 +146,7 @@ void Analog_Flavor::processAudio (juce::AudioBuffer<double>& buffer)
         const int n = juce::jmin (preparedBlockSize, total - start);
 
         for (int c = 0; c < channels; ++c)
-        {
-            const double* source = buffer.getReadPointer (c, start);
-            float* destination = floatBuffer.getWritePointer (c);
-            for (int i = 0; i < n; ++i)
-                destination[i] = static_cast<float> (source[i]);
-        }
+            toSingle (buffer.getReadPointer (c, start), floatBuffer.getWritePointer (c), n);
 
         if (convolve)
         {
@@ -143,12 +156,7 @@ void Analog_Flavor::processAudio (juce::AudioBuffer<double>& buffer)
         }
 
         for (int c = 0; c < channels; ++c)
-        {
-            const float* source = floatBuffer.getReadPointer (c);
-            double* destination = buffer.getWritePointer (c, start);
-            for (int i = 0; i < n; ++i)
-                destination[i] = static_cast<double> (source[i]);
-        }
+            toDouble (floatBuffer.getReadPointer (c), buffer.getWritePointer (c, start), n);
     }
 }
 

@@ -302,7 +302,8 @@ TEST (StateVariable_Low_Pass, InputIsLimitedFromAboveOnly)
 }
 
 // A cascade gives, sample for sample and bit for bit, what the bands give one after the other: settled
-// neighbours sharing a pass, gliding sections and other primitives between them, tiny tails that the
+// neighbours sharing a pass, neighbours of one form sharing a register (one gliding, the other settled),
+// gliding sections and other primitives between them, blocks of one and two samples, tiny tails that the
 // block end flushes, a mono block and a block whose two channels are one.
 TEST (All_EQ_Component, CascadeGivesTheSamplesOfOneBandAfterTheOther)
 {
@@ -317,6 +318,9 @@ TEST (All_EQ_Component, CascadeGivesTheSamplesOfOneBandAfterTheOther)
         { Band_Type::lowShelf, 1, 180.0f, 0.9f, 5.0f },        { Band_Type::frameworkPeak, 0, 700.0f, 0.5f, 2.0f },
         { Band_Type::orfanidisPeak, 0, 5000.0f, 0.3f, 1.0f },  { Band_Type::lowPass, 0, 18000.0f, 0.7f, 0.0f },
         { Band_Type::parametricPeak, 0, 300.0f, 0.6f, -1.0f }, { Band_Type::orfanidisPeak, 1, 900.0f, 0.5f, 2.5f },
+        { Band_Type::orfanidisPeak, 0, 80.0f, 0.5f, 2.0f },    { Band_Type::orfanidisPeak, 0, 3000.0f, 0.7f, -2.0f },
+        { Band_Type::lowShelf, 0, 200.0f, 0.7f, 3.0f },        { Band_Type::highShelf, 0, 6000.0f, 0.7f, -3.0f },
+        { Band_Type::orfanidisPeak, 0, 1500.0f, 0.9f, 1.5f },  { Band_Type::orfanidisPeak, 0, 7000.0f, 0.6f, -1.0f },
     };
     constexpr int count = (int) std::size (cases);
     const auto bitsEqual = [] (double a, double b) { return std::memcmp (&a, &b, sizeof a) == 0; };
@@ -344,12 +348,13 @@ TEST (All_EQ_Component, CascadeGivesTheSamplesOfOneBandAfterTheOther)
             {
                 // A gain move halfway: those sections glide again while their neighbours stay settled.
                 if (block == 6)
-                    for (auto* band : { &cascaded[3], &single[3], &cascaded[4], &single[4] })
+                    for (auto* band : { &cascaded[3], &single[3], &cascaded[4], &single[4], &cascaded[11], &single[11],
+                                        &cascaded[12], &single[12], &cascaded[14], &single[14] })
                     {
                         band->gain += 1.5f;
                         band->update_Gain();
                     }
-                const int n = 700 + 37 * block;
+                const int n = block == 8 ? 1 : block == 9 ? 2 : 700 + 37 * block;
                 juce::AudioBuffer<double> a (2, n);
                 const double level = block == 10 ? 1e-12 : 0.5; // a tail the block end flushes
                 for (int c = 0; c < 2; ++c)
