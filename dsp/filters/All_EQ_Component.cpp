@@ -409,35 +409,21 @@ struct Pass_Section
     Pair s0, s1, s2, s3;
 };
 
-// One section while a pass runs, held in locals so its state stays in registers. Each lane runs exactly
-// the arithmetic of the section's own pair loop, in the same order; the sections only take turns on every
-// sample instead of each running the whole block. In a gliding pass every section steps its coefficients
-// before each sample, as the glide loops do; a settled section's step is zero and leaves them exact.
-template <bool DirectForm1, bool Glide> struct Pass_Runner
+// One section's coefficients, their step per sample while gliding, and its state, as locals on any register
+// type (two lanes for a stereo section, four for two sections side by side). Each lane runs exactly the
+// arithmetic of the section's own pair loop, in the same order. In a gliding pass every section steps its
+// coefficients before each sample, as the glide loops do; a settled section's step is zero and leaves them exact.
+// Vectors pass between inlined helpers only: the calling-convention note does not apply.
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+template <typename V, bool DirectForm1, bool Glide> struct Section_Step
 {
-    Pair c0, c1, c2, c3, c4;
-    const Pair d0, d1, d2, d3, d4;
-    Pair s0, s1, s2, s3;
+    V c0, c1, c2, c3, c4;
+    V d0, d1, d2, d3, d4;
+    V s0, s1, s2, s3;
 
-    explicit Pass_Runner (const Pass_Section& s) noexcept
-        : c0 (s.c0)
-        , c1 (s.c1)
-        , c2 (s.c2)
-        , c3 (s.c3)
-        , c4 (s.c4)
-        , d0 (s.d0)
-        , d1 (s.d1)
-        , d2 (s.d2)
-        , d3 (s.d3)
-        , d4 (s.d4)
-        , s0 (s.s0)
-        , s1 (s.s1)
-        , s2 (s.s2)
-        , s3 (s.s3)
-    {
-    }
-
-    FAST_MATH_FILTER_INLINE Pair tick (Pair x) noexcept
+    FAST_MATH_FILTER_INLINE V tick (const V& x) noexcept
     {
         if constexpr (Glide)
         {
@@ -449,7 +435,7 @@ template <bool DirectForm1, bool Glide> struct Pass_Runner
         }
         if constexpr (DirectForm1)
         {
-            const Pair y = (c0 * x + c1 * s0 + c2 * s1 - c4 * s3) - c3 * s2;
+            const V y = (c0 * x + c1 * s0 + c2 * s1 - c4 * s3) - c3 * s2;
             s1 = s0;
             s0 = x;
             s3 = s2;
@@ -458,27 +444,38 @@ template <bool DirectForm1, bool Glide> struct Pass_Runner
         }
         else
         {
-            const Pair y = c0 * x + s0;
+            const V y = c0 * x + s0;
             s0 = s1 + c1 * x - c3 * y;
             s1 = c2 * x - c4 * y;
             return y;
         }
+    }
+};
+
+// One stereo section while a pass runs: the sections take turns on every sample instead of each running the
+// whole block, so their state stays in registers.
+template <bool DirectForm1, bool Glide> struct Pass_Runner : Section_Step<Pair, DirectForm1, Glide>
+{
+    explicit Pass_Runner (const Pass_Section& s) noexcept
+        : Section_Step<Pair, DirectForm1, Glide> { s.c0, s.c1, s.c2, s.c3, s.c4, s.d0, s.d1,
+                                                   s.d2, s.d3, s.d4, s.s0, s.s1, s.s2, s.s3 }
+    {
     }
 
     void keep (Pass_Section& s) const noexcept
     {
         if constexpr (Glide)
         {
-            s.c0 = c0;
-            s.c1 = c1;
-            s.c2 = c2;
-            s.c3 = c3;
-            s.c4 = c4;
+            s.c0 = this->c0;
+            s.c1 = this->c1;
+            s.c2 = this->c2;
+            s.c3 = this->c3;
+            s.c4 = this->c4;
         }
-        s.s0 = s0;
-        s.s1 = s1;
-        s.s2 = s2;
-        s.s3 = s3;
+        s.s0 = this->s0;
+        s.s1 = this->s1;
+        s.s2 = this->s2;
+        s.s3 = this->s3;
     }
 };
 
@@ -546,24 +543,10 @@ const Pass_Function glidePassOfThree[] = { runGlidePass_3_0, runGlidePass_3_1, r
 // the low lanes, the second one's in the high lanes, a few samples behind, so it takes the output the first
 // one gave a few steps before. Every lane runs exactly the arithmetic of its section's own pair loop, in the same
 // order. A few sections may run before the two, two lanes each, in step with the first of them.
-// Vectors pass between inlined helpers only: the calling-convention note does not apply.
-#if !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-typedef double Duo __attribute__ ((vector_size (16)));
+using Fast_Math_Filter::Duo;
 using Fast_Math_Filter::Quad_Raw;
-
-FAST_MATH_FILTER_INLINE Duo duoOf (Pair p) noexcept
-{
-    double l, r;
-    Stereo_Pair::split (p, l, r);
-    return Duo { l, r };
-}
-
-FAST_MATH_FILTER_INLINE Pair pairOf (Duo d) noexcept
-{
-    return Stereo_Pair::make (d[0], d[1]);
-}
+using Fast_Math_Filter::duoOf;
+using Fast_Math_Filter::pairOf;
 
 FAST_MATH_FILTER_INLINE Quad_Raw quadOf (Duo low, Duo high) noexcept
 {
@@ -597,57 +580,25 @@ FAST_MATH_FILTER_INLINE Quad_Raw lowThenHigh (const Quad_Raw& a, const Quad_Raw&
     return quadOf (lowOf (a), highOf (b));
 }
 
-// The same recursion as Pass_Runner on the compiler's vector types, two or four lanes.
-template <typename V, bool DirectForm1, bool Glide> struct Lane_Runner
+// The same recursion on the compiler's vector types, two or four lanes.
+template <typename V, bool DirectForm1, bool Glide> struct Lane_Runner : Section_Step<V, DirectForm1, Glide>
 {
-    V c0, c1, c2, c3, c4;
-    V d0, d1, d2, d3, d4;
-    V s0, s1, s2, s3;
-
-    FAST_MATH_FILTER_INLINE V tick (const V& x) noexcept
-    {
-        if constexpr (Glide)
-        {
-            c0 += d0;
-            c1 += d1;
-            c2 += d2;
-            c3 += d3;
-            c4 += d4;
-        }
-        if constexpr (DirectForm1)
-        {
-            const V y = (c0 * x + c1 * s0 + c2 * s1 - c4 * s3) - c3 * s2;
-            s1 = s0;
-            s0 = x;
-            s3 = s2;
-            s2 = y;
-            return y;
-        }
-        else
-        {
-            const V y = c0 * x + s0;
-            s0 = s1 + c1 * x - c3 * y;
-            s1 = c2 * x - c4 * y;
-            return y;
-        }
-    }
-
     // Lanes that took a step without a sample of their own take it back: the high ones (HighBack) or the
     // low ones get their values from before the step again.
     template <bool HighBack> FAST_MATH_FILTER_INLINE void takeBack (const Lane_Runner& before) noexcept
     {
         if constexpr (Glide)
         {
-            c0 = keep<HighBack> (c0, before.c0);
-            c1 = keep<HighBack> (c1, before.c1);
-            c2 = keep<HighBack> (c2, before.c2);
-            c3 = keep<HighBack> (c3, before.c3);
-            c4 = keep<HighBack> (c4, before.c4);
+            this->c0 = keep<HighBack> (this->c0, before.c0);
+            this->c1 = keep<HighBack> (this->c1, before.c1);
+            this->c2 = keep<HighBack> (this->c2, before.c2);
+            this->c3 = keep<HighBack> (this->c3, before.c3);
+            this->c4 = keep<HighBack> (this->c4, before.c4);
         }
-        s0 = keep<HighBack> (s0, before.s0);
-        s1 = keep<HighBack> (s1, before.s1);
-        s2 = keep<HighBack> (s2, before.s2);
-        s3 = keep<HighBack> (s3, before.s3);
+        this->s0 = keep<HighBack> (this->s0, before.s0);
+        this->s1 = keep<HighBack> (this->s1, before.s1);
+        this->s2 = keep<HighBack> (this->s2, before.s2);
+        this->s3 = keep<HighBack> (this->s3, before.s3);
     }
 
     template <bool HighBack> static FAST_MATH_FILTER_INLINE V keep (const V& now, const V& was) noexcept
@@ -659,9 +610,8 @@ template <typename V, bool DirectForm1, bool Glide> struct Lane_Runner
 template <bool DirectForm1, bool Glide>
 FAST_MATH_FILTER_INLINE Lane_Runner<Duo, DirectForm1, Glide> duoRunner (const Pass_Section& s) noexcept
 {
-    return { duoOf (s.c0), duoOf (s.c1), duoOf (s.c2), duoOf (s.c3), duoOf (s.c4),
-             duoOf (s.d0), duoOf (s.d1), duoOf (s.d2), duoOf (s.d3), duoOf (s.d4),
-             duoOf (s.s0), duoOf (s.s1), duoOf (s.s2), duoOf (s.s3) };
+    return { { duoOf (s.c0), duoOf (s.c1), duoOf (s.c2), duoOf (s.c3), duoOf (s.c4), duoOf (s.d0), duoOf (s.d1),
+               duoOf (s.d2), duoOf (s.d3), duoOf (s.d4), duoOf (s.s0), duoOf (s.s1), duoOf (s.s2), duoOf (s.s3) } };
 }
 
 template <bool DirectForm1, bool Glide>
@@ -685,10 +635,10 @@ template <bool DirectForm1, bool Glide>
 FAST_MATH_FILTER_INLINE Lane_Runner<Quad_Raw, DirectForm1, Glide> quadRunner (const Pass_Section& a,
                                                                               const Pass_Section& b) noexcept
 {
-    return { quadOf (a.c0, b.c0), quadOf (a.c1, b.c1), quadOf (a.c2, b.c2), quadOf (a.c3, b.c3),
-             quadOf (a.c4, b.c4), quadOf (a.d0, b.d0), quadOf (a.d1, b.d1), quadOf (a.d2, b.d2),
-             quadOf (a.d3, b.d3), quadOf (a.d4, b.d4), quadOf (a.s0, b.s0), quadOf (a.s1, b.s1),
-             quadOf (a.s2, b.s2), quadOf (a.s3, b.s3) };
+    return { { quadOf (a.c0, b.c0), quadOf (a.c1, b.c1), quadOf (a.c2, b.c2), quadOf (a.c3, b.c3),
+               quadOf (a.c4, b.c4), quadOf (a.d0, b.d0), quadOf (a.d1, b.d1), quadOf (a.d2, b.d2),
+               quadOf (a.d3, b.d3), quadOf (a.d4, b.d4), quadOf (a.s0, b.s0), quadOf (a.s1, b.s1),
+               quadOf (a.s2, b.s2), quadOf (a.s3, b.s3) } };
 }
 
 template <bool DirectForm1, bool Glide>

@@ -292,16 +292,7 @@ STEREO_PAIR_CLONES void Biquad::processPair (Biquad& a, double* samplesA, Biquad
 
 void Biquad::glideAdvanced (const Biquad_Coefficients& reached, int samples) noexcept
 {
-    if (!gliding || samples <= 0)
-        return;
-    if (samples >= glideSamplesLeft())
-    {
-        current = target;
-        gliding = false;
-    }
-    else
-        current = reached;
-    glidePosition += samples;
+    advanceCoefficientGlide (current, target, gliding, glidePosition, glideSamplesLeft(), reached, samples);
 }
 
 void Master_Biquad::prepare (double sampleRate)

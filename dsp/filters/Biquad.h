@@ -13,6 +13,24 @@ struct Biquad_Coefficients
     }
 };
 
+// A glide that a pass elsewhere has run `samples` samples of, reaching `reached`: it goes on from there, or
+// ends on the targets when those samples finished it. Shared by the sections that glide their coefficients.
+inline void advanceCoefficientGlide (Biquad_Coefficients& current, const Biquad_Coefficients& target, bool& gliding,
+                                     int& glidePosition, int samplesLeft, const Biquad_Coefficients& reached,
+                                     int samples) noexcept
+{
+    if (!gliding || samples <= 0)
+        return;
+    if (samples >= samplesLeft)
+    {
+        current = target;
+        gliding = false;
+    }
+    else
+        current = reached;
+    glidePosition += samples;
+}
+
 // The filter types of Biquad.
 namespace Biquad_Type
 {

@@ -98,8 +98,10 @@ FAST_MATH_FILTER_INLINE void downLoop (Pair_Filter& f, Pair& delay, const double
 #if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
-typedef double Duo __attribute__ ((vector_size (16)));
+using Fast_Math_Filter::Duo;
 using Fast_Math_Filter::Quad_Raw;
+using Fast_Math_Filter::duoOf;
+using Fast_Math_Filter::pairOf;
 
 struct Path_Pair_State
 {
@@ -107,18 +109,6 @@ struct Path_Pair_State
     Quad_Raw state[maxStages / 2];
     Duo extraCoefficient, extraState;
 };
-
-FAST_MATH_FILTER_INLINE Duo duoOf (Pair p) noexcept
-{
-    double l, r;
-    Stereo_Pair::split (p, l, r);
-    return Duo { l, r };
-}
-
-FAST_MATH_FILTER_INLINE Pair pairOf (Duo d) noexcept
-{
-    return Stereo_Pair::make (d[0], d[1]);
-}
 
 template <std::size_t Direct, std::size_t Delayed>
 FAST_MATH_FILTER_INLINE void toPathPairs (const Pair_Filter& f, Path_Pair_State& p) noexcept

@@ -244,16 +244,7 @@ STEREO_PAIR_CLONES void Master_OrfanidisCalc::processPair (Master_OrfanidisCalc&
 
 void Master_OrfanidisCalc::glideAdvanced (const Biquad_Coefficients& reached, int samples) noexcept
 {
-    if (!gliding || samples <= 0)
-        return;
-    if (samples >= glideSamplesLeft())
-    {
-        current = target;
-        gliding = false;
-    }
-    else
-        current = reached;
-    glidePosition += samples;
+    advanceCoefficientGlide (current, target, gliding, glidePosition, glideSamplesLeft(), reached, samples);
 }
 
 void Master_OrfanidisCalc::processAudio (juce::AudioBuffer<double>& buffer, const int& channel) noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/util/Stereo_Pair.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -118,6 +120,20 @@ FAST_MATH_FILTER_INLINE Quad abs (const Quad& q) noexcept
 FAST_MATH_FILTER_INLINE Quad belowLimit (const Quad& v, const Quad& limit) noexcept
 {
     return select (lessThan (limit, v), limit, v);
+}
+// A stereo pair as the compiler's two-lane vector, and back.
+typedef double Duo __attribute__ ((vector_size (16)));
+
+FAST_MATH_FILTER_INLINE Duo duoOf (Stereo_Pair::Pair p) noexcept
+{
+    double l, r;
+    Stereo_Pair::split (p, l, r);
+    return Duo { l, r };
+}
+
+FAST_MATH_FILTER_INLINE Stereo_Pair::Pair pairOf (Duo d) noexcept
+{
+    return Stereo_Pair::make (d[0], d[1]);
 }
 } // namespace Fast_Math_Filter
 #endif
