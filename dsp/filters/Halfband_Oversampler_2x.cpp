@@ -165,9 +165,10 @@ FAST_MATH_FILTER_INLINE void bothPaths (const Quad_Raw* coefficients, Quad_Raw* 
     direct = low;
 }
 
-template <std::size_t Direct, std::size_t Delayed>
-FAST_MATH_FILTER_INLINE void upQuadLoop (Pair_Filter& f, const double* inL, const double* inR, double* outL,
-                                         double* outR, int n) noexcept
+// Runs both paths over n samples with the filter's state in registers: inputOf (i) gives sample i's input to
+// both paths (the direct one's in the low lanes), emit (i, direct, delayed) takes their outputs.
+template <std::size_t Direct, std::size_t Delayed, typename Input, typename Emit>
+FAST_MATH_FILTER_INLINE void pathsLoop (Pair_Filter& f, int n, Input&& inputOf, Emit&& emit) noexcept
 {
     Path_Pair_State p;
     toPathPairs<Direct, Delayed> (f, p);
@@ -181,14 +182,9 @@ FAST_MATH_FILTER_INLINE void upQuadLoop (Pair_Filter& f, const double* inL, cons
     Duo extraState = p.extraState;
     for (int i = 0; i < n; ++i)
     {
-        const double l = inL[i], r = inR[i];
         Duo direct, delayed;
-        bothPaths<Direct, Delayed> (coefficients, state, extraCoefficient, extraState, Quad_Raw { l, r, l, r },
-                                    direct, delayed);
-        outL[2 * i] = direct[0];
-        outR[2 * i] = direct[1];
-        outL[2 * i + 1] = delayed[0];
-        outR[2 * i + 1] = delayed[1];
+        bothPaths<Direct, Delayed> (coefficients, state, extraCoefficient, extraState, inputOf (i), direct, delayed);
+        emit (i, direct, delayed);
     }
     for (std::size_t k = 0; k < Delayed; ++k)
         p.state[k] = state[k];
@@ -197,37 +193,41 @@ FAST_MATH_FILTER_INLINE void upQuadLoop (Pair_Filter& f, const double* inL, cons
 }
 
 template <std::size_t Direct, std::size_t Delayed>
+FAST_MATH_FILTER_INLINE void upQuadLoop (Pair_Filter& f, const double* inL, const double* inR, double* outL,
+                                         double* outR, int n) noexcept
+{
+    pathsLoop<Direct, Delayed> (
+        f, n,
+        [&] (int i) FAST_MATH_FILTER_LAMBDA_INLINE {
+            const double l = inL[i], r = inR[i];
+            return Quad_Raw { l, r, l, r };
+        },
+        [&] (int i, const Duo& direct, const Duo& delayed) FAST_MATH_FILTER_LAMBDA_INLINE {
+            outL[2 * i] = direct[0];
+            outR[2 * i] = direct[1];
+            outL[2 * i + 1] = delayed[0];
+            outR[2 * i + 1] = delayed[1];
+        });
+}
+
+template <std::size_t Direct, std::size_t Delayed>
 FAST_MATH_FILTER_INLINE void downQuadLoop (Pair_Filter& f, Pair& delay, const double* inL, const double* inR,
                                            double* outL, double* outR, int n) noexcept
 {
-    Path_Pair_State p;
-    toPathPairs<Direct, Delayed> (f, p);
-    Quad_Raw coefficients[Delayed > 0 ? Delayed : 1], state[Delayed > 0 ? Delayed : 1];
-    for (std::size_t k = 0; k < Delayed; ++k)
-    {
-        coefficients[k] = p.coefficients[k];
-        state[k] = p.state[k];
-    }
-    const Duo extraCoefficient = p.extraCoefficient;
-    Duo extraState = p.extraState;
     Duo d = duoOf (delay);
     const Duo half { 0.5, 0.5 };
-    for (int i = 0; i < n; ++i)
-    {
-        Duo direct, delayed;
-        bothPaths<Direct, Delayed> (coefficients, state, extraCoefficient, extraState,
-                                    Quad_Raw { inL[2 * i], inR[2 * i], inL[2 * i + 1], inR[2 * i + 1] }, direct,
-                                    delayed);
-        const Duo out = (d + direct) * half;
-        outL[i] = out[0];
-        outR[i] = out[1];
-        d = delayed;
-    }
+    pathsLoop<Direct, Delayed> (
+        f, n,
+        [&] (int i) FAST_MATH_FILTER_LAMBDA_INLINE {
+            return Quad_Raw { inL[2 * i], inR[2 * i], inL[2 * i + 1], inR[2 * i + 1] };
+        },
+        [&] (int i, const Duo& direct, const Duo& delayed) FAST_MATH_FILTER_LAMBDA_INLINE {
+            const Duo out = (d + direct) * half;
+            outL[i] = out[0];
+            outR[i] = out[1];
+            d = delayed;
+        });
     delay = pairOf (d);
-    for (std::size_t k = 0; k < Delayed; ++k)
-        p.state[k] = state[k];
-    p.extraState = extraState;
-    fromPathPairs<Direct, Delayed> (p, f);
 }
 #endif
 

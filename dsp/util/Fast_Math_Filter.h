@@ -21,8 +21,10 @@
 // Always inlined, so the helpers take the encoding of the clone that calls them.
 #if defined(__GNUC__)
 #define FAST_MATH_FILTER_INLINE inline __attribute__ ((always_inline))
+#define FAST_MATH_FILTER_LAMBDA_INLINE __attribute__ ((always_inline))
 #else
 #define FAST_MATH_FILTER_INLINE inline
+#define FAST_MATH_FILTER_LAMBDA_INLINE
 #endif
 
 #if FAST_MATH_FILTER_VECTORS
