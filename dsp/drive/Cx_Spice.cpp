@@ -160,9 +160,17 @@ STEREO_PAIR_CLONES void Cx_Spice::processChunk (juce::AudioBuffer<double>& buffe
     for (int c = 0; c < channels; ++c)
         wet.copyFrom (c, 0, buffer, c, 0, n);
 
-    drive.processAudio (wet, false);
-
     const bool silent = buffer.hasBeenCleared();
+    if (!silent && n <= drive.getMaxBlockSize())
+    {
+        // The engine's dry share comes straight from the block (the same samples its own copy would hold).
+        drive.processAudio (wet, true);
+        juce::AudioBuffer<double> dry (buffer.getArrayOfWritePointers(), channels, n);
+        drive.processAudio_Post (wet, dry);
+    }
+    else
+        drive.processAudio (wet, false);
+
     const double keep = 1.0 - blend;
     if (!silent && !wet.hasBeenCleared() && keep != 0.0 && blend != 0.0 && buffer.getNumChannels() == channels
         && channels <= numChannels)

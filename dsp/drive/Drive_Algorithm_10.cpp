@@ -278,49 +278,74 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
         for (int start = 0; start < even; start += chunk)
         {
             const int length = std::min (chunk, even - start);
-            // The terms of two samples at a time, regrouped per sample, and whether each changed fast. Also
-            // their plain sum, which is the output while every weight stays at 1.
-            Quad_Bits anyFast = {};
+            auto inputAt = [&] (int at)
+            {
+                return quadLanes.clampToLimit (Quad { left[at], right[at], left[at + 1], right[at + 1] }
+                                               * splat (0.135));
+            };
+            // Every weight at 1 and no term changing fast: each weight steps up (or stays) and is set back to
+            // 1, so the weights stay at 1 through the chunk, and each output, the sum of the terms times 1, is
+            // their plain sum (1 * h is h). A first pass forms those sums and the widest change of any term
+            // from one sample to the next; only a chunk with a fast change goes through the weights (which
+            // form the terms again from the input, still in place).
+            const Quad_Bits allOne = (weights[0] == one) & (weights[1] == one) & (weights[2] == one);
+            if ((allOne[0] & allOne[1] & allOne[2] & allOne[3]) != 0 && weightIncrement >= 0.0)
+            {
+                // before[k]'s high half: term k of the previous sample (left, right).
+                Quad before[numTerms];
+                for (int k = 0; k < 3; ++k)
+                {
+                    before[k] = Quad { 0.0, 0.0, last[k][0], last[k][1] };
+                    before[k + 3] = Quad { 0.0, 0.0, last[k][2], last[k][3] };
+                }
+                Quad widest = zero; // the terms are finite here (no NaN input), their changes at least 0
+                for (int i = 0; i < length; i += 2)
+                {
+                    Quad h[numTerms];
+                    limitedTerms<Quad_Lanes> (inputAt (start + i), h, quadLanes);
+                    plain[i / 2] = (((((zero + h[0]) + h[1]) + h[2]) + h[3]) + h[4]) + h[5];
+                    for (int k = 0; k < numTerms; ++k)
+                    {
+                        // {previous sample, first sample}: the change to each of this pair's samples.
+                        const Quad earlier = __builtin_shufflevector (before[k], h[k], 2, 3, 4, 5);
+                        widest = larger (Fast_Math_Drive::abs (h[k] - earlier), widest);
+                        before[k] = h[k];
+                    }
+                }
+                const Quad_Bits fast = widest >= quadThreshold;
+                if ((fast[0] | fast[1] | fast[2] | fast[3]) == 0)
+                {
+                    for (int i = 0; i < length; i += 2)
+                    {
+                        const Quad y2 = plain[i / 2];
+                        left[start + i] = y2[0];
+                        right[start + i] = y2[1];
+                        left[start + i + 1] = y2[2];
+                        right[start + i + 1] = y2[3];
+                    }
+                    const Quad y2 = plain[length / 2 - 1];
+                    sum = Duo { y2[2], y2[3] };
+                    for (int k = 0; k < 3; ++k)
+                        last[k] = highHalves (before[k], before[k + 3]);
+                    continue;
+                }
+            }
+            // The terms of two samples at a time, regrouped per sample, and the weights' step for each.
             for (int i = 0; i < length; i += 2)
             {
-                const int at = start + i;
-                const Quad in = quadLanes.clampToLimit (Quad { left[at], right[at], left[at + 1], right[at + 1] }
-                                                          * splat (0.135));
                 Quad h[numTerms];
-                limitedTerms<Quad_Lanes> (in, h, quadLanes);
-                plain[i / 2] = (((((zero + h[0]) + h[1]) + h[2]) + h[3]) + h[4]) + h[5];
+                limitedTerms<Quad_Lanes> (inputAt (start + i), h, quadLanes);
                 Quad* first = terms[i];
                 Quad* second = terms[i + 1];
                 for (int k = 0; k < 3; ++k)
                 {
                     first[k] = lowHalves (h[k], h[k + 3]);
                     second[k] = highHalves (h[k], h[k + 3]);
-                    const Quad_Bits fastFirst = Fast_Math_Drive::abs (first[k] - last[k]) >= quadThreshold;
-                    const Quad_Bits fastSecond = Fast_Math_Drive::abs (second[k] - first[k]) >= quadThreshold;
-                    steps[i][k] = select (fastFirst, lowered, raised);
-                    steps[i + 1][k] = select (fastSecond, lowered, raised);
-                    anyFast |= fastFirst | fastSecond;
+                    steps[i][k] = select (Fast_Math_Drive::abs (first[k] - last[k]) >= quadThreshold, lowered, raised);
+                    steps[i + 1][k] = select (Fast_Math_Drive::abs (second[k] - first[k]) >= quadThreshold, lowered,
+                                              raised);
                     last[k] = second[k];
                 }
-            }
-            // Every weight at 1 and no term changing fast: each weight steps up (or stays) and is set back to
-            // 1, so the weights stay at 1 through the chunk, and each output, the sum of the terms times 1, is
-            // their plain sum (1 * h is h).
-            const Quad_Bits allOne = (weights[0] == one) & (weights[1] == one) & (weights[2] == one);
-            if (!((anyFast[0] | anyFast[1] | anyFast[2] | anyFast[3]) != 0)
-                && (allOne[0] & allOne[1] & allOne[2] & allOne[3]) != 0 && weightIncrement >= 0.0)
-            {
-                for (int i = 0; i < length; i += 2)
-                {
-                    const Quad y2 = plain[i / 2];
-                    left[start + i] = y2[0];
-                    right[start + i] = y2[1];
-                    left[start + i + 1] = y2[2];
-                    right[start + i + 1] = y2[3];
-                }
-                const Quad y2 = plain[length / 2 - 1];
-                sum = Duo { y2[2], y2[3] };
-                continue;
             }
             // The weights, sample by sample.
             for (int i = 0; i < length; ++i)
