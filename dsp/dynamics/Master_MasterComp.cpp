@@ -4,6 +4,7 @@
 
 #include "dsp/dynamics/Detector_Rules.h"
 #include "dsp/dynamics/F_Math.h"
+#include "dsp/util/Stereo_Pair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,7 +104,7 @@ double smoothBlock (double* io, int n, double env, double a, double r, bool tabl
 }
 } // namespace
 
-void GainDynamics::processStereoBlock (const double* left, const double* right, double* gains, int n)
+STEREO_PAIR_CLONES void GainDynamics::processStereoBlock (const double* left, const double* right, double* gains, int n)
 {
     if (n <= 0)
         return;
