@@ -440,9 +440,10 @@ struct Side_Filter_Pair
 };
 
 // The stereo side chain over a chunk: the input (or key) pair through the filters that are on, each choice made
-// once per chunk rather than per sample, so the filters' states stay in registers across the loop.
+// once per chunk rather than per sample, so the filters' states stay in registers across the loop. Inlined into
+// the dispatcher below, so each of its clones runs its own form of every loop.
 template <bool HighPass, bool LowShelf, bool HighShelf, bool Glue>
-inline void filterSidePairs (Side_Filter_Pair* filters, const double* l, const double* r, double* outL,
+[[gnu::always_inline]] inline void filterSidePairs (Side_Filter_Pair* filters, const double* l, const double* r, double* outL,
                              double* outR, int n)
 {
     auto highPass = filters[0], lowShelf = filters[1], highShelf = filters[2], glue = filters[3];
@@ -466,7 +467,7 @@ inline void filterSidePairs (Side_Filter_Pair* filters, const double* l, const d
 }
 
 template <int Flags>
-void filterSidePairsFor (Side_Filter_Pair* filters, const double* l, const double* r, double* outL, double* outR,
+[[gnu::always_inline]] inline void filterSidePairsFor (Side_Filter_Pair* filters, const double* l, const double* r, double* outL, double* outR,
                          int n)
 {
     filterSidePairs<(Flags & 1) != 0, (Flags & 2) != 0, (Flags & 4) != 0, (Flags & 8) != 0> (filters, l, r, outL,
