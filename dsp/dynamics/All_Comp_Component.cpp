@@ -439,6 +439,66 @@ struct Side_Filter_Pair
     }
 };
 
+// The stereo side chain over a chunk: the input (or key) pair through the filters that are on, each choice made
+// once per chunk rather than per sample, so the filters' states stay in registers across the loop. Inlined into
+// the dispatcher below, so each of its clones runs its own form of every loop.
+template <bool HighPass, bool LowShelf, bool HighShelf, bool Glue>
+[[gnu::always_inline]] inline void filterSidePairs (Side_Filter_Pair* filters, const double* l, const double* r, double* outL,
+                             double* outR, int n)
+{
+    auto highPass = filters[0], lowShelf = filters[1], highShelf = filters[2], glue = filters[3];
+    for (int i = 0; i < n; ++i)
+    {
+        auto s = Stereo_Pair::load (l, r, i);
+        if constexpr (HighPass)
+            s = highPass.tick (s);
+        if constexpr (LowShelf)
+            s = lowShelf.tick (s);
+        if constexpr (HighShelf)
+            s = highShelf.tick (s);
+        if constexpr (Glue)
+            s = glue.tick (s);
+        Stereo_Pair::store (s, outL, outR, i);
+    }
+    filters[0] = highPass;
+    filters[1] = lowShelf;
+    filters[2] = highShelf;
+    filters[3] = glue;
+}
+
+template <int Flags>
+[[gnu::always_inline]] inline void filterSidePairsFor (Side_Filter_Pair* filters, const double* l, const double* r, double* outL, double* outR,
+                         int n)
+{
+    filterSidePairs<(Flags & 1) != 0, (Flags & 2) != 0, (Flags & 4) != 0, (Flags & 8) != 0> (filters, l, r, outL,
+                                                                                            outR, n);
+}
+
+// flags: 1 high pass, 2 low shelf, 4 high shelf, 8 glue.
+STEREO_PAIR_CLONES void filterSideChainPairs (Side_Filter_Pair* filters, int flags, const double* l, const double* r,
+                                              double* outL, double* outR, int n)
+{
+    switch (flags & 15)
+    {
+        case 0: filterSidePairsFor<0> (filters, l, r, outL, outR, n); break;
+        case 1: filterSidePairsFor<1> (filters, l, r, outL, outR, n); break;
+        case 2: filterSidePairsFor<2> (filters, l, r, outL, outR, n); break;
+        case 3: filterSidePairsFor<3> (filters, l, r, outL, outR, n); break;
+        case 4: filterSidePairsFor<4> (filters, l, r, outL, outR, n); break;
+        case 5: filterSidePairsFor<5> (filters, l, r, outL, outR, n); break;
+        case 6: filterSidePairsFor<6> (filters, l, r, outL, outR, n); break;
+        case 7: filterSidePairsFor<7> (filters, l, r, outL, outR, n); break;
+        case 8: filterSidePairsFor<8> (filters, l, r, outL, outR, n); break;
+        case 9: filterSidePairsFor<9> (filters, l, r, outL, outR, n); break;
+        case 10: filterSidePairsFor<10> (filters, l, r, outL, outR, n); break;
+        case 11: filterSidePairsFor<11> (filters, l, r, outL, outR, n); break;
+        case 12: filterSidePairsFor<12> (filters, l, r, outL, outR, n); break;
+        case 13: filterSidePairsFor<13> (filters, l, r, outL, outR, n); break;
+        case 14: filterSidePairsFor<14> (filters, l, r, outL, outR, n); break;
+        default: filterSidePairsFor<15> (filters, l, r, outL, outR, n); break;
+    }
+}
+
 // Stands in for the Modern detectors' lean step in the loops that do not use it.
 struct Empty_Step
 {
@@ -532,13 +592,13 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
     }
 
     // The stereo layouts run both channels' filters in one register.
-    Side_Filter_Pair highPassPair, lowShelfPair, highShelfPair, gluePair;
+    Side_Filter_Pair sidePairs[4]; // high pass, low shelf, high shelf, glue
     if constexpr (channels == 2)
     {
-        highPassPair.load (highPass[0], highPass[1]);
-        lowShelfPair.load (lowShelf[0], lowShelf[1]);
-        highShelfPair.load (highShelf[0], highShelf[1]);
-        gluePair.load (glue[0], glue[1]);
+        sidePairs[0].load (highPass[0], highPass[1]);
+        sidePairs[1].load (lowShelf[0], lowShelf[1]);
+        sidePairs[2].load (highShelf[0], highShelf[1]);
+        sidePairs[3].load (glue[0], glue[1]);
     }
 
     double previous[2] = { previousOutput[0], previousOutput[1] };
@@ -593,19 +653,10 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
     double* const sideChain[2] = { parallelGains.getWritePointer (2), parallelGains.getWritePointer (3) };
     if constexpr (channels == 2)
     {
-        for (int i = 0; i < n; ++i)
-        {
-            auto s = side[0] != nullptr ? Stereo_Pair::load (side[0], side[1], i) : Stereo_Pair::load (io[0], io[1], i);
-            if (highPassOn)
-                s = highPassPair.tick (s);
-            if (lowShelfOn)
-                s = lowShelfPair.tick (s);
-            if (highShelfOn)
-                s = highShelfPair.tick (s);
-            if (glueOn)
-                s = gluePair.tick (s);
-            Stereo_Pair::store (s, sideChain[0], sideChain[1], i);
-        }
+        const bool keyed = side[0] != nullptr;
+        filterSideChainPairs (sidePairs, (highPassOn ? 1 : 0) | (lowShelfOn ? 2 : 0) | (highShelfOn ? 4 : 0)
+                                             | (glueOn ? 8 : 0),
+                              keyed ? side[0] : io[0], keyed ? side[1] : io[1], sideChain[0], sideChain[1], n);
     }
     else
     {
@@ -772,10 +823,10 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
 
     if constexpr (channels == 2)
     {
-        highPassPair.store (highPass[0], highPass[1]);
-        lowShelfPair.store (lowShelf[0], lowShelf[1]);
-        highShelfPair.store (highShelf[0], highShelf[1]);
-        gluePair.store (glue[0], glue[1]);
+        sidePairs[0].store (highPass[0], highPass[1]);
+        sidePairs[1].store (lowShelf[0], lowShelf[1]);
+        sidePairs[2].store (highShelf[0], highShelf[1]);
+        sidePairs[3].store (glue[0], glue[1]);
     }
     for (int c = 0; c < channels; ++c)
     {

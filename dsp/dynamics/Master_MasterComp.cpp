@@ -4,6 +4,7 @@
 
 #include "dsp/dynamics/Detector_Rules.h"
 #include "dsp/dynamics/F_Math.h"
+#include "dsp/util/Stereo_Pair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,7 +60,8 @@ double followBlock (const double* left, const double* right, double* sums, int n
 }
 
 // The ballistics over the block, from targets[i] to the gain each sets: the attack's coefficient where the
-// envelope lies above the target (the reduction deepens), the release's elsewhere.
+// envelope lies above the target (the reduction deepens), the release's elsewhere. The recursion runs alone and
+// leaves each envelope in io; the gains follow in a second pass, two at a time from the table.
 template <bool RisingFaster>
 double smoothBlock (double* io, int n, double env, double a, double r, bool table, double& g)
 {
@@ -68,14 +70,41 @@ double smoothBlock (double* io, int n, double env, double a, double r, bool tabl
     {
         // Rising toward the target is the release here.
         env = followStep<RisingFaster> (env, io[i], r, keepR, a, keepA);
-        g = table ? F_Math::dbtovol (env) : Fast_Math::exp10 (0.05 * env);
-        io[i] = g * (2.0 - g);
+        io[i] = env;
     }
+
+    int i = 0;
+    double last = g;
+    if (table)
+    {
+#if defined(__SSE2__) && defined(__x86_64__)
+        for (; i + 1 < n; i += 2)
+        {
+            const __m128d gains = F_Math::dbtovolTwo (_mm_loadu_pd (io + i));
+            _mm_storeu_pd (io + i, _mm_mul_pd (gains, _mm_sub_pd (_mm_set1_pd (2.0), gains)));
+            last = _mm_cvtsd_f64 (_mm_unpackhi_pd (gains, gains));
+        }
+#endif
+        for (; i < n; ++i)
+        {
+            last = F_Math::dbtovol (io[i]);
+            io[i] = last * (2.0 - last);
+        }
+    }
+    else
+    {
+        for (; i < n; ++i)
+        {
+            last = Fast_Math::exp10 (0.05 * io[i]);
+            io[i] = last * (2.0 - last);
+        }
+    }
+    g = last;
     return env;
 }
 } // namespace
 
-void GainDynamics::processStereoBlock (const double* left, const double* right, double* gains, int n)
+STEREO_PAIR_CLONES void GainDynamics::processStereoBlock (const double* left, const double* right, double* gains, int n)
 {
     if (n <= 0)
         return;
