@@ -309,28 +309,9 @@ STEREO_PAIR_CLONES void Cx_Preamp::processBlock (juce::AudioBuffer<double>& buff
                     copy[j] = samples[j] = samples[j] * from;
             }
             else if (ch < dryChannels)
-            {
-                double* copy = dryCopy.getWritePointer (ch);
-                int j = 0;
-#if FAST_MATH_DRIVE_QUADS
-                // Four samples at a time, their positions j .. j + 3 counted in a vector (exact integers).
-                using namespace Fast_Math_Drive;
-                const Quad fromQuad = splat (from), stepQuad = splat (step), four = splat (4.0);
-                Quad position = { 0.0, 1.0, 2.0, 3.0 };
-                for (; j + 4 <= n; j += 4)
-                {
-                    const Quad trimmed = loadQuad (samples + j) * (fromQuad + position * stepQuad);
-                    storeQuad (trimmed, samples + j);
-                    storeQuad (trimmed, copy + j);
-                    position = position + four;
-                }
-#endif
-                for (; j < n; ++j)
-                    copy[j] = samples[j] = samples[j] * (from + j * step);
-            }
+                Drive_Gain::ramp<true> (samples, dryCopy.getWritePointer (ch), n, from, step);
             else
-                for (int j = 0; j < n; ++j)
-                    samples[j] *= from + j * step;
+                Drive_Gain::ramp<false> (samples, nullptr, n, from, step);
         }
     }
     else

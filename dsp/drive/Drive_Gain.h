@@ -18,6 +18,33 @@ namespace Drive_Gain
     #pragma GCC diagnostic push
     #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
+// The ramp from `from` by `step` per sample; with Copy each product also goes to `copy`.
+template <bool Copy>
+DRIVE_GAIN_INLINE void ramp (double* samples, double* copy, int numSamples, double from, double step) noexcept
+{
+    int j = 0;
+#if FAST_MATH_DRIVE_QUADS
+    // Four samples at a time, their positions j .. j + 3 counted in a vector (exact integers).
+    using namespace Fast_Math_Drive;
+    const Quad fromQuad = splat (from), stepQuad = splat (step), four = splat (4.0);
+    Quad position = { 0.0, 1.0, 2.0, 3.0 };
+    for (; j + 4 <= numSamples; j += 4)
+    {
+        const Quad ramped = loadQuad (samples + j) * (fromQuad + position * stepQuad);
+        storeQuad (ramped, samples + j);
+        if constexpr (Copy)
+            storeQuad (ramped, copy + j);
+        position = position + four;
+    }
+#endif
+    for (; j < numSamples; ++j)
+    {
+        samples[j] *= from + j * step;
+        if constexpr (Copy)
+            copy[j] = samples[j];
+    }
+}
+
 DRIVE_GAIN_INLINE void apply (double* samples, int numSamples, double from, double to) noexcept
 {
     if (from == to)
@@ -27,21 +54,7 @@ DRIVE_GAIN_INLINE void apply (double* samples, int numSamples, double from, doub
                 samples[j] *= to;
         return;
     }
-    const double s = Block_Ramp::step (from, to, numSamples);
-    int j = 0;
-#if FAST_MATH_DRIVE_QUADS
-    // Four samples at a time, their positions j .. j + 3 counted in a vector (exact integers).
-    using namespace Fast_Math_Drive;
-    const Quad fromQuad = splat (from), stepQuad = splat (s), four = splat (4.0);
-    Quad position = { 0.0, 1.0, 2.0, 3.0 };
-    for (; j + 4 <= numSamples; j += 4)
-    {
-        storeQuad (loadQuad (samples + j) * (fromQuad + position * stepQuad), samples + j);
-        position = position + four;
-    }
-#endif
-    for (; j < numSamples; ++j)
-        samples[j] *= from + j * s;
+    ramp<false> (samples, nullptr, numSamples, from, Block_Ramp::step (from, to, numSamples));
 }
 #if defined(__GNUC__) && !defined(__clang__)
     #pragma GCC diagnostic pop
