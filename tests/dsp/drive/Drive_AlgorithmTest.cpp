@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -18,6 +19,57 @@ Drive_Seed_Source fixedSeed()
 {
     return [] { return 4242u; };
 }
+
+// A stereo odd-harmonic generator and two mono ones prepared alike, for holding the stereo block path to the
+// mono path: the stereo one runs the two signals in the given block lengths, the mono ones in one go.
+struct Generator_Trio
+{
+    Drive_Algorithm_10 stereo, left, right;
+    std::vector<double> l, r, lMono, rMono;
+
+    Generator_Trio (double amount, std::vector<double> leftSignal, std::vector<double> rightSignal)
+        : l (std::move (leftSignal)), r (std::move (rightSignal)), lMono (l), rMono (r)
+    {
+        for (auto* m : { &stereo, &left, &right })
+        {
+            m->prepare (96000.0);
+            m->setAmount (amount);
+        }
+    }
+
+    void seed (std::uint32_t leftSeed, std::uint32_t rightSeed)
+    {
+        stereo.dither[0].state = left.dither[0].state = leftSeed;
+        stereo.dither[1].state = right.dither[0].state = rightSeed;
+    }
+
+    void run (std::initializer_list<size_t> lengths)
+    {
+        size_t start = 0;
+        for (const size_t length : lengths)
+        {
+            stereo.processStereo (l.data() + start, r.data() + start, static_cast<int> (length));
+            start += length;
+        }
+        ASSERT_EQ (start, l.size());
+        left.processMono (lMono.data(), static_cast<int> (lMono.size()));
+        right.processMono (rMono.data(), static_cast<int> (rMono.size()));
+    }
+
+    // Weights, terms and last outputs of each channel as the mono path left them.
+    void expectSameState() const
+    {
+        for (int k = 0; k < Drive_Algorithm_10::numHarmonics; ++k)
+        {
+            EXPECT_EQ (stereo.weight[0][k], left.weight[0][k]);
+            EXPECT_EQ (stereo.weight[1][k], right.weight[0][k]);
+            EXPECT_EQ (stereo.previousTerm[0][k], left.previousTerm[0][k]);
+            EXPECT_EQ (stereo.previousTerm[1][k], right.previousTerm[0][k]);
+        }
+        EXPECT_EQ (stereo.lastOutput[0], left.lastOutput[0]);
+        EXPECT_EQ (stereo.lastOutput[1], right.lastOutput[0]);
+    }
+};
 } // namespace
 
 TEST (Drive_Models, GainRidingClipper)
@@ -296,37 +348,26 @@ TEST (Drive_Models, OddHarmonicGenerator)
 // gives it with the same dither and weights, also when the two channels' weights move different ways.
 TEST (Drive_Models, OddHarmonicGeneratorStereoIsTwoMonoChannels)
 {
-    Drive_Algorithm_10 stereo, left, right;
-    for (auto* m : { &stereo, &left, &right })
-    {
-        m->prepare (96000.0);
-        m->setAmount (0.7);
-    }
-    stereo.dither[0].state = left.dither[0].state = 123456u;
-    stereo.dither[1].state = right.dither[0].state = 654321u;
-
     std::vector<double> l (4096), r (4096);
     for (size_t i = 0; i < l.size(); ++i)
     {
         l[i] = 3.0 * std::sin (0.01 * static_cast<double> (i)) + (i % 97 == 0 ? 8.0 : 0.0);
         r[i] = i < 2000 ? 0.0 : 5.0 * std::sin (0.2 * static_cast<double> (i)); // silent, then fast
     }
-    auto lMono = l, rMono = r;
-    stereo.processStereo (l.data(), r.data(), 1000);
-    stereo.processStereo (l.data() + 1000, r.data() + 1000, 3096);
-    left.processMono (lMono.data(), 4096);
-    right.processMono (rMono.data(), 4096);
+    Generator_Trio g (0.7, l, r);
+    g.seed (123456u, 654321u);
+    g.run ({ 1000u, 3096u });
     for (size_t i = 0; i < l.size(); ++i)
     {
-        ASSERT_NEAR (l[i], lMono[i], 1e-13) << "left at " << i;
-        ASSERT_NEAR (r[i], rMono[i], 1e-13) << "right at " << i;
+        ASSERT_NEAR (g.l[i], g.lMono[i], 1e-13) << "left at " << i;
+        ASSERT_NEAR (g.r[i], g.rMono[i], 1e-13) << "right at " << i;
     }
     for (int k = 0; k < Drive_Algorithm_10::numHarmonics; ++k)
     {
-        EXPECT_EQ (stereo.weight[0][k], left.weight[0][k]);
-        EXPECT_EQ (stereo.weight[1][k], right.weight[0][k]);
+        EXPECT_EQ (g.stereo.weight[0][k], g.left.weight[0][k]);
+        EXPECT_EQ (g.stereo.weight[1][k], g.right.weight[0][k]);
     }
-    EXPECT_EQ (stereo.dither[1].state, right.dither[0].state);
+    EXPECT_EQ (g.stereo.dither[1].state, g.right.dither[0].state);
 }
 
 TEST (Drive_Models, LevelDependentSlewShaper)
@@ -522,12 +563,6 @@ TEST (Drive_Models, OddHarmonicGeneratorSteadyStretchesMatchTheMonoPath)
 {
     for (const double amount : { 0.7, 0.0, 2.0 })
     {
-        Drive_Algorithm_10 stereo, left, right;
-        for (auto* m : { &stereo, &left, &right })
-        {
-            m->prepare (96000.0);
-            m->setAmount (amount);
-        }
         std::vector<double> l (6000), r (6000);
         for (size_t i = 0; i < l.size(); ++i)
         {
@@ -535,30 +570,14 @@ TEST (Drive_Models, OddHarmonicGeneratorSteadyStretchesMatchTheMonoPath)
             l[i] = 2.0 * std::sin (0.002 * t) + 0.5 + (i % 701 == 300 ? 9.0 : 0.0);
             r[i] = -1.5 * std::cos (0.003 * t) - 0.5 + (i % 433 == 100 ? -7.0 : 0.0);
         }
-        auto lMono = l, rMono = r;
-        size_t start = 0;
-        for (const size_t length : { 512u, 17u, 1024u, 2u, 447u, 1998u, 2000u })
-        {
-            stereo.processStereo (l.data() + start, r.data() + start, static_cast<int> (length));
-            start += length;
-        }
-        ASSERT_EQ (start, l.size());
-        left.processMono (lMono.data(), 6000);
-        right.processMono (rMono.data(), 6000);
+        Generator_Trio g (amount, l, r);
+        g.run ({ 512u, 17u, 1024u, 2u, 447u, 1998u, 2000u });
         for (size_t i = 0; i < l.size(); ++i)
         {
-            ASSERT_EQ (l[i], lMono[i]) << "left at " << i << ", amount " << amount;
-            ASSERT_EQ (r[i], rMono[i]) << "right at " << i << ", amount " << amount;
+            ASSERT_EQ (g.l[i], g.lMono[i]) << "left at " << i << ", amount " << amount;
+            ASSERT_EQ (g.r[i], g.rMono[i]) << "right at " << i << ", amount " << amount;
         }
-        for (int k = 0; k < Drive_Algorithm_10::numHarmonics; ++k)
-        {
-            EXPECT_EQ (stereo.weight[0][k], left.weight[0][k]);
-            EXPECT_EQ (stereo.weight[1][k], right.weight[0][k]);
-            EXPECT_EQ (stereo.previousTerm[0][k], left.previousTerm[0][k]);
-            EXPECT_EQ (stereo.previousTerm[1][k], right.previousTerm[0][k]);
-        }
-        EXPECT_EQ (stereo.lastOutput[0], left.lastOutput[0]);
-        EXPECT_EQ (stereo.lastOutput[1], right.lastOutput[0]);
+        g.expectSameState();
     }
 }
 
@@ -566,15 +585,6 @@ TEST (Drive_Models, OddHarmonicGeneratorSteadyStretchesMatchTheMonoPath)
 // exactly the mono path's samples, weights and dither, for blocks of odd and even lengths and a single sample.
 TEST (Drive_Models, OddHarmonicGeneratorLoudStereoBlocksAreTwoMonoChannels)
 {
-    Drive_Algorithm_10 stereo, left, right;
-    for (auto* m : { &stereo, &left, &right })
-    {
-        m->prepare (96000.0);
-        m->setAmount (0.7);
-    }
-    stereo.dither[0].state = left.dither[0].state = 98765u;
-    stereo.dither[1].state = right.dither[0].state = 56789u;
-
     std::vector<double> l (4096), r (4096);
     for (size_t i = 0; i < l.size(); ++i)
     {
@@ -582,32 +592,17 @@ TEST (Drive_Models, OddHarmonicGeneratorLoudStereoBlocksAreTwoMonoChannels)
         l[i] = 3.0 * std::sin (0.01 * t) + 0.01 + (i % 97 == 0 ? 8.0 : 0.0);
         r[i] = 5.0 * std::sin (0.2 * t) + 0.02 * std::cos (3.0 * t) + 0.01;
     }
-    auto lMono = l, rMono = r;
-    size_t start = 0;
-    for (const size_t length : { 1u, 333u, 1000u, 32u, 31u, 2699u })
-    {
-        stereo.processStereo (l.data() + start, r.data() + start, static_cast<int> (length));
-        start += length;
-    }
-    ASSERT_EQ (start, l.size());
-    left.processMono (lMono.data(), 4096);
-    right.processMono (rMono.data(), 4096);
+    Generator_Trio g (0.7, l, r);
+    g.seed (98765u, 56789u);
+    g.run ({ 1u, 333u, 1000u, 32u, 31u, 2699u });
     for (size_t i = 0; i < l.size(); ++i)
     {
-        ASSERT_EQ (l[i], lMono[i]) << "left at " << i;
-        ASSERT_EQ (r[i], rMono[i]) << "right at " << i;
+        ASSERT_EQ (g.l[i], g.lMono[i]) << "left at " << i;
+        ASSERT_EQ (g.r[i], g.rMono[i]) << "right at " << i;
     }
-    for (int k = 0; k < Drive_Algorithm_10::numHarmonics; ++k)
-    {
-        EXPECT_EQ (stereo.weight[0][k], left.weight[0][k]);
-        EXPECT_EQ (stereo.weight[1][k], right.weight[0][k]);
-        EXPECT_EQ (stereo.previousTerm[0][k], left.previousTerm[0][k]);
-        EXPECT_EQ (stereo.previousTerm[1][k], right.previousTerm[0][k]);
-    }
-    EXPECT_EQ (stereo.lastOutput[0], left.lastOutput[0]);
-    EXPECT_EQ (stereo.lastOutput[1], right.lastOutput[0]);
-    EXPECT_EQ (stereo.dither[0].state, left.dither[0].state);
-    EXPECT_EQ (stereo.dither[1].state, right.dither[0].state);
+    g.expectSameState();
+    EXPECT_EQ (g.stereo.dither[0].state, g.left.dither[0].state);
+    EXPECT_EQ (g.stereo.dither[1].state, g.right.dither[0].state);
 }
 
 // The sine clippers run left and right in one register: with no balance, each channel must give the samples of
