@@ -38,16 +38,23 @@ double worstError (const std::vector<double>& arguments, Fast fast, Reference re
 
 const double inf = std::numeric_limits<double>::infinity();
 const double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+// 2000 random arguments in every binade from 2^firstExponent up to the largest doubles.
+std::vector<double> everyBinade (std::mt19937_64& random, int firstExponent)
+{
+    std::vector<double> x;
+    std::uniform_real_distribution<double> mantissa (1.0, 2.0);
+    for (int e = firstExponent; e <= 1023; ++e)
+        for (int i = 0; i < 2000; ++i)
+            x.push_back (std::ldexp (mantissa (random), e));
+    return x;
+}
 } // namespace
 
 TEST (Fast_Math_Dyn, LogStaysWithinItsRecordedErrorOverThePositiveDoubles)
 {
-    std::vector<double> x;
     std::mt19937_64 random (7);
-    std::uniform_real_distribution<double> mantissa (1.0, 2.0);
-    for (int e = -1022; e <= 1023; ++e)
-        for (int i = 0; i < 2000; ++i)
-            x.push_back (std::ldexp (mantissa (random), e));
+    std::vector<double> x = everyBinade (random, -1022);
     for (double v : { 1.0, 0x1.6a09e667f3bcdp+0, 0x1.6a09e667f3bcdp-1, 1e-6, 2.0, 0.5 })
         addNeighbours (x, v, 1000);
 
@@ -79,12 +86,8 @@ TEST (Fast_Math_Dyn, ExpStaysWithinItsRecordedErrorOverItsNormalRange)
 // relative to the larger of the value and 1 dB.
 TEST (Fast_Math_Dyn, DecibelsOfHalfStayWithinTheRecordedErrorOverThePositiveDoubles)
 {
-    std::vector<double> x;
     std::mt19937_64 random (9);
-    std::uniform_real_distribution<double> mantissa (1.0, 2.0);
-    for (int e = -1021; e <= 1023; ++e)
-        for (int i = 0; i < 2000; ++i)
-            x.push_back (std::ldexp (mantissa (random), e));
+    std::vector<double> x = everyBinade (random, -1021);
     for (double v : { 2.0, 2.0 * 0x1.6a09e667f3bcdp+0, 2.0 * 0x1.6a09e667f3bcdp-1, 2e-5, 2e-6, 4.0, 1.0 })
         addNeighbours (x, v, 1000);
 
@@ -126,12 +129,8 @@ TEST (Fast_Math_Dyn, GainOfDecibelsStaysWithinItsRecordedErrorOverItsNormalRange
 // The short forms for the feedback loops: the same arguments, their own recorded bounds.
 TEST (Fast_Math_Dyn, ShortFormsStayWithinTheirRecordedErrors)
 {
-    std::vector<double> x;
     std::mt19937_64 random (11);
-    std::uniform_real_distribution<double> mantissa (1.0, 2.0);
-    for (int e = -1021; e <= 1023; ++e)
-        for (int i = 0; i < 2000; ++i)
-            x.push_back (std::ldexp (mantissa (random), e));
+    std::vector<double> x = everyBinade (random, -1021);
     for (double v : { 2.0, 2.0 + 1.0 / 64.0, 2.0 * 0x1.6a09e667f3bcdp+0, 2.0 * 0x1.6a09e667f3bcdp-1, 2e-5, 4.0, 1.0 })
         addNeighbours (x, v, 1000);
     for (int i = 0; i < 200000; ++i) // the interval above 1, where the series is longest
