@@ -19,6 +19,7 @@
 #include "dsp/stereo/Cx_Imager.h"
 #include "dsp/util/CrossFade.h"
 #include "dsp/util/Fast_Math_Filter.h"
+#include "dsp/util/Sample_Convert.h"
 #include "dsp/util/SimpleDelay.h"
 #include "dsp/util/Stereo_Pair.h"
 
@@ -31,30 +32,13 @@ juce::Random& blockRandom()
     return Juce_Compat::threadRandom();
 }
 
-// One channel converted; plain functions, so the conversions get the AVX clones too (four at a time).
-template <typename From, typename To> void convertSamples (const From* in, To* out, int length) noexcept
-{
-    for (int i = 0; i < length; ++i)
-        out[i] = static_cast<To> (in[i]);
-}
-
-STEREO_PAIR_CLONES void convert (const float* in, double* out, int length) noexcept
-{
-    convertSamples (in, out, length);
-}
-
-STEREO_PAIR_CLONES void convert (const double* in, float* out, int length) noexcept
-{
-    convertSamples (in, out, length);
-}
-
 // Copies (and converts) samples between a host block and the double-precision work block.
 template <typename From, typename To>
 void copySamples (const juce::AudioBuffer<From>& from, int fromOffset, juce::AudioBuffer<To>& to, int toOffset,
                   int channels, int length)
 {
     for (int c = 0; c < channels; ++c)
-        convert (from.getReadPointer (c, fromOffset), to.getWritePointer (c, toOffset), length);
+        Sample_Convert::convert (from.getReadPointer (c, fromOffset), to.getWritePointer (c, toOffset), length);
 }
 
 // The input's soft clip in place: y = 0.5 x limited to +-1.2, then 2 (y - k y y). Four samples at a time

@@ -1,6 +1,6 @@
 #include "dsp/flavor/Analog_Flavor.h"
 
-#include "dsp/util/Stereo_Pair.h"
+#include "dsp/util/Sample_Convert.h"
 #include "resources/Resource.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -109,23 +109,6 @@ void Analog_Flavor::updateImpulseResponse()
     reloadRequested = false;
 }
 
-namespace
-{
-// Between the double-precision block and the engine's single-precision one; plain functions, so they get
-// the AVX clones too (four samples at a time).
-STEREO_PAIR_CLONES void toSingle (const double* source, float* destination, int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-        destination[i] = static_cast<float> (source[i]);
-}
-
-STEREO_PAIR_CLONES void toDouble (const float* source, double* destination, int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-        destination[i] = static_cast<double> (source[i]);
-}
-} // namespace
-
 void Analog_Flavor::processAudio (juce::AudioBuffer<double>& buffer)
 {
     if (numOutputChannels == 1 || numOutputChannels == 2)
@@ -146,7 +129,7 @@ void Analog_Flavor::processAudio (juce::AudioBuffer<double>& buffer)
         const int n = juce::jmin (preparedBlockSize, total - start);
 
         for (int c = 0; c < channels; ++c)
-            toSingle (buffer.getReadPointer (c, start), floatBuffer.getWritePointer (c), n);
+            Sample_Convert::convert (buffer.getReadPointer (c, start), floatBuffer.getWritePointer (c), n);
 
         if (convolve)
         {
@@ -156,7 +139,7 @@ void Analog_Flavor::processAudio (juce::AudioBuffer<double>& buffer)
         }
 
         for (int c = 0; c < channels; ++c)
-            toDouble (floatBuffer.getReadPointer (c), buffer.getWritePointer (c, start), n);
+            Sample_Convert::convert (floatBuffer.getReadPointer (c), buffer.getWritePointer (c, start), n);
     }
 }
 
