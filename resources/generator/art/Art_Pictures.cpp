@@ -1378,16 +1378,18 @@ Image controlPicture (const Picture_Entry& e)
     else if (n >= 205 && n <= 210)
     {
         static const int lit[] = { 0, 0, 0, 1, 1, 1 }, pressed[] = { -1, 0, 1, -1, 0, 1 };
-        segments (g, img, r.reduced (4.0f, 10.0f), { "25", "32" }, lit[n - 205], pressed[n - 205], Palette::amber,
-                  h * 0.36f, true, n);
+        // The keys sit over the selector's two toggles, in the face's upper part.
+        segments (g, img, Rectangle<float> (2.0f, 4.0f, 159.0f, 58.0f), { "25", "32" }, lit[n - 205],
+                  pressed[n - 205], Palette::amber, h * 0.36f, true, n);
     }
     else if (n >= 211 && n <= 234)
     {
         const bool eq = n <= 222;
         const int k = (n - (eq ? 211 : 223));
         const int lit = k / 4, pressed = k % 4 - 1;
-        // The preamp selector's keys sit in the upper half, over its toggles; the Trim knob lies under the lower half.
-        const auto keys = eq ? r.reduced (4.0f, 10.0f) : Rectangle<float> (10.0f, 6.0f, 184.0f, 56.0f);
+        // Each selector's keys sit in its upper part, over its toggles: the Trim knob lies under the preamp face's
+        // lower half, the Hi Freq scale under the equaliser face's.
+        const auto keys = eq ? Rectangle<float> (1.0f, 3.0f, 284.0f, 58.0f) : Rectangle<float> (10.0f, 6.0f, 184.0f, 56.0f);
         segments (g, img, keys, eq ? eqNames : preampNames, lit, pressed, Palette::amber, h * (eq ? 0.32f : 0.28f),
                   true, n);
     }
