@@ -1179,16 +1179,9 @@ Image flavourPicture (const Picture_Entry& e)
         const int flavour = (n - 137) / 5, kind = (n - 137) % 5;
         if (kind == 0)
         {
-            // Opener: a caption and a small amber display with the chosen flavour.
+            // Opener: an amber display with the chosen flavour; the master panel's caption plate below names it.
             plate (g, img, r.reduced (2.0f), Palette::graphite, 14.0f, n, false);
-            // Two lines, so the caption fits beside the display at every scale.
-            const auto area
-                = r.withWidth (r.getWidth() * 0.44f).withTrimmedLeft (10.0f).reduced (0.0f, r.getHeight() * 0.2f);
-            caption (g, "ANALOG", area.withHeight (area.getHeight() * 0.5f), Fonts::label (22.0f), Palette::creamDim);
-            caption (g, "FLAVOR", area.withTrimmedTop (area.getHeight() * 0.5f), Fonts::label (22.0f),
-                     Palette::creamDim);
-            auto screen = Rectangle<float> (r.getWidth() * 0.5f, r.getHeight() * 0.56f)
-                              .withCentre ({ r.getWidth() * 0.71f, r.getCentreY() });
+            auto screen = Rectangle<float> (r.getWidth() * 0.84f, r.getHeight() * 0.6f).withCentre (r.getCentre());
             well (g, screen, 8.0f, Colour (0xff120c06));
             glow (g, screen.getCentre(), screen.getWidth() * 0.45f, Palette::amber, 0.18f);
             caption (g, flavourNames[flavour], screen, Fonts::value (34.0f), Palette::amber);
