@@ -245,6 +245,13 @@ void All_EQ_Component::processAudio (juce::AudioBuffer<double>& buffer) noexcept
         return;
     const int channels = std::min (buffer.getNumChannels(), numChannels);
 
+    // A stereo section runs as a cascade of one: its pass keeps the state in registers.
+    if (channels == 2 && buffer.getReadPointer (0) != buffer.getReadPointer (1) && cascadeKind (buffer) != 0)
+    {
+        All_EQ_Component* const self[] = { this };
+        processCascade (self, 1, buffer);
+        return;
+    }
     if (channels == 2 && bandType == Band_Type::orfanidisPeak && variant == 0)
     {
         Master_OrfanidisCalc::processPair (orfanidisL, buffer.getWritePointer (0), orfanidisR,
@@ -452,6 +459,8 @@ template <typename V, bool DirectForm1, bool Glide> struct Section_Step
     }
 };
 
+using Pass_Function = void (*) (Pass_Section*, double*, double*, int) noexcept;
+
 // One stereo section while a pass runs: the sections take turns on every sample instead of each running the
 // whole block, so their state stays in registers.
 template <bool DirectForm1, bool Glide> struct Pass_Runner : Section_Step<Pair, DirectForm1, Glide>
@@ -478,65 +487,6 @@ template <bool DirectForm1, bool Glide> struct Pass_Runner : Section_Step<Pair, 
         s.s3 = this->s3;
     }
 };
-
-template <unsigned Kinds, int N, bool Glide>
-FAST_MATH_FILTER_INLINE void runPass (Pass_Section* sections, double* left, double* right, int n) noexcept
-{
-    static_assert (N >= 1 && N <= 3, "one to three sections a pass");
-    Pass_Runner<(Kinds & 1u) != 0, Glide> a (sections[0]);
-    Pass_Runner<(Kinds & 2u) != 0, Glide> b (sections[N > 1 ? 1 : 0]);
-    Pass_Runner<(Kinds & 4u) != 0, Glide> c (sections[N > 2 ? 2 : 0]);
-    for (int i = 0; i < n; ++i)
-    {
-        Pair x = a.tick (Stereo_Pair::load (left, right, i));
-        if constexpr (N > 1)
-            x = b.tick (x);
-        if constexpr (N > 2)
-            x = c.tick (x);
-        Stereo_Pair::store (x, left, right, i);
-    }
-    a.keep (sections[0]);
-    if constexpr (N > 1)
-        b.keep (sections[1]);
-    if constexpr (N > 2)
-        c.keep (sections[2]);
-}
-
-// Plain functions per shape, so each gets the AVX and baseline clones (a template cannot).
-#define CASCADE_PASS(kinds, count)                                                                                     \
-    STEREO_PAIR_CLONES void runPass_##count##_##kinds (Pass_Section* s, double* l, double* r, int n) noexcept          \
-    {                                                                                                                  \
-        runPass<kinds, count, false> (s, l, r, n);                                                                     \
-    }                                                                                                                  \
-    STEREO_PAIR_CLONES void runGlidePass_##count##_##kinds (Pass_Section* s, double* l, double* r, int n) noexcept     \
-    {                                                                                                                  \
-        runPass<kinds, count, true> (s, l, r, n);                                                                      \
-    }
-CASCADE_PASS (0, 1)
-CASCADE_PASS (1, 1)
-CASCADE_PASS (0, 2)
-CASCADE_PASS (1, 2)
-CASCADE_PASS (2, 2)
-CASCADE_PASS (3, 2)
-CASCADE_PASS (0, 3)
-CASCADE_PASS (1, 3)
-CASCADE_PASS (2, 3)
-CASCADE_PASS (3, 3)
-CASCADE_PASS (4, 3)
-CASCADE_PASS (5, 3)
-CASCADE_PASS (6, 3)
-CASCADE_PASS (7, 3)
-#undef CASCADE_PASS
-
-using Pass_Function = void (*) (Pass_Section*, double*, double*, int) noexcept;
-const Pass_Function passOfOne[] = { runPass_1_0, runPass_1_1 };
-const Pass_Function passOfTwo[] = { runPass_2_0, runPass_2_1, runPass_2_2, runPass_2_3 };
-const Pass_Function passOfThree[]
-    = { runPass_3_0, runPass_3_1, runPass_3_2, runPass_3_3, runPass_3_4, runPass_3_5, runPass_3_6, runPass_3_7 };
-const Pass_Function glidePassOfOne[] = { runGlidePass_1_0, runGlidePass_1_1 };
-const Pass_Function glidePassOfTwo[] = { runGlidePass_2_0, runGlidePass_2_1, runGlidePass_2_2, runGlidePass_2_3 };
-const Pass_Function glidePassOfThree[] = { runGlidePass_3_0, runGlidePass_3_1, runGlidePass_3_2, runGlidePass_3_3,
-                                           runGlidePass_3_4, runGlidePass_3_5, runGlidePass_3_6, runGlidePass_3_7 };
 
 #if FAST_MATH_FILTER_VECTORS
 // Two neighbouring sections of the same form in one four-lane register: the first one's left and right in
@@ -760,6 +710,89 @@ CASCADE_DUO (1)
 const Pass_Function duoPasses[2] = { runDuo_0, runDuo_1 };
 const Pass_Function glideDuoPasses[2] = { runGlideDuo_0, runGlideDuo_1 };
 #endif
+
+template <unsigned Kinds, int N, bool Glide>
+FAST_MATH_FILTER_INLINE void runPass (Pass_Section* sections, double* left, double* right, int n) noexcept
+{
+    static_assert (N >= 1 && N <= 3, "one to three sections a pass");
+#if FAST_MATH_FILTER_VECTORS
+    // On the compiler's own two-lane vectors the state stays in registers (the framework's register type
+    // sends some of it through memory on every sample).
+    auto a = duoRunner<(Kinds & 1u) != 0, Glide> (sections[0]);
+    auto b = duoRunner<(Kinds & 2u) != 0, Glide> (sections[N > 1 ? 1 : 0]);
+    auto c = duoRunner<(Kinds & 4u) != 0, Glide> (sections[N > 2 ? 2 : 0]);
+#pragma GCC unroll 2
+    for (int i = 0; i < n; ++i)
+    {
+        Duo x = a.tick (Duo { left[i], right[i] });
+        if constexpr (N > 1)
+            x = b.tick (x);
+        if constexpr (N > 2)
+            x = c.tick (x);
+        left[i] = x[0];
+        right[i] = x[1];
+    }
+    keepDuo (a, sections[0]);
+    if constexpr (N > 1)
+        keepDuo (b, sections[1]);
+    if constexpr (N > 2)
+        keepDuo (c, sections[2]);
+#else
+    Pass_Runner<(Kinds & 1u) != 0, Glide> a (sections[0]);
+    Pass_Runner<(Kinds & 2u) != 0, Glide> b (sections[N > 1 ? 1 : 0]);
+    Pass_Runner<(Kinds & 4u) != 0, Glide> c (sections[N > 2 ? 2 : 0]);
+    for (int i = 0; i < n; ++i)
+    {
+        Pair x = a.tick (Stereo_Pair::load (left, right, i));
+        if constexpr (N > 1)
+            x = b.tick (x);
+        if constexpr (N > 2)
+            x = c.tick (x);
+        Stereo_Pair::store (x, left, right, i);
+    }
+    a.keep (sections[0]);
+    if constexpr (N > 1)
+        b.keep (sections[1]);
+    if constexpr (N > 2)
+        c.keep (sections[2]);
+#endif
+}
+
+// Plain functions per shape, so each gets the AVX and baseline clones (a template cannot).
+#define CASCADE_PASS(kinds, count)                                                                                     \
+    STEREO_PAIR_CLONES void runPass_##count##_##kinds (Pass_Section* s, double* l, double* r, int n) noexcept          \
+    {                                                                                                                  \
+        runPass<kinds, count, false> (s, l, r, n);                                                                     \
+    }                                                                                                                  \
+    STEREO_PAIR_CLONES void runGlidePass_##count##_##kinds (Pass_Section* s, double* l, double* r, int n) noexcept     \
+    {                                                                                                                  \
+        runPass<kinds, count, true> (s, l, r, n);                                                                      \
+    }
+CASCADE_PASS (0, 1)
+CASCADE_PASS (1, 1)
+CASCADE_PASS (0, 2)
+CASCADE_PASS (1, 2)
+CASCADE_PASS (2, 2)
+CASCADE_PASS (3, 2)
+CASCADE_PASS (0, 3)
+CASCADE_PASS (1, 3)
+CASCADE_PASS (2, 3)
+CASCADE_PASS (3, 3)
+CASCADE_PASS (4, 3)
+CASCADE_PASS (5, 3)
+CASCADE_PASS (6, 3)
+CASCADE_PASS (7, 3)
+#undef CASCADE_PASS
+
+const Pass_Function passOfOne[] = { runPass_1_0, runPass_1_1 };
+const Pass_Function passOfTwo[] = { runPass_2_0, runPass_2_1, runPass_2_2, runPass_2_3 };
+const Pass_Function passOfThree[]
+    = { runPass_3_0, runPass_3_1, runPass_3_2, runPass_3_3, runPass_3_4, runPass_3_5, runPass_3_6, runPass_3_7 };
+const Pass_Function glidePassOfOne[] = { runGlidePass_1_0, runGlidePass_1_1 };
+const Pass_Function glidePassOfTwo[] = { runGlidePass_2_0, runGlidePass_2_1, runGlidePass_2_2, runGlidePass_2_3 };
+const Pass_Function glidePassOfThree[] = { runGlidePass_3_0, runGlidePass_3_1, runGlidePass_3_2, runGlidePass_3_3,
+                                           runGlidePass_3_4, runGlidePass_3_5, runGlidePass_3_6, runGlidePass_3_7 };
+
 
 // The two forms' own rules at block end (they differ for a NaN, which the direct form keeps).
 double flushedDirect (double v) noexcept
