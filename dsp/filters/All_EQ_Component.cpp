@@ -663,6 +663,7 @@ FAST_MATH_FILTER_INLINE void runDuoPass (Pass_Section* sections, double* left, d
         else
             q = before;
     }
+#pragma GCC unroll 2
     for (; t < n; ++t)
     {
         const Quad_Raw y
@@ -794,6 +795,45 @@ const Pass_Function glidePassOfThree[] = { runGlidePass_3_0, runGlidePass_3_1, r
                                            runGlidePass_3_4, runGlidePass_3_5, runGlidePass_3_6, runGlidePass_3_7 };
 
 
+// How a run of stereo sections splits into passes: the split that costs the fewest instructions per sample
+// (as measured for each shape of pass; two of one form can share a register), of which only the first pass
+// is taken here, the rest is chosen again from where it ends.
+struct Pass_Choice
+{
+    int size;
+    bool pair;
+};
+
+constexpr int maxLookAhead = 16;
+
+Pass_Choice firstPass (const int* forms, int length) noexcept
+{
+    constexpr int passCost[maxPairPassSections + 1] = { 0, 19, 27, 38 };
+    constexpr int pairCost = 25;
+    int best[maxLookAhead + 1];
+    Pass_Choice first[maxLookAhead + 1];
+    best[length] = 0;
+    for (int j = length - 1; j >= 0; --j)
+    {
+        best[j] = passCost[1] + best[j + 1];
+        first[j] = { 1, false };
+        for (int size = 2; size <= maxPairPassSections && j + size <= length; ++size)
+            if (passCost[size] + best[j + size] < best[j])
+            {
+                best[j] = passCost[size] + best[j + size];
+                first[j] = { size, false };
+            }
+#if FAST_MATH_FILTER_VECTORS
+        if (j + 2 <= length && forms[j] == forms[j + 1] && pairCost + best[j + 2] <= best[j])
+        {
+            best[j] = pairCost + best[j + 2];
+            first[j] = { 2, true };
+        }
+#endif
+    }
+    return first[0];
+}
+
 // The two forms' own rules at block end (they differ for a NaN, which the direct form keeps).
 double flushedDirect (double v) noexcept
 {
@@ -860,20 +900,18 @@ void All_EQ_Component::processCascade (All_EQ_Component* const* bands, int count
     int index = 0;
     while (index < count)
     {
-        All_EQ_Component* group[maxPassSections];
-        unsigned kinds = 0;
-        int size = 0;
-        while (index + size < count && size < maxPassSections)
+        // The run of stereo sections from here (as far as the look-ahead goes) and their forms.
+        int forms[maxLookAhead];
+        int run = 0;
+        while (index + run < count && run < maxLookAhead)
         {
-            auto* band = bands[index + size];
+            auto* band = bands[index + run];
             const int kind = band != nullptr && pairs ? band->cascadeKind (buffer) : 0;
             if (kind == 0)
                 break;
-            if (kind == 1)
-                kinds |= 1u << size;
-            group[size++] = band;
+            forms[run++] = kind;
         }
-        if (size == 0)
+        if (run == 0)
         {
             if (bands[index] != nullptr)
                 bands[index]->processAudio (buffer);
@@ -881,16 +919,17 @@ void All_EQ_Component::processCascade (All_EQ_Component* const* bands, int count
             continue;
         }
 
-        // Two sections of the same form that start a group share a register in a pass of their own (with
-        // other sections in the same pass the registers run out, and the state waits on memory); otherwise
-        // up to three sections run in a pass.
-        int duoAt = -1;
-#if FAST_MATH_FILTER_VECTORS
-        if (size >= 2 && (kinds & 1u) == ((kinds >> 1) & 1u))
-            duoAt = 0;
-#endif
-        size = duoAt >= 0 ? 2 : std::min (size, maxPairPassSections);
-        kinds &= (1u << size) - 1u;
+        const Pass_Choice choice = firstPass (forms, run);
+        const int duoAt = choice.pair ? 0 : -1;
+        int size = choice.size;
+        All_EQ_Component* group[maxPassSections];
+        unsigned kinds = 0;
+        for (int k = 0; k < size; ++k)
+        {
+            group[k] = bands[index + k];
+            if (forms[k] == 1)
+                kinds |= 1u << k;
+        }
 
         Pass_Section sections[maxPassSections];
         for (int k = 0; k < size; ++k)
