@@ -457,6 +457,44 @@ template <typename V, bool DirectForm1, bool Glide> struct Section_Step
             return y;
         }
     }
+
+    // Two samples in a row, the same arithmetic as two ticks. The direct form's state does not move: the
+    // first sample overwrites the older values (s1, s3), so for the second one they are the latest.
+    FAST_MATH_FILTER_INLINE void tickTwo (V& first, V& second) noexcept
+    {
+        if constexpr (DirectForm1)
+        {
+            if constexpr (Glide)
+            {
+                c0 += d0;
+                c1 += d1;
+                c2 += d2;
+                c3 += d3;
+                c4 += d4;
+            }
+            const V x = first;
+            first = (c0 * x + c1 * s0 + c2 * s1 - c4 * s3) - c3 * s2;
+            s1 = x;
+            s3 = first;
+            if constexpr (Glide)
+            {
+                c0 += d0;
+                c1 += d1;
+                c2 += d2;
+                c3 += d3;
+                c4 += d4;
+            }
+            const V x2 = second;
+            second = (c0 * x2 + c1 * s1 + c2 * s0 - c4 * s2) - c3 * s3;
+            s0 = x2;
+            s2 = second;
+        }
+        else
+        {
+            first = tick (first);
+            second = tick (second);
+        }
+    }
 };
 
 using Pass_Function = void (*) (Pass_Section*, double*, double*, int) noexcept;
@@ -722,8 +760,21 @@ FAST_MATH_FILTER_INLINE void runPass (Pass_Section* sections, double* left, doub
     auto a = duoRunner<(Kinds & 1u) != 0, Glide> (sections[0]);
     auto b = duoRunner<(Kinds & 2u) != 0, Glide> (sections[N > 1 ? 1 : 0]);
     auto c = duoRunner<(Kinds & 4u) != 0, Glide> (sections[N > 2 ? 2 : 0]);
-#pragma GCC unroll 2
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+    for (; i + 1 < n; i += 2)
+    {
+        Duo x = { left[i], right[i] }, z = { left[i + 1], right[i + 1] };
+        a.tickTwo (x, z);
+        if constexpr (N > 1)
+            b.tickTwo (x, z);
+        if constexpr (N > 2)
+            c.tickTwo (x, z);
+        left[i] = x[0];
+        right[i] = x[1];
+        left[i + 1] = z[0];
+        right[i + 1] = z[1];
+    }
+    if (i < n)
     {
         Duo x = a.tick (Duo { left[i], right[i] });
         if constexpr (N > 1)
