@@ -701,6 +701,22 @@ FAST_MATH_FILTER_INLINE void runDuoPass (Pass_Section* sections, double* left, d
         else
             q = before;
     }
+    // Two samples a turn where the lag lets both inputs be known before either step (the state stays put).
+    if constexpr (Lag >= 2 && Singles == 0)
+        for (; t + 1 < n; t += 2)
+        {
+            Quad_Raw x = quadOf (Duo { left[t], right[t] }, lowOf (history[Lag - 1]));
+            Quad_Raw z = quadOf (Duo { left[t + 1], right[t + 1] }, lowOf (history[Lag - 2]));
+            q.tickTwo (x, z);
+            for (int k = Lag - 1; k > 1; --k)
+                history[k] = history[k - 2];
+            history[1] = x;
+            history[0] = z;
+            left[t - Lag] = x[2];
+            right[t - Lag] = x[3];
+            left[t + 1 - Lag] = z[2];
+            right[t + 1 - Lag] = z[3];
+        }
 #pragma GCC unroll 2
     for (; t < n; ++t)
     {
