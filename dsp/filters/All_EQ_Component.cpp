@@ -245,6 +245,13 @@ void All_EQ_Component::processAudio (juce::AudioBuffer<double>& buffer) noexcept
         return;
     const int channels = std::min (buffer.getNumChannels(), numChannels);
 
+    // A stereo section runs as a cascade of one: its pass keeps the state in registers.
+    if (channels == 2 && buffer.getReadPointer (0) != buffer.getReadPointer (1) && cascadeKind (buffer) != 0)
+    {
+        All_EQ_Component* const self[] = { this };
+        processCascade (self, 1, buffer);
+        return;
+    }
     if (channels == 2 && bandType == Band_Type::orfanidisPeak && variant == 0)
     {
         Master_OrfanidisCalc::processPair (orfanidisL, buffer.getWritePointer (0), orfanidisR,
@@ -450,7 +457,47 @@ template <typename V, bool DirectForm1, bool Glide> struct Section_Step
             return y;
         }
     }
+
+    // Two samples in a row, the same arithmetic as two ticks. The direct form's state does not move: the
+    // first sample overwrites the older values (s1, s3), so for the second one they are the latest.
+    FAST_MATH_FILTER_INLINE void tickTwo (V& first, V& second) noexcept
+    {
+        if constexpr (DirectForm1)
+        {
+            if constexpr (Glide)
+            {
+                c0 += d0;
+                c1 += d1;
+                c2 += d2;
+                c3 += d3;
+                c4 += d4;
+            }
+            const V x = first;
+            first = (c0 * x + c1 * s0 + c2 * s1 - c4 * s3) - c3 * s2;
+            s1 = x;
+            s3 = first;
+            if constexpr (Glide)
+            {
+                c0 += d0;
+                c1 += d1;
+                c2 += d2;
+                c3 += d3;
+                c4 += d4;
+            }
+            const V x2 = second;
+            second = (c0 * x2 + c1 * s1 + c2 * s0 - c4 * s2) - c3 * s3;
+            s0 = x2;
+            s2 = second;
+        }
+        else
+        {
+            first = tick (first);
+            second = tick (second);
+        }
+    }
 };
+
+using Pass_Function = void (*) (Pass_Section*, double*, double*, int) noexcept;
 
 // One stereo section while a pass runs: the sections take turns on every sample instead of each running the
 // whole block, so their state stays in registers.
@@ -478,65 +525,6 @@ template <bool DirectForm1, bool Glide> struct Pass_Runner : Section_Step<Pair, 
         s.s3 = this->s3;
     }
 };
-
-template <unsigned Kinds, int N, bool Glide>
-FAST_MATH_FILTER_INLINE void runPass (Pass_Section* sections, double* left, double* right, int n) noexcept
-{
-    static_assert (N >= 1 && N <= 3, "one to three sections a pass");
-    Pass_Runner<(Kinds & 1u) != 0, Glide> a (sections[0]);
-    Pass_Runner<(Kinds & 2u) != 0, Glide> b (sections[N > 1 ? 1 : 0]);
-    Pass_Runner<(Kinds & 4u) != 0, Glide> c (sections[N > 2 ? 2 : 0]);
-    for (int i = 0; i < n; ++i)
-    {
-        Pair x = a.tick (Stereo_Pair::load (left, right, i));
-        if constexpr (N > 1)
-            x = b.tick (x);
-        if constexpr (N > 2)
-            x = c.tick (x);
-        Stereo_Pair::store (x, left, right, i);
-    }
-    a.keep (sections[0]);
-    if constexpr (N > 1)
-        b.keep (sections[1]);
-    if constexpr (N > 2)
-        c.keep (sections[2]);
-}
-
-// Plain functions per shape, so each gets the AVX and baseline clones (a template cannot).
-#define CASCADE_PASS(kinds, count)                                                                                     \
-    STEREO_PAIR_CLONES void runPass_##count##_##kinds (Pass_Section* s, double* l, double* r, int n) noexcept          \
-    {                                                                                                                  \
-        runPass<kinds, count, false> (s, l, r, n);                                                                     \
-    }                                                                                                                  \
-    STEREO_PAIR_CLONES void runGlidePass_##count##_##kinds (Pass_Section* s, double* l, double* r, int n) noexcept     \
-    {                                                                                                                  \
-        runPass<kinds, count, true> (s, l, r, n);                                                                      \
-    }
-CASCADE_PASS (0, 1)
-CASCADE_PASS (1, 1)
-CASCADE_PASS (0, 2)
-CASCADE_PASS (1, 2)
-CASCADE_PASS (2, 2)
-CASCADE_PASS (3, 2)
-CASCADE_PASS (0, 3)
-CASCADE_PASS (1, 3)
-CASCADE_PASS (2, 3)
-CASCADE_PASS (3, 3)
-CASCADE_PASS (4, 3)
-CASCADE_PASS (5, 3)
-CASCADE_PASS (6, 3)
-CASCADE_PASS (7, 3)
-#undef CASCADE_PASS
-
-using Pass_Function = void (*) (Pass_Section*, double*, double*, int) noexcept;
-const Pass_Function passOfOne[] = { runPass_1_0, runPass_1_1 };
-const Pass_Function passOfTwo[] = { runPass_2_0, runPass_2_1, runPass_2_2, runPass_2_3 };
-const Pass_Function passOfThree[]
-    = { runPass_3_0, runPass_3_1, runPass_3_2, runPass_3_3, runPass_3_4, runPass_3_5, runPass_3_6, runPass_3_7 };
-const Pass_Function glidePassOfOne[] = { runGlidePass_1_0, runGlidePass_1_1 };
-const Pass_Function glidePassOfTwo[] = { runGlidePass_2_0, runGlidePass_2_1, runGlidePass_2_2, runGlidePass_2_3 };
-const Pass_Function glidePassOfThree[] = { runGlidePass_3_0, runGlidePass_3_1, runGlidePass_3_2, runGlidePass_3_3,
-                                           runGlidePass_3_4, runGlidePass_3_5, runGlidePass_3_6, runGlidePass_3_7 };
 
 #if FAST_MATH_FILTER_VECTORS
 // Two neighbouring sections of the same form in one four-lane register: the first one's left and right in
@@ -713,6 +701,23 @@ FAST_MATH_FILTER_INLINE void runDuoPass (Pass_Section* sections, double* left, d
         else
             q = before;
     }
+    // Two samples a turn where the lag lets both inputs be known before either step (the state stays put).
+    if constexpr (Lag >= 2 && Singles == 0)
+        for (; t + 1 < n; t += 2)
+        {
+            Quad_Raw x = quadOf (Duo { left[t], right[t] }, lowOf (history[Lag - 1]));
+            Quad_Raw z = quadOf (Duo { left[t + 1], right[t + 1] }, lowOf (history[Lag - 2]));
+            q.tickTwo (x, z);
+            for (int k = Lag - 1; k > 1; --k)
+                history[k] = history[k - 2];
+            history[1] = x;
+            history[0] = z;
+            left[t - Lag] = x[2];
+            right[t - Lag] = x[3];
+            left[t + 1 - Lag] = z[2];
+            right[t + 1 - Lag] = z[3];
+        }
+#pragma GCC unroll 2
     for (; t < n; ++t)
     {
         const Quad_Raw y
@@ -760,6 +765,141 @@ CASCADE_DUO (1)
 const Pass_Function duoPasses[2] = { runDuo_0, runDuo_1 };
 const Pass_Function glideDuoPasses[2] = { runGlideDuo_0, runGlideDuo_1 };
 #endif
+
+template <unsigned Kinds, int N, bool Glide>
+FAST_MATH_FILTER_INLINE void runPass (Pass_Section* sections, double* left, double* right, int n) noexcept
+{
+    static_assert (N >= 1 && N <= 3, "one to three sections a pass");
+#if FAST_MATH_FILTER_VECTORS
+    // On the compiler's own two-lane vectors the state stays in registers (the framework's register type
+    // sends some of it through memory on every sample).
+    auto a = duoRunner<(Kinds & 1u) != 0, Glide> (sections[0]);
+    auto b = duoRunner<(Kinds & 2u) != 0, Glide> (sections[N > 1 ? 1 : 0]);
+    auto c = duoRunner<(Kinds & 4u) != 0, Glide> (sections[N > 2 ? 2 : 0]);
+    int i = 0;
+    for (; i + 1 < n; i += 2)
+    {
+        Duo x = { left[i], right[i] }, z = { left[i + 1], right[i + 1] };
+        a.tickTwo (x, z);
+        if constexpr (N > 1)
+            b.tickTwo (x, z);
+        if constexpr (N > 2)
+            c.tickTwo (x, z);
+        left[i] = x[0];
+        right[i] = x[1];
+        left[i + 1] = z[0];
+        right[i + 1] = z[1];
+    }
+    if (i < n)
+    {
+        Duo x = a.tick (Duo { left[i], right[i] });
+        if constexpr (N > 1)
+            x = b.tick (x);
+        if constexpr (N > 2)
+            x = c.tick (x);
+        left[i] = x[0];
+        right[i] = x[1];
+    }
+    keepDuo (a, sections[0]);
+    if constexpr (N > 1)
+        keepDuo (b, sections[1]);
+    if constexpr (N > 2)
+        keepDuo (c, sections[2]);
+#else
+    Pass_Runner<(Kinds & 1u) != 0, Glide> a (sections[0]);
+    Pass_Runner<(Kinds & 2u) != 0, Glide> b (sections[N > 1 ? 1 : 0]);
+    Pass_Runner<(Kinds & 4u) != 0, Glide> c (sections[N > 2 ? 2 : 0]);
+    for (int i = 0; i < n; ++i)
+    {
+        Pair x = a.tick (Stereo_Pair::load (left, right, i));
+        if constexpr (N > 1)
+            x = b.tick (x);
+        if constexpr (N > 2)
+            x = c.tick (x);
+        Stereo_Pair::store (x, left, right, i);
+    }
+    a.keep (sections[0]);
+    if constexpr (N > 1)
+        b.keep (sections[1]);
+    if constexpr (N > 2)
+        c.keep (sections[2]);
+#endif
+}
+
+// Plain functions per shape, so each gets the AVX and baseline clones (a template cannot).
+#define CASCADE_PASS(kinds, count)                                                                                     \
+    STEREO_PAIR_CLONES void runPass_##count##_##kinds (Pass_Section* s, double* l, double* r, int n) noexcept          \
+    {                                                                                                                  \
+        runPass<kinds, count, false> (s, l, r, n);                                                                     \
+    }                                                                                                                  \
+    STEREO_PAIR_CLONES void runGlidePass_##count##_##kinds (Pass_Section* s, double* l, double* r, int n) noexcept     \
+    {                                                                                                                  \
+        runPass<kinds, count, true> (s, l, r, n);                                                                      \
+    }
+CASCADE_PASS (0, 1)
+CASCADE_PASS (1, 1)
+CASCADE_PASS (0, 2)
+CASCADE_PASS (1, 2)
+CASCADE_PASS (2, 2)
+CASCADE_PASS (3, 2)
+CASCADE_PASS (0, 3)
+CASCADE_PASS (1, 3)
+CASCADE_PASS (2, 3)
+CASCADE_PASS (3, 3)
+CASCADE_PASS (4, 3)
+CASCADE_PASS (5, 3)
+CASCADE_PASS (6, 3)
+CASCADE_PASS (7, 3)
+#undef CASCADE_PASS
+
+const Pass_Function passOfOne[] = { runPass_1_0, runPass_1_1 };
+const Pass_Function passOfTwo[] = { runPass_2_0, runPass_2_1, runPass_2_2, runPass_2_3 };
+const Pass_Function passOfThree[]
+    = { runPass_3_0, runPass_3_1, runPass_3_2, runPass_3_3, runPass_3_4, runPass_3_5, runPass_3_6, runPass_3_7 };
+const Pass_Function glidePassOfOne[] = { runGlidePass_1_0, runGlidePass_1_1 };
+const Pass_Function glidePassOfTwo[] = { runGlidePass_2_0, runGlidePass_2_1, runGlidePass_2_2, runGlidePass_2_3 };
+const Pass_Function glidePassOfThree[] = { runGlidePass_3_0, runGlidePass_3_1, runGlidePass_3_2, runGlidePass_3_3,
+                                           runGlidePass_3_4, runGlidePass_3_5, runGlidePass_3_6, runGlidePass_3_7 };
+
+
+// How a run of stereo sections splits into passes: the split that costs the fewest instructions per sample
+// (as measured for each shape of pass; two of one form can share a register), of which only the first pass
+// is taken here, the rest is chosen again from where it ends.
+struct Pass_Choice
+{
+    int size;
+    bool pair;
+};
+
+constexpr int maxLookAhead = 16;
+
+Pass_Choice firstPass (const int* forms, int length) noexcept
+{
+    constexpr int passCost[maxPairPassSections + 1] = { 0, 19, 27, 38 };
+    constexpr int pairCost = 25;
+    int best[maxLookAhead + 1];
+    Pass_Choice first[maxLookAhead + 1];
+    best[length] = 0;
+    for (int j = length - 1; j >= 0; --j)
+    {
+        best[j] = passCost[1] + best[j + 1];
+        first[j] = { 1, false };
+        for (int size = 2; size <= maxPairPassSections && j + size <= length; ++size)
+            if (passCost[size] + best[j + size] < best[j])
+            {
+                best[j] = passCost[size] + best[j + size];
+                first[j] = { size, false };
+            }
+#if FAST_MATH_FILTER_VECTORS
+        if (j + 2 <= length && forms[j] == forms[j + 1] && pairCost + best[j + 2] <= best[j])
+        {
+            best[j] = pairCost + best[j + 2];
+            first[j] = { 2, true };
+        }
+#endif
+    }
+    return first[0];
+}
 
 // The two forms' own rules at block end (they differ for a NaN, which the direct form keeps).
 double flushedDirect (double v) noexcept
@@ -827,20 +967,18 @@ void All_EQ_Component::processCascade (All_EQ_Component* const* bands, int count
     int index = 0;
     while (index < count)
     {
-        All_EQ_Component* group[maxPassSections];
-        unsigned kinds = 0;
-        int size = 0;
-        while (index + size < count && size < maxPassSections)
+        // The run of stereo sections from here (as far as the look-ahead goes) and their forms.
+        int forms[maxLookAhead];
+        int run = 0;
+        while (index + run < count && run < maxLookAhead)
         {
-            auto* band = bands[index + size];
+            auto* band = bands[index + run];
             const int kind = band != nullptr && pairs ? band->cascadeKind (buffer) : 0;
             if (kind == 0)
                 break;
-            if (kind == 1)
-                kinds |= 1u << size;
-            group[size++] = band;
+            forms[run++] = kind;
         }
-        if (size == 0)
+        if (run == 0)
         {
             if (bands[index] != nullptr)
                 bands[index]->processAudio (buffer);
@@ -848,16 +986,17 @@ void All_EQ_Component::processCascade (All_EQ_Component* const* bands, int count
             continue;
         }
 
-        // Two sections of the same form that start a group share a register in a pass of their own (with
-        // other sections in the same pass the registers run out, and the state waits on memory); otherwise
-        // up to three sections run in a pass.
-        int duoAt = -1;
-#if FAST_MATH_FILTER_VECTORS
-        if (size >= 2 && (kinds & 1u) == ((kinds >> 1) & 1u))
-            duoAt = 0;
-#endif
-        size = duoAt >= 0 ? 2 : std::min (size, maxPairPassSections);
-        kinds &= (1u << size) - 1u;
+        const Pass_Choice choice = firstPass (forms, run);
+        const int duoAt = choice.pair ? 0 : -1;
+        int size = choice.size;
+        All_EQ_Component* group[maxPassSections];
+        unsigned kinds = 0;
+        for (int k = 0; k < size; ++k)
+        {
+            group[k] = bands[index + k];
+            if (forms[k] == 1)
+                kinds |= 1u << k;
+        }
 
         Pass_Section sections[maxPassSections];
         for (int k = 0; k < size; ++k)

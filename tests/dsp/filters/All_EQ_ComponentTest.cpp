@@ -301,7 +301,8 @@ TEST (StateVariable_Low_Pass, InputIsLimitedFromAboveOnly)
     EXPECT_NEAR (run (-3.0), 3.0 * run (-1.0), 1e-12);
 }
 
-// A cascade gives, sample for sample and bit for bit, what the bands give one after the other: settled
+// A cascade gives, sample for sample and bit for bit, what the bands' own section loops give one band after
+// the other, each channel on its own (a mono band per channel, the right one with the right multipliers): settled
 // neighbours sharing a pass, neighbours of one form sharing a register (one gliding, the other settled),
 // gliding sections and other primitives between them, blocks of one and two samples, tiny tails that the
 // block end flushes, a mono block and a block whose two channels are one.
@@ -330,16 +331,17 @@ TEST (All_EQ_Component, CascadeGivesTheSamplesOfOneBandAfterTheOther)
         {
             if (sameChannel && channels == 1)
                 continue;
-            All_EQ_Component cascaded[count], single[count];
+            All_EQ_Component cascaded[count], singleL[count], singleR[count];
             All_EQ_Component* list[count];
             for (int k = 0; k < count; ++k)
             {
-                for (auto* band : { &cascaded[k], &single[k] })
-                {
-                    band->prepareToPlay (96000.0, 1024, channels);
-                    band->setRightMultipliers (1.01f, 0.98f, 1.02f);
+                cascaded[k].prepareToPlay (96000.0, 1024, channels);
+                cascaded[k].setRightMultipliers (1.01f, 0.98f, 1.02f);
+                singleL[k].prepareToPlay (96000.0, 1024, 1);
+                singleR[k].prepareToPlay (96000.0, 1024, 1);
+                singleR[k].setLeftMultipliers (1.01f, 0.98f, 1.02f);
+                for (auto* band : { &cascaded[k], &singleL[k], &singleR[k] })
                     band->configure (cases[k].type, cases[k].variant, cases[k].frequency, cases[k].q, cases[k].gain);
-                }
                 list[k] = &cascaded[k];
             }
 
@@ -348,12 +350,12 @@ TEST (All_EQ_Component, CascadeGivesTheSamplesOfOneBandAfterTheOther)
             {
                 // A gain move halfway: those sections glide again while their neighbours stay settled.
                 if (block == 6)
-                    for (auto* band : { &cascaded[3], &single[3], &cascaded[4], &single[4], &cascaded[11], &single[11],
-                                        &cascaded[12], &single[12], &cascaded[14], &single[14] })
-                    {
-                        band->gain += 1.5f;
-                        band->update_Gain();
-                    }
+                    for (const int k : { 3, 4, 11, 12, 14 })
+                        for (auto* band : { &cascaded[k], &singleL[k], &singleR[k] })
+                        {
+                            band->gain += 1.5f;
+                            band->update_Gain();
+                        }
                 const int n = block == 8 ? 1 : block == 9 ? 2 : 700 + 37 * block;
                 juce::AudioBuffer<double> a (2, n);
                 const double level = block == 10 ? 1e-12 : 0.5; // a tail the block end flushes
@@ -366,10 +368,14 @@ TEST (All_EQ_Component, CascadeGivesTheSamplesOfOneBandAfterTheOther)
                 double* pointersA[2] = { a.getWritePointer (0), a.getWritePointer (sameChannel ? 0 : 1) };
                 double* pointersB[2] = { b.getWritePointer (0), b.getWritePointer (sameChannel ? 0 : 1) };
                 juce::AudioBuffer<double> viewA (pointersA, sameChannel ? 2 : channels, n);
-                juce::AudioBuffer<double> viewB (pointersB, sameChannel ? 2 : channels, n);
+                juce::AudioBuffer<double> leftB (pointersB, 1, n), rightB (pointersB + 1, 1, n);
                 All_EQ_Component::processCascade (list, count, viewA);
-                for (auto& band : single)
-                    band.processAudio (viewB);
+                for (int k = 0; k < count; ++k)
+                {
+                    singleL[k].processAudio (leftB);
+                    if (channels == 2)
+                        singleR[k].processAudio (rightB);
+                }
 
                 for (int c = 0; c < 2; ++c)
                     for (int i = 0; i < n; ++i)
