@@ -236,6 +236,25 @@ FAST_MATH_DRIVE_QUAD_INLINE Duo weightStep (const Quad* terms, const Quad* steps
 } // namespace
 #endif
 
+#if FAST_MATH_DRIVE_QUADS
+    #if defined(__GNUC__)
+        #define FAST_MATH_DRIVE_QUAD_LAMBDA __attribute__ ((always_inline))
+    #else
+        #define FAST_MATH_DRIVE_QUAD_LAMBDA
+    #endif
+#endif
+
+// A bound on how far any limited term can move between two inputs within [-m, m] (m below 1) that lie d
+// apart: each term is c T_n with |c| n <= 1.17, and |T_n'| <= n / sqrt (1 - m^2) there (T_n' (cos t) =
+// n sin (n t) / sin t), so no term moves by more than 1.17 d / sqrt (1 - m^2); the rounding of the terms'
+// evaluation (below 1e-10 at |x| <= 1) and the coefficients' own rounding are covered by the margins.
+bool Drive_Algorithm_10::termsStaySlow (double largestInput, double widestStep, double threshold)
+{
+    if (!(largestInput <= 0.99) || !(widestStep >= 0.0))
+        return false;
+    const double slope = 1.1700001 / std::sqrt (1.0 - largestInput * largestInput);
+    return slope * widestStep * 1.000001 + 1e-9 < threshold;
+}
 // The channels share nothing but the recursion: left and right run side by side in one register. A block
 // that takes no dither substitute runs two samples of both channels at a time: the terms, which have no
 // memory, for both samples at once, then the weights' recursion and the output sum for one sample after the
@@ -283,13 +302,65 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
                 return quadLanes.clampToLimit (Quad { left[at], right[at], left[at + 1], right[at + 1] }
                                                * splat (0.135));
             };
+            const Quad_Bits allOne = (weights[0] == one) & (weights[1] == one) & (weights[2] == one);
+            const bool steadyWeights = (allOne[0] & allOne[1] & allOne[2] & allOne[3]) != 0 && weightIncrement >= 0.0;
             // Every weight at 1 and no term changing fast: each weight steps up (or stays) and is set back to
             // 1, so the weights stay at 1 through the chunk, and each output, the sum of the terms times 1, is
-            // their plain sum (1 * h is h). A first pass forms those sums and the widest change of any term
-            // from one sample to the next; only a chunk with a fast change goes through the weights (which
-            // form the terms again from the input, still in place).
-            const Quad_Bits allOne = (weights[0] == one) & (weights[1] == one) & (weights[2] == one);
-            if ((allOne[0] & allOne[1] & allOne[2] & allOne[3]) != 0 && weightIncrement >= 0.0)
+            // their plain sum (1 * h is h). A first pass forms those sums; the first pair's terms are held
+            // against the previous sample's exactly, every later change only through the input: when the
+            // widest input step is too small for any term to move by the threshold (termsStaySlow), the chunk
+            // is done. Otherwise a second pass finds the widest change of the terms themselves.
+            Quad lastPair[3];
+            auto quietChunk = [&]() FAST_MATH_DRIVE_QUAD_LAMBDA
+            {
+                Quad h[numTerms];
+                Quad x = inputAt (start);
+                limitedTerms<Quad_Lanes> (x, h, quadLanes);
+                plain[0] = (((((zero + h[0]) + h[1]) + h[2]) + h[3]) + h[4]) + h[5];
+                Quad widest = zero;
+                for (int k = 0; k < numTerms; ++k)
+                {
+                    const Quad lastTerm = k < 3 ? last[k] : __builtin_shufflevector (last[k - 3], last[k - 3], 2, 3, 0, 1);
+                    // {previous sample, first sample}: the change to each of the first pair's samples.
+                    const Quad earlier = __builtin_shufflevector (lastTerm, h[k], 0, 1, 4, 5);
+                    widest = larger (Fast_Math_Drive::abs (h[k] - earlier), widest);
+                }
+                const Quad_Bits fast = widest >= quadThreshold;
+                Quad step = zero, largest = Fast_Math_Drive::abs (x);
+                for (int i = 2; i < length; i += 2)
+                {
+                    const Quad before = x;
+                    x = inputAt (start + i);
+                    step = larger (Fast_Math_Drive::abs (x - __builtin_shufflevector (before, x, 2, 3, 4, 5)), step);
+                    largest = larger (Fast_Math_Drive::abs (x), largest);
+                    limitedTerms<Quad_Lanes> (x, h, quadLanes);
+                    plain[i / 2] = (((((zero + h[0]) + h[1]) + h[2]) + h[3]) + h[4]) + h[5];
+                }
+                for (int k = 0; k < 3; ++k)
+                    lastPair[k] = highHalves (h[k], h[k + 3]);
+                return (fast[0] | fast[1] | fast[2] | fast[3]) == 0
+                       && termsStaySlow (std::max (std::max (largest[0], largest[1]), std::max (largest[2], largest[3])),
+                                         std::max (std::max (step[0], step[1]), std::max (step[2], step[3])),
+                                         changeThreshold);
+            };
+            if (steadyWeights && quietChunk())
+            {
+                for (int i = 0; i < length; i += 2)
+                {
+                    const Quad y2 = plain[i / 2];
+                    left[start + i] = y2[0];
+                    right[start + i] = y2[1];
+                    left[start + i + 1] = y2[2];
+                    right[start + i + 1] = y2[3];
+                }
+                const Quad y2 = plain[length / 2 - 1];
+                sum = Duo { y2[2], y2[3] };
+                for (int k = 0; k < 3; ++k)
+                    last[k] = lastPair[k];
+                continue;
+            }
+            // The slope bound could not tell: the terms' own widest change decides.
+            if (steadyWeights)
             {
                 // before[k]'s high half: term k of the previous sample (left, right).
                 Quad before[numTerms];

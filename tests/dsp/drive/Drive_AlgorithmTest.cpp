@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -342,6 +343,50 @@ TEST (Drive_Models, OddHarmonicGenerator)
     const double w0 = m.weight[0][0];
     m.prepare (96000.0);
     EXPECT_EQ (m.weight[0][0], w0);
+}
+
+// The slope bound lets the block form skip the terms' own change test: wherever it says a chunk is slow, no
+// term may change by the threshold between two inputs it covers. Probed at the worst place for each largest
+// input (steps ending at +-m, where the terms are steepest) and at random pairs; it must also refuse inputs
+// that reach the clamp region and steps that are not numbers.
+TEST (Drive_Models, OddHarmonicGeneratorSlopeBoundHolds)
+{
+    std::mt19937_64 random (7);
+    std::uniform_real_distribution<double> unit (0.0, 1.0);
+    for (const double m : { 0.01, 0.06, 0.3, 0.7, 0.9, 0.99 })
+        for (const double threshold : { 0.05, 0.1, 0.15 })
+        {
+            // The widest step the bound still accepts, found by halving.
+            double lo = 0.0, hi = 2.0;
+            for (int i = 0; i < 60; ++i)
+            {
+                const double mid = 0.5 * (lo + hi);
+                (Drive_Algorithm_10::termsStaySlow (m, mid, threshold) ? lo : hi) = mid;
+            }
+            ASSERT_GT (lo, 0.0);
+            double widest = 0.0;
+            auto probe = [&] (double a, double b)
+            {
+                double ha[6], hb[6];
+                Drive_Algorithm_10::harmonics (a, ha);
+                Drive_Algorithm_10::harmonics (b, hb);
+                for (int k = 0; k < 6; ++k)
+                    widest = std::max (widest, std::abs (ha[k] - hb[k]));
+            };
+            for (const double end : { m, -m })
+                probe (end, end - std::copysign (lo, end));
+            for (int i = 0; i < 20000; ++i)
+            {
+                const double a = (2.0 * unit (random) - 1.0) * m;
+                const double b = std::clamp (a + (2.0 * unit (random) - 1.0) * lo, -m, m);
+                probe (a, b);
+            }
+            EXPECT_LT (widest, threshold) << "largest input " << m << ", threshold " << threshold;
+        }
+    EXPECT_FALSE (Drive_Algorithm_10::termsStaySlow (0.995, 1e-9, 0.1));
+    EXPECT_FALSE (Drive_Algorithm_10::termsStaySlow (0.5, std::nan (""), 0.1));
+    EXPECT_FALSE (Drive_Algorithm_10::termsStaySlow (std::nan (""), 0.0, 0.1));
+    EXPECT_FALSE (Drive_Algorithm_10::termsStaySlow (0.5, 0.0, 0.0)); // a zero threshold: every change is fast
 }
 
 // Stereo runs left and right side by side in one register: each channel must come out as the mono path
