@@ -89,10 +89,10 @@ struct Quad_Lanes
 };
 #endif
 
-template <typename Lanes>
-FAST_MATH_DRIVE_QUAD_INLINE void limitedTerms (typename Lanes::Value x, typename Lanes::Value* h, const Lanes& lanes = {})
+// The six terms before their limit.
+template <typename V>
+FAST_MATH_DRIVE_QUAD_INLINE void rawTerms (V x, V* h)
 {
-    using V = typename Lanes::Value;
     const V x2 = x * x;
     const V x3 = x2 * x;
     const V x5 = x3 * x2;
@@ -106,6 +106,12 @@ FAST_MATH_DRIVE_QUAD_INLINE void limitedTerms (typename Lanes::Value x, typename
     h[3] = x7 * -70.56 - x3 * 14.7 + x * 1.1025 + x5 * 52.92 + x9 * 31.36;
     h[4] = x * 1.1264 - x11 * 104.8576 - x3 * 22.528000000000002 + x5 * 126.1568 - (x7 - x9) * 288.3584;
     h[5] = (x13 * 4096.0 - x11 * 13312.0 + x9 * 16640.0 - x7 * 9984.0 + x5 * 2912.0 - x3 * 364.0 + x * 13.0) * 0.09;
+}
+
+template <typename Lanes>
+FAST_MATH_DRIVE_QUAD_INLINE void limitedTerms (typename Lanes::Value x, typename Lanes::Value* h, const Lanes& lanes = {})
+{
+    rawTerms (x, h);
     for (int k = 0; k < numTerms; ++k)
         h[k] = lanes.clampToLimit (h[k]);
 }
@@ -236,14 +242,6 @@ FAST_MATH_DRIVE_QUAD_INLINE Duo weightStep (const Quad* terms, const Quad* steps
 } // namespace
 #endif
 
-#if FAST_MATH_DRIVE_QUADS
-    #if defined(__GNUC__)
-        #define FAST_MATH_DRIVE_QUAD_LAMBDA __attribute__ ((always_inline))
-    #else
-        #define FAST_MATH_DRIVE_QUAD_LAMBDA
-    #endif
-#endif
-
 // A bound on how far any limited term can move between two inputs within [-m, m] (m below 1) that lie d
 // apart: each term is c T_n with |c| n <= 1.17, and |T_n'| <= n / sqrt (1 - m^2) there (T_n' (cos t) =
 // n sin (n t) / sin t), so no term moves by more than 1.17 d / sqrt (1 - m^2); the rounding of the terms'
@@ -306,58 +304,52 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
             const bool steadyWeights = (allOne[0] & allOne[1] & allOne[2] & allOne[3]) != 0 && weightIncrement >= 0.0;
             // Every weight at 1 and no term changing fast: each weight steps up (or stays) and is set back to
             // 1, so the weights stay at 1 through the chunk, and each output, the sum of the terms times 1, is
-            // their plain sum (1 * h is h). A first pass forms those sums; the first pair's terms are held
-            // against the previous sample's exactly, every later change only through the input: when the
-            // widest input step is too small for any term to move by the threshold (termsStaySlow), the chunk
-            // is done. Otherwise a second pass finds the widest change of the terms themselves.
-            Quad lastPair[3];
-            auto quietChunk = [&]() FAST_MATH_DRIVE_QUAD_LAMBDA
+            // their plain sum (1 * h is h). A first pass finds the widest input step and the largest input:
+            // when the terms' slope bound (termsStaySlow) says no term can move by the threshold within the
+            // chunk, and the first pair's terms are not far from the previous sample's, the outputs are the
+            // plain sums. Inputs within +-0.99 keep every term within +-0.37, so the limit changes none there.
+            if (steadyWeights)
             {
-                Quad h[numTerms];
-                Quad x = inputAt (start);
-                limitedTerms<Quad_Lanes> (x, h, quadLanes);
-                plain[0] = (((((zero + h[0]) + h[1]) + h[2]) + h[3]) + h[4]) + h[5];
-                Quad widest = zero;
-                for (int k = 0; k < numTerms; ++k)
+                Quad step = zero, largest = zero, x = inputAt (start);
+                Quad before = __builtin_shufflevector (x, x, 0, 1, 0, 1);
+                for (int i = 0; i < length; i += 2)
                 {
-                    const Quad lastTerm = k < 3 ? last[k] : __builtin_shufflevector (last[k - 3], last[k - 3], 2, 3, 0, 1);
-                    // {previous sample, first sample}: the change to each of the first pair's samples.
-                    const Quad earlier = __builtin_shufflevector (lastTerm, h[k], 0, 1, 4, 5);
-                    widest = larger (Fast_Math_Drive::abs (h[k] - earlier), widest);
-                }
-                const Quad_Bits fast = widest >= quadThreshold;
-                Quad step = zero, largest = Fast_Math_Drive::abs (x);
-                for (int i = 2; i < length; i += 2)
-                {
-                    const Quad before = x;
                     x = inputAt (start + i);
                     step = larger (Fast_Math_Drive::abs (x - __builtin_shufflevector (before, x, 2, 3, 4, 5)), step);
                     largest = larger (Fast_Math_Drive::abs (x), largest);
-                    limitedTerms<Quad_Lanes> (x, h, quadLanes);
-                    plain[i / 2] = (((((zero + h[0]) + h[1]) + h[2]) + h[3]) + h[4]) + h[5];
+                    before = x;
                 }
-                for (int k = 0; k < 3; ++k)
-                    lastPair[k] = highHalves (h[k], h[k + 3]);
-                return (fast[0] | fast[1] | fast[2] | fast[3]) == 0
-                       && termsStaySlow (std::max (std::max (largest[0], largest[1]), std::max (largest[2], largest[3])),
-                                         std::max (std::max (step[0], step[1]), std::max (step[2], step[3])),
-                                         changeThreshold);
-            };
-            if (steadyWeights && quietChunk())
-            {
-                for (int i = 0; i < length; i += 2)
+                Quad h[numTerms];
+                Quad_Bits fast = {};
+                const bool slow = termsStaySlow (std::max (std::max (largest[0], largest[1]), std::max (largest[2], largest[3])),
+                                                 std::max (std::max (step[0], step[1]), std::max (step[2], step[3])),
+                                                 changeThreshold);
+                if (slow)
                 {
-                    const Quad y2 = plain[i / 2];
-                    left[start + i] = y2[0];
-                    right[start + i] = y2[1];
-                    left[start + i + 1] = y2[2];
-                    right[start + i + 1] = y2[3];
+                    rawTerms (inputAt (start), h);
+                    for (int k = 0; k < numTerms; ++k)
+                    {
+                        const Quad lastTerm = k < 3 ? last[k] : __builtin_shufflevector (last[k - 3], last[k - 3], 2, 3, 0, 1);
+                        // {previous sample, first sample}: the change to each of the first pair's samples.
+                        fast |= Fast_Math_Drive::abs (h[k] - __builtin_shufflevector (lastTerm, h[k], 0, 1, 4, 5)) >= quadThreshold;
+                    }
                 }
-                const Quad y2 = plain[length / 2 - 1];
-                sum = Duo { y2[2], y2[3] };
-                for (int k = 0; k < 3; ++k)
-                    last[k] = lastPair[k];
-                continue;
+                if (slow && (fast[0] | fast[1] | fast[2] | fast[3]) == 0)
+                {
+                    for (int i = 0; i < length; i += 2)
+                    {
+                        rawTerms (inputAt (start + i), h);
+                        const Quad y2 = (((((zero + h[0]) + h[1]) + h[2]) + h[3]) + h[4]) + h[5];
+                        left[start + i] = y2[0];
+                        right[start + i] = y2[1];
+                        left[start + i + 1] = y2[2];
+                        right[start + i + 1] = y2[3];
+                    }
+                    sum = Duo { left[start + length - 1], right[start + length - 1] };
+                    for (int k = 0; k < 3; ++k)
+                        last[k] = highHalves (h[k], h[k + 3]);
+                    continue;
+                }
             }
             // The slope bound could not tell: the terms' own widest change decides.
             if (steadyWeights)
