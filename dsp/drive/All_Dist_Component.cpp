@@ -338,18 +338,36 @@ STEREO_PAIR_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, do
                    skewQuad = splat (skew), widthQuad = splat (width);
         Quad position = { 0.0, 1.0, 2.0, 3.0 }; // j .. j + 3, exact
         Quad quadPeak = splat (0.0);
-        for (; j + 4 <= n; j += 4)
+        if (peakOn || rmsOn)
+            for (; j + 4 <= n; j += 4)
+            {
+                // from + j * 0 is from itself, which equals the gain when it does not glide.
+                const Quad in = loadQuad (samples + j) * (gainFrom + position * gainStep);
+                position = position + four;
+                quadPeak = select (quadPeak < Fast_Math_Drive::abs (in), Fast_Math_Drive::abs (in), quadPeak);
+                const Quad squares = in * in;
+                channelSum = (((channelSum + squares[0]) + squares[1]) + squares[2]) + squares[3];
+                const Quad out = atanClose (in * driveQuad * balanceQuad) * scaleQuad;
+                storeQuad (out * skewQuad * widthQuad, samples + j);
+                x = in[3];
+                y = out[3];
+            }
+        else
         {
-            // from + j * 0 is from itself, which equals the gain when it does not glide.
-            const Quad in = loadQuad (samples + j) * (gainFrom + position * gainStep);
-            position = position + four;
-            quadPeak = select (quadPeak < Fast_Math_Drive::abs (in), Fast_Math_Drive::abs (in), quadPeak);
-            const Quad squares = in * in;
-            channelSum = (((channelSum + squares[0]) + squares[1]) + squares[2]) + squares[3];
-            const Quad out = atanClose (in * driveQuad * balanceQuad) * scaleQuad;
-            storeQuad (out * skewQuad * widthQuad, samples + j);
-            x = in[3];
-            y = out[3];
+            // Nobody reads the levels: the same samples without measuring them.
+            Quad in = {}, out = {};
+            for (; j + 4 <= n; j += 4)
+            {
+                in = loadQuad (samples + j) * (gainFrom + position * gainStep);
+                position = position + four;
+                out = atanClose (in * driveQuad * balanceQuad) * scaleQuad;
+                storeQuad (out * skewQuad * widthQuad, samples + j);
+            }
+            if (j > 0)
+            {
+                x = in[3];
+                y = out[3];
+            }
         }
         channelPeak = std::max (std::max (quadPeak[0], quadPeak[1]), std::max (quadPeak[2], quadPeak[3]));
 #endif
