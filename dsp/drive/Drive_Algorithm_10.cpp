@@ -198,13 +198,35 @@ namespace
 {
 constexpr double tiny = 1.18e-43;
 
-// True when no sample of the block takes the dither's substitute (none is tiny or NaN).
-FAST_MATH_DRIVE_QUAD_INLINE bool noneTiny (const double* x, int n)
+// True when no sample of the block takes the dither's substitute (none is tiny or NaN). Then also the largest
+// magnitude of the block and the widest step between neighbouring samples (an infinity gives an infinite
+// largest magnitude).
+FAST_MATH_DRIVE_QUAD_INLINE bool measureBlock (const double* x, int n, double& largest, double& widestStep)
 {
-    return Fast_Math_Drive::noneBelow (x, n, tiny);
+    using Fast_Math_Drive::abs;
+    Quad_Bits below = {};
+    Quad top = {}, widest = {};
+    int j = 1;
+    for (; j + 4 <= n; j += 4)
+    {
+        const Quad v = Fast_Math_Drive::loadQuad (x + j), a = abs (v);
+        below |= ~(a >= Fast_Math_Drive::splat (tiny));
+        top = larger (a, top);
+        widest = larger (abs (v - Fast_Math_Drive::loadQuad (x + j - 1)), widest);
+    }
+    bool any = (below[0] | below[1] | below[2] | below[3]) != 0;
+    largest = std::max (std::max (top[0], top[1]), std::max (top[2], top[3]));
+    widestStep = std::max (std::max (widest[0], widest[1]), std::max (widest[2], widest[3]));
+    any |= !(std::abs (x[0]) >= tiny);
+    largest = std::max (largest, std::abs (x[0]));
+    for (; j < n; ++j)
+    {
+        any |= !(std::abs (x[j]) >= tiny);
+        largest = std::max (largest, std::abs (x[j]));
+        widestStep = std::max (widestStep, std::abs (x[j] - x[j - 1]));
+    }
+    return !any;
 }
-
-
 
 // One sample of the weights' recursion with the six weights of left and right in three registers: register k
 // holds weights k and k + 3, {k left, k right, k+3 left, k+3 right} (the terms and the steps alike). The same
@@ -275,7 +297,9 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
     Pair y;
     int j = 0;
 #if FAST_MATH_DRIVE_QUADS
-    if (numSamples >= 2 && noneTiny (left, numSamples) && noneTiny (right, numSamples))
+    double leftLargest = 0.0, leftStep = 0.0, rightLargest = 0.0, rightStep = 0.0;
+    if (numSamples >= 2 && measureBlock (left, numSamples, leftLargest, leftStep)
+        && measureBlock (right, numSamples, rightLargest, rightStep))
     {
         using namespace Fast_Math_Drive;
         const Quad quadThreshold = splat (changeThreshold), lowered = splat (-weightDecrement),
@@ -292,7 +316,50 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
         constexpr int chunk = 32; // samples per channel
         alignas (32) Quad terms[chunk][3], steps[chunk][3], plain[chunk / 2];
         const Quad one = splat (1.0), zero = splat (0.0);
-        for (int start = 0; start < even; start += chunk)
+        auto blockInputAt = [&] (int at)
+        {
+            return quadLanes.clampToLimit (Quad { left[at], right[at], left[at + 1], right[at + 1] } * splat (0.135));
+        };
+        // A settled block: every weight at 1 and, by the block's largest input and widest step, no term able to
+        // change by the threshold within it (termsStaySlow; the limited input 0.135 x moves by 0.135 times the
+        // step, widened by the products' rounding), nor from the previous sample to the first pair (checked
+        // exactly). The weights stay at 1 throughout and each output is the terms' plain sum; inputs within
+        // +-0.99 keep every term far inside its limit.
+        const Quad_Bits allOneAtStart = (weights[0] == one) & (weights[1] == one) & (weights[2] == one);
+        const double inputLargest = std::max (leftLargest, rightLargest), inputStep = std::max (leftStep, rightStep);
+        bool settled = (allOneAtStart[0] & allOneAtStart[1] & allOneAtStart[2] & allOneAtStart[3]) != 0
+                       && weightIncrement >= 0.0
+                       && termsStaySlow (inputLargest * 0.135 * (1.0 + 1e-15),
+                                         (inputStep + inputLargest * 1e-15) * 0.135 * (1.0 + 1e-15), changeThreshold);
+        if (settled)
+        {
+            Quad h[numTerms];
+            rawTerms (blockInputAt (0), h);
+            Quad_Bits fast = {};
+            for (int k = 0; k < numTerms; ++k)
+            {
+                const Quad lastTerm = k < 3 ? last[k] : __builtin_shufflevector (last[k - 3], last[k - 3], 2, 3, 0, 1);
+                // {previous sample, first sample}: the change to each of the first pair's samples.
+                fast |= Fast_Math_Drive::abs (h[k] - __builtin_shufflevector (lastTerm, h[k], 0, 1, 4, 5)) >= quadThreshold;
+            }
+            settled = (fast[0] | fast[1] | fast[2] | fast[3]) == 0;
+            if (settled)
+            {
+                for (int i = 0; i < even; i += 2)
+                {
+                    rawTerms (blockInputAt (i), h);
+                    const Quad y2 = (((((zero + h[0]) + h[1]) + h[2]) + h[3]) + h[4]) + h[5];
+                    left[i] = y2[0];
+                    right[i] = y2[1];
+                    left[i + 1] = y2[2];
+                    right[i + 1] = y2[3];
+                }
+                sum = Duo { left[even - 1], right[even - 1] };
+                for (int k = 0; k < 3; ++k)
+                    last[k] = highHalves (h[k], h[k + 3]);
+            }
+        }
+        for (int start = 0; start < (settled ? 0 : even); start += chunk)
         {
             const int length = std::min (chunk, even - start);
             auto inputAt = [&] (int at)

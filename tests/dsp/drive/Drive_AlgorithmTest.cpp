@@ -626,6 +626,29 @@ TEST (Drive_Models, OddHarmonicGeneratorSteadyStretchesMatchTheMonoPath)
     }
 }
 
+// Quiet slow blocks, whole blocks whose steps are too small for any term to change fast (the block form then
+// only sums the terms), between blocks that are not: a jump across a block boundary, a loud burst inside one.
+// Each channel must still give exactly the mono path's samples and state.
+TEST (Drive_Models, OddHarmonicGeneratorSettledBlocksMatchTheMonoPath)
+{
+    std::vector<double> l (8192), r (8192);
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        const auto t = static_cast<double> (i);
+        l[i] = 0.3 * std::sin (0.01 * t) + (i >= 3000 ? 4.7 : 0.0); // a jump at a block boundary
+        r[i] = -0.2 * std::cos (0.013 * t) + (i >= 5000 && i < 5100 ? 6.0 * std::sin (0.9 * t) : 0.0);
+    }
+    Generator_Trio g (0.7, l, r);
+    g.seed (2468u, 1357u);
+    g.run ({ 64u, 1000u, 512u, 3u, 1421u, 1024u, 2000u, 2168u });
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        ASSERT_EQ (g.l[i], g.lMono[i]) << "left at " << i;
+        ASSERT_EQ (g.r[i], g.rMono[i]) << "right at " << i;
+    }
+    g.expectSameState();
+}
+
 // Loud blocks with no silence in either channel take the generator's block form: each channel must still give
 // exactly the mono path's samples, weights and dither, for blocks of odd and even lengths and a single sample.
 TEST (Drive_Models, OddHarmonicGeneratorLoudStereoBlocksAreTwoMonoChannels)
