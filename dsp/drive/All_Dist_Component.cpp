@@ -462,6 +462,53 @@ void All_Dist_Component::runModel (juce::AudioBuffer<double>& buffer, int channe
     }
 }
 
+STEREO_PAIR_CLONES bool All_Dist_Component::processAudio_PostBlend (juce::AudioBuffer<double>& wet,
+                                                                   juce::AudioBuffer<double>& dry, double keep,
+                                                                   double blend)
+{
+    const int n = std::min (wet.getNumSamples(), dry.getNumSamples());
+    const int channels = wet.getNumChannels();
+    if (n <= 0 || wet.hasBeenCleared() || dry.hasBeenCleared() || channels != dry.getNumChannels()
+        || channels > numChannels)
+        return false;
+
+    // Per sample the products and sums of processAudio_Post's one-pass form, then those of the blend.
+    const double g = wetLevel * mix;
+    const double d = dryLevel * mix;
+    const double wetFrom = previousWetGain;
+    const double wetStep = wetFrom == g ? 0.0 : Block_Ramp::step (wetFrom, g, n);
+    const double dryFrom = 1.0 - previousDryGain;
+    const double dryStep = d == previousDryGain ? 0.0 : Block_Ramp::step (d, previousDryGain, n);
+    const bool after = model < 0 && postGainOn;
+    const double afterGain = postGain;
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        const double* in = wet.getReadPointer (ch);
+        double* out = dry.getWritePointer (ch);
+        if (wetStep == 0.0 && dryStep == 0.0 && !after)
+            for (int j = 0; j < n; ++j)
+                out[j] = out[j] * keep + (in[j] * wetFrom + out[j] * dryFrom) * blend;
+        else if (after)
+            for (int j = 0; j < n; ++j)
+            {
+                const double position = j;
+                out[j] = out[j] * keep
+                         + ((in[j] * (wetFrom + position * wetStep) + out[j] * (dryFrom + position * dryStep)) * afterGain)
+                               * blend;
+            }
+        else
+            for (int j = 0; j < n; ++j)
+            {
+                const double position = j;
+                out[j] = out[j] * keep
+                         + (in[j] * (wetFrom + position * wetStep) + out[j] * (dryFrom + position * dryStep)) * blend;
+            }
+    }
+    previousWetGain = g;
+    previousDryGain = d;
+    return true;
+}
+
 STEREO_PAIR_CLONES void All_Dist_Component::processAudio_Post (juce::AudioBuffer<double>& wet, juce::AudioBuffer<double>& dry)
 {
     const int n = std::min (wet.getNumSamples(), dry.getNumSamples());
