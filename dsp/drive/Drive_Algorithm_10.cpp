@@ -345,18 +345,28 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
             settled = (fast[0] | fast[1] | fast[2] | fast[3]) == 0;
             if (settled)
             {
-                for (int i = 0; i < even; i += 2)
-                {
-                    rawTerms (blockInputAt (i), h);
-                    const Quad y2 = (((((zero + h[0]) + h[1]) + h[2]) + h[3]) + h[4]) + h[5];
-                    left[i] = y2[0];
-                    right[i] = y2[1];
-                    left[i + 1] = y2[2];
-                    right[i + 1] = y2[3];
-                }
-                sum = Duo { left[even - 1], right[even - 1] };
+                // The terms have no memory: each channel four samples at a time, a last pair of both together.
+                // The state for the next sample, the last pair's terms, is formed before the samples change.
+                rawTerms (blockInputAt (even - 2), h);
                 for (int k = 0; k < 3; ++k)
                     last[k] = highHalves (h[k], h[k + 3]);
+                const int quads = even & ~3;
+                for (double* samples : { left, right })
+                    for (int i = 0; i < quads; i += 4)
+                    {
+                        rawTerms (quadLanes.clampToLimit (loadQuad (samples + i) * splat (0.135)), h);
+                        storeQuad ((((((zero + h[0]) + h[1]) + h[2]) + h[3]) + h[4]) + h[5], samples + i);
+                    }
+                if (quads < even)
+                {
+                    rawTerms (blockInputAt (quads), h);
+                    const Quad y2 = (((((zero + h[0]) + h[1]) + h[2]) + h[3]) + h[4]) + h[5];
+                    left[quads] = y2[0];
+                    right[quads] = y2[1];
+                    left[quads + 1] = y2[2];
+                    right[quads + 1] = y2[3];
+                }
+                sum = Duo { left[even - 1], right[even - 1] };
             }
         }
         for (int start = 0; start < (settled ? 0 : even); start += chunk)

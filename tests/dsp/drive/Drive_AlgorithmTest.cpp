@@ -640,7 +640,7 @@ TEST (Drive_Models, OddHarmonicGeneratorSettledBlocksMatchTheMonoPath)
     }
     Generator_Trio g (0.7, l, r);
     g.seed (2468u, 1357u);
-    g.run ({ 64u, 1000u, 512u, 3u, 1421u, 1024u, 2000u, 2168u });
+    g.run ({ 64u, 998u, 512u, 3u, 1423u, 1024u, 2000u, 2168u });
     for (size_t i = 0; i < l.size(); ++i)
     {
         ASSERT_EQ (g.l[i], g.lMono[i]) << "left at " << i;
