@@ -275,6 +275,7 @@ bool Drive_Algorithm_10::termsStaySlow (double largestInput, double widestStep, 
     const double slope = 1.1700001 / std::sqrt (1.0 - largestInput * largestInput);
     return slope * widestStep * 1.000001 + 1e-9 < threshold;
 }
+
 // The channels share nothing but the recursion: left and right run side by side in one register. A block
 // that takes no dither substitute runs two samples of both channels at a time: the terms, which have no
 // memory, for both samples at once, then the weights' recursion and the output sum for one sample after the
