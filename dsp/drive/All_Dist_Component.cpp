@@ -338,18 +338,36 @@ STEREO_PAIR_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, do
                    skewQuad = splat (skew), widthQuad = splat (width);
         Quad position = { 0.0, 1.0, 2.0, 3.0 }; // j .. j + 3, exact
         Quad quadPeak = splat (0.0);
-        for (; j + 4 <= n; j += 4)
+        if (peakOn || rmsOn)
+            for (; j + 4 <= n; j += 4)
+            {
+                // from + j * 0 is from itself, which equals the gain when it does not glide.
+                const Quad in = loadQuad (samples + j) * (gainFrom + position * gainStep);
+                position = position + four;
+                quadPeak = select (quadPeak < Fast_Math_Drive::abs (in), Fast_Math_Drive::abs (in), quadPeak);
+                const Quad squares = in * in;
+                channelSum = (((channelSum + squares[0]) + squares[1]) + squares[2]) + squares[3];
+                const Quad out = atanClose (in * driveQuad * balanceQuad) * scaleQuad;
+                storeQuad (out * skewQuad * widthQuad, samples + j);
+                x = in[3];
+                y = out[3];
+            }
+        else
         {
-            // from + j * 0 is from itself, which equals the gain when it does not glide.
-            const Quad in = loadQuad (samples + j) * (gainFrom + position * gainStep);
-            position = position + four;
-            quadPeak = select (quadPeak < Fast_Math_Drive::abs (in), Fast_Math_Drive::abs (in), quadPeak);
-            const Quad squares = in * in;
-            channelSum = (((channelSum + squares[0]) + squares[1]) + squares[2]) + squares[3];
-            const Quad out = atanClose (in * driveQuad * balanceQuad) * scaleQuad;
-            storeQuad (out * skewQuad * widthQuad, samples + j);
-            x = in[3];
-            y = out[3];
+            // Nobody reads the levels: the same samples without measuring them.
+            Quad in = {}, out = {};
+            for (; j + 4 <= n; j += 4)
+            {
+                in = loadQuad (samples + j) * (gainFrom + position * gainStep);
+                position = position + four;
+                out = atanClose (in * driveQuad * balanceQuad) * scaleQuad;
+                storeQuad (out * skewQuad * widthQuad, samples + j);
+            }
+            if (j > 0)
+            {
+                x = in[3];
+                y = out[3];
+            }
         }
         channelPeak = std::max (std::max (quadPeak[0], quadPeak[1]), std::max (quadPeak[2], quadPeak[3]));
 #endif
@@ -442,6 +460,53 @@ void All_Dist_Component::runModel (juce::AudioBuffer<double>& buffer, int channe
     default:
         break;
     }
+}
+
+STEREO_PAIR_CLONES bool All_Dist_Component::processAudio_PostBlend (juce::AudioBuffer<double>& wet,
+                                                                   juce::AudioBuffer<double>& dry, double keep,
+                                                                   double blend)
+{
+    const int n = std::min (wet.getNumSamples(), dry.getNumSamples());
+    const int channels = wet.getNumChannels();
+    if (n <= 0 || wet.hasBeenCleared() || dry.hasBeenCleared() || channels != dry.getNumChannels()
+        || channels > numChannels)
+        return false;
+
+    // Per sample the products and sums of processAudio_Post's one-pass form, then those of the blend.
+    const double g = wetLevel * mix;
+    const double d = dryLevel * mix;
+    const double wetFrom = previousWetGain;
+    const double wetStep = wetFrom == g ? 0.0 : Block_Ramp::step (wetFrom, g, n);
+    const double dryFrom = 1.0 - previousDryGain;
+    const double dryStep = d == previousDryGain ? 0.0 : Block_Ramp::step (d, previousDryGain, n);
+    const bool after = model < 0 && postGainOn;
+    const double afterGain = postGain;
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        const double* in = wet.getReadPointer (ch);
+        double* out = dry.getWritePointer (ch);
+        if (wetStep == 0.0 && dryStep == 0.0 && !after)
+            for (int j = 0; j < n; ++j)
+                out[j] = out[j] * keep + (in[j] * wetFrom + out[j] * dryFrom) * blend;
+        else if (after)
+            for (int j = 0; j < n; ++j)
+            {
+                const double position = j;
+                out[j] = out[j] * keep
+                         + ((in[j] * (wetFrom + position * wetStep) + out[j] * (dryFrom + position * dryStep)) * afterGain)
+                               * blend;
+            }
+        else
+            for (int j = 0; j < n; ++j)
+            {
+                const double position = j;
+                out[j] = out[j] * keep
+                         + (in[j] * (wetFrom + position * wetStep) + out[j] * (dryFrom + position * dryStep)) * blend;
+            }
+    }
+    previousWetGain = g;
+    previousDryGain = d;
+    return true;
 }
 
 STEREO_PAIR_CLONES void All_Dist_Component::processAudio_Post (juce::AudioBuffer<double>& wet, juce::AudioBuffer<double>& dry)

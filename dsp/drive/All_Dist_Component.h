@@ -48,6 +48,12 @@ public:
     // wet = wet * mix + dry * (1 - mix), both factors gliding when mix changed; works over the
     // shorter of the two buffers and the channels both have.
     void processAudio_Post (juce::AudioBuffer<double>& wet, juce::AudioBuffer<double>& dry);
+    // The wet/dry mix of processAudio_Post followed by a blend into the dry block, in one pass: each dry sample
+    // becomes dry * keep + mixed * blend, mixed being the sample processAudio_Post would leave in wet (wet
+    // itself is left unmixed). False, with nothing done, where the one-pass form does not apply (a silent or
+    // mismatched buffer): the caller then runs the steps one by one.
+    bool processAudio_PostBlend (juce::AudioBuffer<double>& wet, juce::AudioBuffer<double>& dry, double keep,
+                                 double blend);
 
     // Sine-variant flags of models -2, -3, -4, -13 and -14 (the owners set them to true).
     void setSineVariant (bool useVariant);

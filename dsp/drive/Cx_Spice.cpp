@@ -161,17 +161,26 @@ STEREO_PAIR_CLONES void Cx_Spice::processChunk (juce::AudioBuffer<double>& buffe
         wet.copyFrom (c, 0, buffer, c, 0, n);
 
     const bool silent = buffer.hasBeenCleared();
+    const double keep = 1.0 - blend;
     if (!silent && n <= drive.getMaxBlockSize())
     {
         // The engine's dry share comes straight from the block (the same samples its own copy would hold).
         drive.processAudio (wet, true);
         juce::AudioBuffer<double> dry (buffer.getArrayOfWritePointers(), channels, n);
+        // Where both shares count, the engine's mix and the blend into the block in one pass (the same
+        // products and sums as the two passes).
+        if (keep != 0.0 && blend != 0.0 && buffer.getNumChannels() == channels && channels <= numChannels
+            && drive.processAudio_PostBlend (wet, dry, keep, blend))
+        {
+            if (emphasis)
+                deEmphasis.processAudio (buffer);
+            return;
+        }
         drive.processAudio_Post (wet, dry);
     }
     else
         drive.processAudio (wet, false);
 
-    const double keep = 1.0 - blend;
     if (!silent && !wet.hasBeenCleared() && keep != 0.0 && blend != 0.0 && buffer.getNumChannels() == channels
         && channels <= numChannels)
     {

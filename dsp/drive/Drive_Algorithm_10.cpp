@@ -89,10 +89,10 @@ struct Quad_Lanes
 };
 #endif
 
-template <typename Lanes>
-FAST_MATH_DRIVE_QUAD_INLINE void limitedTerms (typename Lanes::Value x, typename Lanes::Value* h, const Lanes& lanes = {})
+// The six terms before their limit.
+template <typename V>
+FAST_MATH_DRIVE_QUAD_INLINE void rawTerms (V x, V* h)
 {
-    using V = typename Lanes::Value;
     const V x2 = x * x;
     const V x3 = x2 * x;
     const V x5 = x3 * x2;
@@ -106,6 +106,12 @@ FAST_MATH_DRIVE_QUAD_INLINE void limitedTerms (typename Lanes::Value x, typename
     h[3] = x7 * -70.56 - x3 * 14.7 + x * 1.1025 + x5 * 52.92 + x9 * 31.36;
     h[4] = x * 1.1264 - x11 * 104.8576 - x3 * 22.528000000000002 + x5 * 126.1568 - (x7 - x9) * 288.3584;
     h[5] = (x13 * 4096.0 - x11 * 13312.0 + x9 * 16640.0 - x7 * 9984.0 + x5 * 2912.0 - x3 * 364.0 + x * 13.0) * 0.09;
+}
+
+template <typename Lanes>
+FAST_MATH_DRIVE_QUAD_INLINE void limitedTerms (typename Lanes::Value x, typename Lanes::Value* h, const Lanes& lanes = {})
+{
+    rawTerms (x, h);
     for (int k = 0; k < numTerms; ++k)
         h[k] = lanes.clampToLimit (h[k]);
 }
@@ -192,13 +198,35 @@ namespace
 {
 constexpr double tiny = 1.18e-43;
 
-// True when no sample of the block takes the dither's substitute (none is tiny or NaN).
-FAST_MATH_DRIVE_QUAD_INLINE bool noneTiny (const double* x, int n)
+// True when no sample of the block takes the dither's substitute (none is tiny or NaN). Then also the largest
+// magnitude of the block and the widest step between neighbouring samples (an infinity gives an infinite
+// largest magnitude).
+FAST_MATH_DRIVE_QUAD_INLINE bool measureBlock (const double* x, int n, double& largest, double& widestStep)
 {
-    return Fast_Math_Drive::noneBelow (x, n, tiny);
+    using Fast_Math_Drive::abs;
+    Quad_Bits below = {};
+    Quad top = {}, widest = {};
+    int j = 1;
+    for (; j + 4 <= n; j += 4)
+    {
+        const Quad v = Fast_Math_Drive::loadQuad (x + j), a = abs (v);
+        below |= ~(a >= Fast_Math_Drive::splat (tiny));
+        top = larger (a, top);
+        widest = larger (abs (v - Fast_Math_Drive::loadQuad (x + j - 1)), widest);
+    }
+    bool any = (below[0] | below[1] | below[2] | below[3]) != 0;
+    largest = std::max (std::max (top[0], top[1]), std::max (top[2], top[3]));
+    widestStep = std::max (std::max (widest[0], widest[1]), std::max (widest[2], widest[3]));
+    any |= !(std::abs (x[0]) >= tiny);
+    largest = std::max (largest, std::abs (x[0]));
+    for (; j < n; ++j)
+    {
+        any |= !(std::abs (x[j]) >= tiny);
+        largest = std::max (largest, std::abs (x[j]));
+        widestStep = std::max (widestStep, std::abs (x[j] - x[j - 1]));
+    }
+    return !any;
 }
-
-
 
 // One sample of the weights' recursion with the six weights of left and right in three registers: register k
 // holds weights k and k + 3, {k left, k right, k+3 left, k+3 right} (the terms and the steps alike). The same
@@ -236,6 +264,18 @@ FAST_MATH_DRIVE_QUAD_INLINE Duo weightStep (const Quad* terms, const Quad* steps
 } // namespace
 #endif
 
+// A bound on how far any limited term can move between two inputs within [-m, m] (m below 1) that lie d
+// apart: each term is c T_n with |c| n <= 1.17, and |T_n'| <= n / sqrt (1 - m^2) there (T_n' (cos t) =
+// n sin (n t) / sin t), so no term moves by more than 1.17 d / sqrt (1 - m^2); the rounding of the terms'
+// evaluation (below 1e-10 at |x| <= 1) and the coefficients' own rounding are covered by the margins.
+bool Drive_Algorithm_10::termsStaySlow (double largestInput, double widestStep, double threshold)
+{
+    if (!(largestInput <= 0.99) || !(widestStep >= 0.0))
+        return false;
+    const double slope = 1.1700001 / std::sqrt (1.0 - largestInput * largestInput);
+    return slope * widestStep * 1.000001 + 1e-9 < threshold;
+}
+
 // The channels share nothing but the recursion: left and right run side by side in one register. A block
 // that takes no dither substitute runs two samples of both channels at a time: the terms, which have no
 // memory, for both samples at once, then the weights' recursion and the output sum for one sample after the
@@ -258,7 +298,9 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
     Pair y;
     int j = 0;
 #if FAST_MATH_DRIVE_QUADS
-    if (numSamples >= 2 && noneTiny (left, numSamples) && noneTiny (right, numSamples))
+    double leftLargest = 0.0, leftStep = 0.0, rightLargest = 0.0, rightStep = 0.0;
+    if (numSamples >= 2 && measureBlock (left, numSamples, leftLargest, leftStep)
+        && measureBlock (right, numSamples, rightLargest, rightStep))
     {
         using namespace Fast_Math_Drive;
         const Quad quadThreshold = splat (changeThreshold), lowered = splat (-weightDecrement),
@@ -275,7 +317,60 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
         constexpr int chunk = 32; // samples per channel
         alignas (32) Quad terms[chunk][3], steps[chunk][3], plain[chunk / 2];
         const Quad one = splat (1.0), zero = splat (0.0);
-        for (int start = 0; start < even; start += chunk)
+        auto blockInputAt = [&] (int at)
+        {
+            return quadLanes.clampToLimit (Quad { left[at], right[at], left[at + 1], right[at + 1] } * splat (0.135));
+        };
+        // A settled block: every weight at 1 and, by the block's largest input and widest step, no term able to
+        // change by the threshold within it (termsStaySlow; the limited input 0.135 x moves by 0.135 times the
+        // step, widened by the products' rounding), nor from the previous sample to the first pair (checked
+        // exactly). The weights stay at 1 throughout and each output is the terms' plain sum; inputs within
+        // +-0.99 keep every term far inside its limit.
+        const Quad_Bits allOneAtStart = (weights[0] == one) & (weights[1] == one) & (weights[2] == one);
+        const double inputLargest = std::max (leftLargest, rightLargest), inputStep = std::max (leftStep, rightStep);
+        bool settled = (allOneAtStart[0] & allOneAtStart[1] & allOneAtStart[2] & allOneAtStart[3]) != 0
+                       && weightIncrement >= 0.0
+                       && termsStaySlow (inputLargest * 0.135 * (1.0 + 1e-15),
+                                         (inputStep + inputLargest * 1e-15) * 0.135 * (1.0 + 1e-15), changeThreshold);
+        if (settled)
+        {
+            Quad h[numTerms];
+            rawTerms (blockInputAt (0), h);
+            Quad_Bits fast = {};
+            for (int k = 0; k < numTerms; ++k)
+            {
+                const Quad lastTerm = k < 3 ? last[k] : __builtin_shufflevector (last[k - 3], last[k - 3], 2, 3, 0, 1);
+                // {previous sample, first sample}: the change to each of the first pair's samples.
+                fast |= Fast_Math_Drive::abs (h[k] - __builtin_shufflevector (lastTerm, h[k], 0, 1, 4, 5)) >= quadThreshold;
+            }
+            settled = (fast[0] | fast[1] | fast[2] | fast[3]) == 0;
+            if (settled)
+            {
+                // The terms have no memory: each channel four samples at a time, a last pair of both together.
+                // The state for the next sample, the last pair's terms, is formed before the samples change.
+                rawTerms (blockInputAt (even - 2), h);
+                for (int k = 0; k < 3; ++k)
+                    last[k] = highHalves (h[k], h[k + 3]);
+                const int quads = even & ~3;
+                for (double* samples : { left, right })
+                    for (int i = 0; i < quads; i += 4)
+                    {
+                        rawTerms (quadLanes.clampToLimit (loadQuad (samples + i) * splat (0.135)), h);
+                        storeQuad ((((((zero + h[0]) + h[1]) + h[2]) + h[3]) + h[4]) + h[5], samples + i);
+                    }
+                if (quads < even)
+                {
+                    rawTerms (blockInputAt (quads), h);
+                    const Quad y2 = (((((zero + h[0]) + h[1]) + h[2]) + h[3]) + h[4]) + h[5];
+                    left[quads] = y2[0];
+                    right[quads] = y2[1];
+                    left[quads + 1] = y2[2];
+                    right[quads + 1] = y2[3];
+                }
+                sum = Duo { left[even - 1], right[even - 1] };
+            }
+        }
+        for (int start = 0; start < (settled ? 0 : even); start += chunk)
         {
             const int length = std::min (chunk, even - start);
             auto inputAt = [&] (int at)
@@ -283,13 +378,59 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
                 return quadLanes.clampToLimit (Quad { left[at], right[at], left[at + 1], right[at + 1] }
                                                * splat (0.135));
             };
+            const Quad_Bits allOne = (weights[0] == one) & (weights[1] == one) & (weights[2] == one);
+            const bool steadyWeights = (allOne[0] & allOne[1] & allOne[2] & allOne[3]) != 0 && weightIncrement >= 0.0;
             // Every weight at 1 and no term changing fast: each weight steps up (or stays) and is set back to
             // 1, so the weights stay at 1 through the chunk, and each output, the sum of the terms times 1, is
-            // their plain sum (1 * h is h). A first pass forms those sums and the widest change of any term
-            // from one sample to the next; only a chunk with a fast change goes through the weights (which
-            // form the terms again from the input, still in place).
-            const Quad_Bits allOne = (weights[0] == one) & (weights[1] == one) & (weights[2] == one);
-            if ((allOne[0] & allOne[1] & allOne[2] & allOne[3]) != 0 && weightIncrement >= 0.0)
+            // their plain sum (1 * h is h). A first pass finds the widest input step and the largest input:
+            // when the terms' slope bound (termsStaySlow) says no term can move by the threshold within the
+            // chunk, and the first pair's terms are not far from the previous sample's, the outputs are the
+            // plain sums. Inputs within +-0.99 keep every term within +-0.37, so the limit changes none there.
+            if (steadyWeights)
+            {
+                Quad step = zero, largest = zero, x = inputAt (start);
+                Quad before = __builtin_shufflevector (x, x, 0, 1, 0, 1);
+                for (int i = 0; i < length; i += 2)
+                {
+                    x = inputAt (start + i);
+                    step = larger (Fast_Math_Drive::abs (x - __builtin_shufflevector (before, x, 2, 3, 4, 5)), step);
+                    largest = larger (Fast_Math_Drive::abs (x), largest);
+                    before = x;
+                }
+                Quad h[numTerms];
+                Quad_Bits fast = {};
+                const bool slow = termsStaySlow (std::max (std::max (largest[0], largest[1]), std::max (largest[2], largest[3])),
+                                                 std::max (std::max (step[0], step[1]), std::max (step[2], step[3])),
+                                                 changeThreshold);
+                if (slow)
+                {
+                    rawTerms (inputAt (start), h);
+                    for (int k = 0; k < numTerms; ++k)
+                    {
+                        const Quad lastTerm = k < 3 ? last[k] : __builtin_shufflevector (last[k - 3], last[k - 3], 2, 3, 0, 1);
+                        // {previous sample, first sample}: the change to each of the first pair's samples.
+                        fast |= Fast_Math_Drive::abs (h[k] - __builtin_shufflevector (lastTerm, h[k], 0, 1, 4, 5)) >= quadThreshold;
+                    }
+                }
+                if (slow && (fast[0] | fast[1] | fast[2] | fast[3]) == 0)
+                {
+                    for (int i = 0; i < length; i += 2)
+                    {
+                        rawTerms (inputAt (start + i), h);
+                        const Quad y2 = (((((zero + h[0]) + h[1]) + h[2]) + h[3]) + h[4]) + h[5];
+                        left[start + i] = y2[0];
+                        right[start + i] = y2[1];
+                        left[start + i + 1] = y2[2];
+                        right[start + i + 1] = y2[3];
+                    }
+                    sum = Duo { left[start + length - 1], right[start + length - 1] };
+                    for (int k = 0; k < 3; ++k)
+                        last[k] = highHalves (h[k], h[k + 3]);
+                    continue;
+                }
+            }
+            // The slope bound could not tell: the terms' own widest change decides.
+            if (steadyWeights)
             {
                 // before[k]'s high half: term k of the previous sample (left, right).
                 Quad before[numTerms];

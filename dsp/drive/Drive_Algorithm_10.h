@@ -17,6 +17,9 @@ public:
 
     // The six limited terms h3..h13 for a limited input x'.
     static void harmonics (double x, double* terms);
+    // True when no limited term can change by the threshold or more between two limited inputs within
+    // [-largestInput, largestInput] that lie at most widestStep apart.
+    static bool termsStaySlow (double largestInput, double widestStep, double threshold);
 
     double sampleRate = 44100.0;
     double amount = 0.5;

@@ -315,23 +315,22 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad atanClose (Quad x) noexcept
 // sin of each lane within about 1e-15 of its value (relative, or 1e-18 absolute where the sine is smaller than
 // 1e-3), for lanes with |x| <= 4.5 (the caller keeps NaN and larger arguments away): for curves whose result
 // is only scaled and summed. Beyond a quarter wave the argument is mirrored (sin x = sin (pi - x), pi in two
-// parts so the mirrored argument keeps its digits near the zero crossing); within it sin is x plus the series
-// to x^19 (the first term left out, (pi/2)^21 / 21!, is 2e-16).
+// parts so the mirrored argument keeps its digits near the zero crossing); within it sin r is r (1 - z p (z)),
+// z = r^2, p of degree 6 (to r^15) fitted to (1 - sin r / r) / z with the least largest relative error of the
+// sine over the quarter wave (1.5e-16 before rounding; the series to r^19 it replaces took two more steps).
 FAST_MATH_DRIVE_QUAD_INLINE Quad sinClose (Quad x) noexcept
 {
     constexpr double piHigh = 0x1.921fb54442d18p+1, piLow = 0x1.1a62633145c07p-53, halfPi = 0x1.921fb54442d18p+0;
     Quad r = select (x > splat (halfPi), (splat (piHigh) - x) + splat (piLow), x);
     r = select (x < splat (-halfPi), (splat (-piHigh) - x) - splat (piLow), r);
     const Quad z = r * r;
-    Quad p = splat (1.0 / 121645100408832000.0);
-    p = p * z - splat (1.0 / 355687428096000.0);
-    p = p * z + splat (1.0 / 1307674368000.0);
-    p = p * z - splat (1.0 / 6227020800.0);
-    p = p * z + splat (1.0 / 39916800.0);
-    p = p * z - splat (1.0 / 362880.0);
-    p = p * z + splat (1.0 / 5040.0);
-    p = p * z - splat (1.0 / 120.0);
-    p = p * z + splat (1.0 / 6.0);
+    Quad p = splat (0x1.9f1518174bc7dp-41);
+    p = p * z + splat (-0x1.60e6bee1996b2p-33);
+    p = p * z + splat (0x1.ae6355aaae626p-26);
+    p = p * z + splat (-0x1.71de3806adf14p-19);
+    p = p * z + splat (0x1.a01a019a659e4p-13);
+    p = p * z + splat (-0x1.111111110a573p-7);
+    p = p * z + splat (0x1.55555555554a8p-3);
     return r * (splat (1.0) - z * p); // a zero keeps its sign
 }
     #if !defined(__clang__)

@@ -405,3 +405,52 @@ TEST (All_Dist_Component, StereoAtanCurveInOnePassEqualsTheSeparateSteps)
     EXPECT_EQ (f.engine.rmsLevel, rms);
     EXPECT_EQ (f.engine.previousInputGain, 2.5);
 }
+
+// The mix and a blend into the dry block in one pass must give exactly the samples and gain state of the mix
+// followed by the blend: gains that stay, that glide, and a post gain after the mix. A silent buffer is
+// refused and changes nothing.
+TEST (All_Dist_Component, MixAndBlendInOnePassEqualsTheTwoSteps)
+{
+    struct Case
+    {
+        const char* name;
+        double previousMix, mix, postGain;
+        bool postOn;
+    };
+    const Case cases[] = { { "steady", 0.4, 0.4, 1.0, false },
+                           { "gliding", 0.1, 0.7, 1.0, false },
+                           { "post gain", 0.3, 0.6, 1.7, true } };
+    for (const auto& c : cases)
+    {
+        Engine_Fixture one, two;
+        for (auto* f : { &one, &two })
+        {
+            f->set (-10, 1.0, 1.0, c.previousMix, c.postGain, c.postOn);
+            f->engine.set_Param (-10, 1.0, 1.0, c.mix, c.postGain, c.postOn);
+        }
+        const int n = 37;
+        auto wetA = makeBuffer (2, testSignal (n)), dryA = makeBuffer (2, testSignal (n));
+        dryA.applyGain (0.3);
+        auto wetB = wetA, dryB = dryA;
+        const double keep = 0.65, blend = 0.35;
+
+        one.engine.processAudio_Post (wetA, dryA);
+        ASSERT_TRUE (two.engine.processAudio_PostBlend (wetB, dryB, keep, blend)) << c.name;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int j = 0; j < n; ++j)
+                ASSERT_EQ (dryB.getSample (ch, j), dryA.getSample (ch, j) * keep + wetA.getSample (ch, j) * blend)
+                    << c.name << " at " << ch << ", " << j;
+        EXPECT_EQ (two.engine.previousWetGain, one.engine.previousWetGain) << c.name;
+        EXPECT_EQ (two.engine.previousDryGain, one.engine.previousDryGain) << c.name;
+    }
+
+    Engine_Fixture f;
+    f.set (-10, 1.0, 1.0, 0.2);
+    f.engine.set_Param (-10, 1.0, 1.0, 0.9, 1.0, false);
+    auto wet = makeBuffer (2, testSignal (8));
+    juce::AudioBuffer<double> dry (2, 8);
+    dry.clear();
+    EXPECT_FALSE (f.engine.processAudio_PostBlend (wet, dry, 0.5, 0.5));
+    EXPECT_TRUE (dry.hasBeenCleared());
+    EXPECT_EQ (f.engine.previousWetGain, 0.2f);
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -344,6 +345,50 @@ TEST (Drive_Models, OddHarmonicGenerator)
     EXPECT_EQ (m.weight[0][0], w0);
 }
 
+// The slope bound lets the block form skip the terms' own change test: wherever it says a chunk is slow, no
+// term may change by the threshold between two inputs it covers. Probed at the worst place for each largest
+// input (steps ending at +-m, where the terms are steepest) and at random pairs; it must also refuse inputs
+// that reach the clamp region and steps that are not numbers.
+TEST (Drive_Models, OddHarmonicGeneratorSlopeBoundHolds)
+{
+    std::mt19937_64 random (7);
+    std::uniform_real_distribution<double> unit (0.0, 1.0);
+    for (const double m : { 0.01, 0.06, 0.3, 0.7, 0.9, 0.99 })
+        for (const double threshold : { 0.05, 0.1, 0.15 })
+        {
+            // The widest step the bound still accepts, found by halving.
+            double lo = 0.0, hi = 2.0;
+            for (int i = 0; i < 60; ++i)
+            {
+                const double mid = 0.5 * (lo + hi);
+                (Drive_Algorithm_10::termsStaySlow (m, mid, threshold) ? lo : hi) = mid;
+            }
+            ASSERT_GT (lo, 0.0);
+            double widest = 0.0;
+            auto probe = [&] (double a, double b)
+            {
+                double ha[6], hb[6];
+                Drive_Algorithm_10::harmonics (a, ha);
+                Drive_Algorithm_10::harmonics (b, hb);
+                for (int k = 0; k < 6; ++k)
+                    widest = std::max (widest, std::abs (ha[k] - hb[k]));
+            };
+            for (const double end : { m, -m })
+                probe (end, end - std::copysign (lo, end));
+            for (int i = 0; i < 20000; ++i)
+            {
+                const double a = (2.0 * unit (random) - 1.0) * m;
+                const double b = std::clamp (a + (2.0 * unit (random) - 1.0) * lo, -m, m);
+                probe (a, b);
+            }
+            EXPECT_LT (widest, threshold) << "largest input " << m << ", threshold " << threshold;
+        }
+    EXPECT_FALSE (Drive_Algorithm_10::termsStaySlow (0.995, 1e-9, 0.1));
+    EXPECT_FALSE (Drive_Algorithm_10::termsStaySlow (0.5, std::nan (""), 0.1));
+    EXPECT_FALSE (Drive_Algorithm_10::termsStaySlow (std::nan (""), 0.0, 0.1));
+    EXPECT_FALSE (Drive_Algorithm_10::termsStaySlow (0.5, 0.0, 0.0)); // a zero threshold: every change is fast
+}
+
 // Stereo runs left and right side by side in one register: each channel must come out as the mono path
 // gives it with the same dither and weights, also when the two channels' weights move different ways.
 TEST (Drive_Models, OddHarmonicGeneratorStereoIsTwoMonoChannels)
@@ -579,6 +624,29 @@ TEST (Drive_Models, OddHarmonicGeneratorSteadyStretchesMatchTheMonoPath)
         }
         g.expectSameState();
     }
+}
+
+// Quiet slow blocks, whole blocks whose steps are too small for any term to change fast (the block form then
+// only sums the terms), between blocks that are not: a jump across a block boundary, a loud burst inside one.
+// Each channel must still give exactly the mono path's samples and state.
+TEST (Drive_Models, OddHarmonicGeneratorSettledBlocksMatchTheMonoPath)
+{
+    std::vector<double> l (8192), r (8192);
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        const auto t = static_cast<double> (i);
+        l[i] = 0.3 * std::sin (0.01 * t) + (i >= 3000 ? 4.7 : 0.0); // a jump at a block boundary
+        r[i] = -0.2 * std::cos (0.013 * t) + (i >= 5000 && i < 5100 ? 6.0 * std::sin (0.9 * t) : 0.0);
+    }
+    Generator_Trio g (0.7, l, r);
+    g.seed (2468u, 1357u);
+    g.run ({ 64u, 998u, 512u, 3u, 1423u, 1024u, 2000u, 2168u });
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        ASSERT_EQ (g.l[i], g.lMono[i]) << "left at " << i;
+        ASSERT_EQ (g.r[i], g.rMono[i]) << "right at " << i;
+    }
+    g.expectSameState();
 }
 
 // Loud blocks with no silence in either channel take the generator's block form: each channel must still give
