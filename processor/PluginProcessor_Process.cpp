@@ -203,12 +203,17 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
     // own input delay in place.
     const bool playing = powerOn && !hostBypassed;
     const bool processing = playing || pathPlaying; // the processing runs in the block of a switch too
-    // With the processing off, the block itself takes the dry path and the copy only keeps the other
-    // delay's history, so nothing is copied back.
-    dryBuffer.setSize (channels, n, false, false, true);
-    for (int c = 0; c < channels; ++c)
-        dryBuffer.copyFrom (c, 0, workBuffer, c, 0, n);
-    (processing ? powerOffDelay : powerOnDelay)->process (dryBuffer);
+    // Only the block that moves from one path to the other plays both (the cross-fade below); in any
+    // other block the path that is not heard only takes the block into its delay's history.
+    if (processing && playing != pathPlaying)
+    {
+        dryBuffer.setSize (channels, n, false, false, true);
+        for (int c = 0; c < channels; ++c)
+            dryBuffer.copyFrom (c, 0, workBuffer, c, 0, n);
+        powerOffDelay->process (dryBuffer);
+    }
+    else
+        (processing ? powerOffDelay : powerOnDelay)->write (workBuffer);
     (processing ? powerOnDelay : powerOffDelay)->process (workBuffer);
 
     // Drift
