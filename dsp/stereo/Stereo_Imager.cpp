@@ -86,23 +86,25 @@ namespace
 {
 // The fast shaping of the side signal, written so that every step is one operation per value and the
 // two signs of a sample take the same path:
-// - the sine polynomial is odd, so folding |h| and restoring the sign is the polynomial of h clamped
-//   to +-angleLimit;
+// - the sine polynomial is odd, so folding |h| and restoring the sign is the polynomial of h clamped to
+//   +-1 (the angle limit's powers taken into its coefficients);
 // - h + f (l - h) on one side and (1 - f) h - f l on the other are both h + f (sign(h) l - h), and the
-//   same holds for the shaper's mix with the (non-negative) raised-cosine value taking the sign of m;
-// - the output is the mid (scaled once) plus and minus the shaped side (scaled once).
+//   same holds for the shaper's mix: (1 - t) m + t sign(m) r, the raised cosine r being even in m; its
+//   argument's square is the square of m up to 1 (times the angle limit's square, taken into the
+//   coefficients with the shaper's scale, the mix t and the side's output gain);
+// - the output is the mid (scaled once) plus and minus the shaped side.
 // Every form below (one sample, four samples) runs the same operations in the same order, so a block
 // gives the samples of one sample at a time.
-constexpr double sineA = -0.1660500019788742, sineB = 0.00761000020429492;
-
 struct Shape_Settings
 {
-    double inputGain, e, negE, f, t, midGain, sideGain;
-    double shaper[5]; // the raised-cosine polynomial's coefficients, scaled by the shaper's scale
+    double inputGain, f, midGain, sideGain; // sideGain: (1 - t) times the side's output gain
+    double sine[3]; // x e (1 + (x e)^2 (a + b (x e)^2)) as x (s0 + x^2 (s1 + s2 x^2))
+    double shaper[5]; // t, the side's output gain, the shaper's scale and e^2k taken into the raised cosine
     int folds; // whole units of drive, each a full sine stage
 };
 
-Shape_Settings shapeSettings (double inputGain, double outputGain, double afterGain, double drive, double angleLimit,
+// outputSide: the output gain of the side (1 gives the shaped side itself).
+Shape_Settings shapeSettings (double inputGain, double midOutput, double outputSide, double drive, double e,
                               double shaperScale, double mix) noexcept
 {
     double f = drive;
@@ -112,19 +114,15 @@ Shape_Settings shapeSettings (double inputGain, double outputGain, double afterG
         f -= 1.0;
         ++folds;
     }
+    const double a = -0.1660500019788742, b = 0.00761000020429492;
     const double c[5] { 0.5, -0.04166664183139801, 0.001388839678838849, -2.476090048730839e-05,
                         2.605000020139414e-07 };
-    Shape_Settings k { inputGain,
-                       angleLimit,
-                       -angleLimit,
-                       f,
-                       mix,
-                       ((0.5 * inputGain) * outputGain) * afterGain,
-                       (0.5 * outputGain) * afterGain,
-                       {},
-                       folds };
-    for (int i = 0; i < 5; ++i)
-        k.shaper[i] = shaperScale * c[i];
+    const double e2 = e * e;
+    Shape_Settings k { inputGain, f, (0.5 * inputGain) * midOutput, (1.0 - mix) * outputSide,
+                       { e, e * e2 * a, e * e2 * e2 * b }, {}, folds };
+    double power = e2;
+    for (int i = 0; i < 5; ++i, power *= e2)
+        k.shaper[i] = mix * outputSide * shaperScale * c[i] * power;
     return k;
 }
 
@@ -138,23 +136,28 @@ inline double upper (double v, double limit) noexcept
     return limit > v ? limit : v;
 }
 
-inline double sineOf (double x) noexcept
+inline double sineOf (double h, const double* s) noexcept
 {
+    const double x = upper (lower (h, 1.0), -1.0);
     const double x2 = x * x;
-    return x * (1.0 + x2 * (sineA + sineB * x2));
+    return x * (s[0] + x2 * (s[1] + s[2] * x2));
 }
 
-// The shaped side of one sample whose (scaled) side is h.
+inline double withSignOf (double r, double m) noexcept
+{
+    return std::signbit (m) ? -r : r;
+}
+
+// The shaped side of one sample whose (scaled) side is h, times its output gain.
 inline double shapedSide (double h, const Shape_Settings& k) noexcept
 {
     for (int fold = 0; fold < k.folds; ++fold)
-        h = sineOf (upper (lower (h * k.e, k.e), k.negE));
-    const double s = sineOf (upper (lower (h * k.e, k.e), k.negE));
-    const double m = h + k.f * (s - h);
-    const double o = lower (std::abs (m) * k.e, k.e);
-    const double o2 = o * o;
-    const double r = o2 * (k.shaper[0] + o2 * (k.shaper[1] + o2 * (k.shaper[2] + o2 * (k.shaper[3] + k.shaper[4] * o2))));
-    return m + k.t * (std::copysign (r, m) - m);
+        h = sineOf (h, k.sine);
+    const double m = h + k.f * (sineOf (h, k.sine) - h);
+    const double q = lower (m * m, 1.0);
+    const auto* c = k.shaper;
+    const double r = q * (c[0] + q * (c[1] + q * (c[2] + q * (c[3] + c[4] * q))));
+    return m * k.sideGain + withSignOf (r, m);
 }
 
 #if FAST_MATH_FILTER_VECTORS
@@ -171,45 +174,46 @@ FAST_MATH_FILTER_INLINE Quad upper (const Quad& v, const Quad& limit) noexcept
 {
     return { limit.v > v.v ? limit.v : v.v };
 }
-FAST_MATH_FILTER_INLINE Quad sineOf (const Quad& x) noexcept
-{
-    const Quad x2 = x * x;
-    return x * (1.0 + x2 * (sineA + sineB * x2));
-}
 
 // The settings as whole vectors, made once before the loop.
 struct Quad_Settings
 {
-    Quad inputGain, e, negE, f, t, midGain, sideGain;
-    Quad shaper[5];
-    Quad_Bits magnitude, sign;
+    Quad inputGain, f, midGain, sideGain, one, minusOne;
+    Quad sine[3], shaper[5];
+    Quad_Bits sign;
     int folds;
 };
 
 Quad_Settings quadSettings (const Shape_Settings& k) noexcept
 {
-    Quad_Settings q { splat (k.inputGain), splat (k.e),        splat (k.negE),
-                      splat (k.f),         splat (k.t),        splat (k.midGain),
-                      splat (k.sideGain),  {},                 Quad_Bits {} + (std::int64_t) ~(std::uint64_t { 1 } << 63),
-                      Quad_Bits {} + (std::int64_t) (std::uint64_t { 1 } << 63), k.folds };
+    Quad_Settings q { splat (k.inputGain), splat (k.f), splat (k.midGain), splat (k.sideGain), splat (1.0),
+                      splat (-1.0), {}, {}, Quad_Bits {} + (std::int64_t) (std::uint64_t { 1 } << 63), k.folds };
+    for (int i = 0; i < 3; ++i)
+        q.sine[i] = splat (k.sine[i]);
     for (int i = 0; i < 5; ++i)
         q.shaper[i] = splat (k.shaper[i]);
     return q;
 }
 
-// The shaped side of four samples: shapedSide's operations lane by lane (the raised-cosine value is never
-// negative, so taking m's sign bit is copysign).
+FAST_MATH_FILTER_INLINE Quad sineOf (const Quad& h, const Quad_Settings& k) noexcept
+{
+    const Quad x = upper (lower (h, k.one), k.minusOne);
+    const Quad x2 = x * x;
+    return x * (k.sine[0] + x2 * (k.sine[1] + k.sine[2] * x2));
+}
+
+// The shaped side of four samples: shapedSide's operations lane by lane (flipping the sign bit where m's is
+// set is the negation withSignOf makes).
 FAST_MATH_FILTER_INLINE Quad shapedSide (Quad h, const Quad_Settings& k) noexcept
 {
     for (int fold = 0; fold < k.folds; ++fold)
-        h = sineOf (upper (lower (h * k.e, k.e), k.negE));
-    const Quad s = sineOf (upper (lower (h * k.e, k.e), k.negE));
-    const Quad m = h + k.f * (s - h);
-    const Quad o = lower (Quad { (Quad_Raw) ((Quad_Bits) m.v & k.magnitude) } * k.e, k.e);
-    const Quad o2 = o * o;
-    const Quad r = o2 * (k.shaper[0] + o2 * (k.shaper[1] + o2 * (k.shaper[2] + o2 * (k.shaper[3] + k.shaper[4] * o2))));
-    const Quad signedR { (Quad_Raw) ((Quad_Bits) r.v | ((Quad_Bits) m.v & k.sign)) };
-    return m + k.t * (signedR - m);
+        h = sineOf (h, k);
+    const Quad m = h + k.f * (sineOf (h, k) - h);
+    const Quad q = lower (m * m, k.one);
+    const Quad* c = k.shaper;
+    const Quad r = q * (c[0] + q * (c[1] + q * (c[2] + q * (c[3] + c[4] * q))));
+    const Quad signedR { (Quad_Raw) ((Quad_Bits) r.v ^ ((Quad_Bits) m.v & k.sign)) };
+    return m * k.sideGain + signedR;
 }
 
 // Whole groups of four without a tracker (every sample stands on its own); returns how many samples it
@@ -221,8 +225,8 @@ STEREO_PAIR_CLONES int quadsWithoutTracker (double* left, double* right, int n, 
     for (; i + 3 < n; i += 4)
     {
         const Quad l = Fast_Math_Filter::load (left + i), r = Fast_Math_Filter::load (right + i);
-        const Quad u = shapedSide ((l - r) * k.inputGain, k);
-        const Quad mid = (l + r) * k.midGain, side = u * k.sideGain;
+        const Quad side = shapedSide ((l - r) * k.inputGain, k);
+        const Quad mid = (l + r) * k.midGain;
         Fast_Math_Filter::store (mid + side, left + i);
         Fast_Math_Filter::store (mid - side, right + i);
     }
@@ -234,7 +238,8 @@ STEREO_PAIR_CLONES void shapedSides (const double* left, const double* right, co
                                      double* u) noexcept
 {
     const Quad_Settings k = quadSettings (settings);
-    Fast_Math_Filter::store (shapedSide ((Fast_Math_Filter::load (left) - Fast_Math_Filter::load (right)) * k.inputGain, k), u);
+    Fast_Math_Filter::store (shapedSide ((Fast_Math_Filter::load (left) - Fast_Math_Filter::load (right)) * k.inputGain, k),
+                             u);
 }
 #endif
 } // namespace
@@ -245,9 +250,14 @@ STEREO_PAIR_CLONES void Stereo_Imager::run (double* left, double* right, int n, 
                                             double afterGain)
 {
     const double e = angleLimit;
-    const auto k = shapeSettings (inputGain, outputGain, afterGain, drive, e, shaperScale, mix);
-    double state = tracker;
     const double v = trackerCoefficient;
+    const double sideOutput = (0.5 * outputGain) * afterGain;
+    // Without a tracker the fast shaping gives the side's output directly; with one it gives the shaped
+    // side itself, which the tracker follows before the output gain.
+    const bool shapedIsOutput = Fast && !(v > 0.0);
+    const auto k
+        = shapeSettings (inputGain, outputGain * afterGain, shapedIsOutput ? sideOutput : 1.0, drive, e, shaperScale, mix);
+    double state = tracker;
 
     // Tracker and output of one sample whose shaped side is u.
     const auto finish = [&] (int i, double l, double r, double u)
@@ -258,7 +268,7 @@ STEREO_PAIR_CLONES void Stereo_Imager::run (double* left, double* right, int n, 
             state = state + v * (u - state) * w;
             u = u - state;
         }
-        const double mid = (l + r) * k.midGain, side = u * k.sideGain;
+        const double mid = (l + r) * k.midGain, side = shapedIsOutput ? u : u * sideOutput;
         left[i] = mid + side;
         right[i] = mid - side;
     };
