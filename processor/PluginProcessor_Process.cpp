@@ -64,10 +64,17 @@ STEREO_PAIR_CLONES void softClip (double* x, int n, double k) noexcept
     }
 }
 
+// x *= gain over a channel, compiled with the AVX clone (the same products, four at a time).
+STEREO_PAIR_CLONES void scaleSamples (double* x, int n, double gain) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        x[i] *= gain;
+}
+
 void scale (juce::AudioBuffer<double>& buffer, int channels, double gain)
 {
     for (int c = 0; c < channels; ++c)
-        juce::FloatVectorOperations::multiply (buffer.getWritePointer (c), gain, buffer.getNumSamples());
+        scaleSamples (buffer.getWritePointer (c), buffer.getNumSamples(), gain);
 }
 } // namespace
 
@@ -347,7 +354,12 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
         bool gainApplied = false;
         if (imagerRuns && stageChannels == 2)
             gainApplied = imager->processPassTwo (processingBuffer, g == p ? g : 1.0) && g == p;
-        if (!gainApplied)
+        if (!gainApplied && g == p)
+        {
+            if (g != 1.0)
+                scale (processingBuffer, stageChannels, g);
+        }
+        else if (!gainApplied)
             Block_Ramp::apply (processingBuffer, stageChannels, workingLength, p, g);
         previousMasterGain = g;
     }
