@@ -64,10 +64,17 @@ STEREO_PAIR_CLONES void softClip (double* x, int n, double k) noexcept
     }
 }
 
+// x *= gain over a channel, compiled with the AVX clone (the same products, four at a time).
+STEREO_PAIR_CLONES void scaleSamples (double* x, int n, double gain) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        x[i] *= gain;
+}
+
 void scale (juce::AudioBuffer<double>& buffer, int channels, double gain)
 {
     for (int c = 0; c < channels; ++c)
-        juce::FloatVectorOperations::multiply (buffer.getWritePointer (c), gain, buffer.getNumSamples());
+        scaleSamples (buffer.getWritePointer (c), buffer.getNumSamples(), gain);
 }
 } // namespace
 
@@ -203,12 +210,17 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
     // own input delay in place.
     const bool playing = powerOn && !hostBypassed;
     const bool processing = playing || pathPlaying; // the processing runs in the block of a switch too
-    // With the processing off, the block itself takes the dry path and the copy only keeps the other
-    // delay's history, so nothing is copied back.
-    dryBuffer.setSize (channels, n, false, false, true);
-    for (int c = 0; c < channels; ++c)
-        dryBuffer.copyFrom (c, 0, workBuffer, c, 0, n);
-    (processing ? powerOffDelay : powerOnDelay)->process (dryBuffer);
+    // Only the block that moves from one path to the other plays both (the cross-fade below); in any
+    // other block the path that is not heard only takes the block into its delay's history.
+    if (processing && playing != pathPlaying)
+    {
+        dryBuffer.setSize (channels, n, false, false, true);
+        for (int c = 0; c < channels; ++c)
+            dryBuffer.copyFrom (c, 0, workBuffer, c, 0, n);
+        powerOffDelay->process (dryBuffer);
+    }
+    else
+        (processing ? powerOffDelay : powerOnDelay)->write (workBuffer);
     (processing ? powerOnDelay : powerOffDelay)->process (workBuffer);
 
     // Drift
@@ -342,7 +354,12 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
         bool gainApplied = false;
         if (imagerRuns && stageChannels == 2)
             gainApplied = imager->processPassTwo (processingBuffer, g == p ? g : 1.0) && g == p;
-        if (!gainApplied)
+        if (!gainApplied && g == p)
+        {
+            if (g != 1.0)
+                scale (processingBuffer, stageChannels, g);
+        }
+        else if (!gainApplied)
             Block_Ramp::apply (processingBuffer, stageChannels, workingLength, p, g);
         previousMasterGain = g;
     }

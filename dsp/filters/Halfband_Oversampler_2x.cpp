@@ -23,6 +23,12 @@ struct Pair_Filter
     Pair state[maxStages];
 };
 
+// The fractional delay's state while a block runs, channel 0 in the low lane: x[t-1], x[t-2] and y[t-1].
+struct Thiran_Pair_State
+{
+    double history0[2], history1[2], last[2];
+};
+
 // A chain of allpass sections, each as the framework computes it: output = a x + s; s = x - a output.
 template <std::size_t Stages>
 FAST_MATH_FILTER_INLINE Pair allpassChain (const Pair* coefficients, Pair* state, Pair x) noexcept
@@ -210,24 +216,52 @@ FAST_MATH_FILTER_INLINE void upQuadLoop (Pair_Filter& f, const double* inL, cons
         });
 }
 
-template <std::size_t Direct, std::size_t Delayed>
+// ThiranDelay 0 or 1: the way down's output goes straight on through the whole-sample delay and the
+// first-order Thiran allpass, y = x[t-D-1] + alpha (x[t-D] - y[t-1]) (the operations of the separate pass);
+// -1: no fractional delay.
+template <std::size_t Direct, std::size_t Delayed, int ThiranDelay>
 FAST_MATH_FILTER_INLINE void downQuadLoop (Pair_Filter& f, Pair& delay, const double* inL, const double* inR,
-                                           double* outL, double* outR, int n) noexcept
+                                           double* outL, double* outR, int n, Thiran_Pair_State* thiran,
+                                           double alpha) noexcept
 {
     Duo d = duoOf (delay);
     const Duo half { 0.5, 0.5 };
+    Duo h0 {}, h1 {}, y {};
+    const Duo a { alpha, alpha };
+    if constexpr (ThiranDelay >= 0)
+    {
+        h0 = Duo { thiran->history0[0], thiran->history0[1] };
+        h1 = Duo { thiran->history1[0], thiran->history1[1] };
+        y = Duo { thiran->last[0], thiran->last[1] };
+    }
     pathsLoop<Direct, Delayed> (
         f, n,
         [&] (int i) FAST_MATH_FILTER_LAMBDA_INLINE {
             return Quad_Raw { inL[2 * i], inR[2 * i], inL[2 * i + 1], inR[2 * i + 1] };
         },
         [&] (int i, const Duo& direct, const Duo& delayed) FAST_MATH_FILTER_LAMBDA_INLINE {
-            const Duo out = (d + direct) * half;
+            Duo out = (d + direct) * half;
+            d = delayed;
+            if constexpr (ThiranDelay >= 0)
+            {
+                y = ThiranDelay == 0 ? h0 + a * (out - y) : h1 + a * (h0 - y);
+                h1 = h0;
+                h0 = out;
+                out = y;
+            }
             outL[i] = out[0];
             outR[i] = out[1];
-            d = delayed;
         });
     delay = pairOf (d);
+    if constexpr (ThiranDelay >= 0)
+    {
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            thiran->history0[lane] = h0[lane];
+            thiran->history1[lane] = h1[lane];
+            thiran->last[lane] = y[lane];
+        }
+    }
 }
 #endif
 
@@ -285,13 +319,22 @@ STEREO_PAIR_CLONES void runThiranPair (double* left, double* right, int n, int d
     Stereo_Pair::split (y, last[0], last[1]);
 }
 
+// With thiran set (its delay 0 or 1), the fractional delay runs inside the way down's loop; the caller
+// runs it as a pass of its own otherwise.
 STEREO_PAIR_CLONES void runDown (int direct, int delayed, Pair_Filter& f, Pair& delay, const double* inL,
-                                 const double* inR, double* outL, double* outR, int n) noexcept
+                                 const double* inR, double* outL, double* outR, int n, Thiran_Pair_State* thiran,
+                                 int thiranDelay, double alpha) noexcept
 {
 #if FAST_MATH_FILTER_VECTORS
 #define HALFBAND_DOWN_CASE(D, E)                                                                                       \
     if (direct == D && delayed == E)                                                                                   \
-        return downQuadLoop<D, E> (f, delay, inL, inR, outL, outR, n);
+    {                                                                                                                  \
+        if (thiran == nullptr)                                                                                         \
+            return downQuadLoop<D, E, -1> (f, delay, inL, inR, outL, outR, n, thiran, alpha);                          \
+        if (thiranDelay == 0)                                                                                          \
+            return downQuadLoop<D, E, 0> (f, delay, inL, inR, outL, outR, n, thiran, alpha);                           \
+        return downQuadLoop<D, E, 1> (f, delay, inL, inR, outL, outR, n, thiran, alpha);                               \
+    }
 #else
 #define HALFBAND_DOWN_CASE(D, E)                                                                                       \
     if (direct == D && delayed == E)                                                                                   \
@@ -307,6 +350,17 @@ STEREO_PAIR_CLONES void runDown (int direct, int delayed, Pair_Filter& f, Pair& 
         Stereo_Pair::store ((delay + directOut) * Pair::expand (0.5), outL, outR, i);
         delay = delayedOut;
     }
+}
+
+// Whether runDown takes the fractional delay into its loop for this design.
+constexpr bool downLoopTakesThiran (int direct, int delayed) noexcept
+{
+#if FAST_MATH_FILTER_VECTORS
+    return direct >= 1 && direct <= 8 && (direct == delayed || direct == delayed + 1);
+#else
+    juce::ignoreUnused (direct, delayed);
+    return false;
+#endif
 }
 #undef HALFBAND_SHAPES
 
@@ -435,13 +489,31 @@ void Halfband_Oversampler_2x::processSamplesDown (juce::dsp::AudioBlock<double>&
     double* outL = output.getChannelPointer (0);
     double* outR = output.getChannelPointer (two ? 1 : 0);
     const int direct = down.directStages, delayed = down.stages - down.directStages;
+
+    // The fractional delay that makes the latency whole: y = x[t-D-1] + alpha (x[t-D] - y[t-1]), inside the
+    // way down's loop where it can be, else a pass of its own after it.
+    const bool thiranInLoop = fractionalDelay > 0.0 && thiranFraction != 0.0 && (thiranDelay == 0 || thiranDelay == 1)
+                              && downLoopTakesThiran (direct, delayed);
+    Thiran_Pair_State thiran { { thiranInputs[0][0], thiranInputs[two ? 1 : 0][0] },
+                               { thiranInputs[0][1], thiranInputs[two ? 1 : 0][1] },
+                               { thiranOutput[0], thiranOutput[two ? 1 : 0] } };
+
     // For one channel both lanes write the same sample to the same place.
-    runDown (direct, delayed, f, delay, inL, inR, outL, outR, (int) n);
+    runDown (direct, delayed, f, delay, inL, inR, outL, outR, (int) n, thiranInLoop ? &thiran : nullptr, thiranDelay,
+             thiranAlpha);
     Stereo_Pair::split (delay, downDelay[0], two ? downDelay[1] : downDelay[0]);
     fromPairs (f, down.state, down.stages, two);
 
-    // The fractional delay that makes the latency whole: y = x[t-D-1] + alpha (x[t-D] - y[t-1]).
-    if (fractionalDelay > 0.0)
+    if (thiranInLoop)
+    {
+        for (size_t c = 0; c < (two ? 2u : 1u); ++c)
+        {
+            thiranInputs[c][0] = thiran.history0[c];
+            thiranInputs[c][1] = thiran.history1[c];
+            thiranOutput[c] = thiran.last[c];
+        }
+    }
+    else if (fractionalDelay > 0.0)
         runThiran (outL, outR, (int) n, two);
 }
 

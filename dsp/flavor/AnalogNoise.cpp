@@ -1,5 +1,6 @@
 #include "dsp/flavor/AnalogNoise.h"
 
+#include "dsp/util/Stereo_Pair.h"
 #include "resources/Resource.h"
 
 namespace
@@ -29,8 +30,8 @@ int AnalogNoise::recordingFor (double sampleRate) noexcept
 
 bool AnalogNoise::prepareToPlay (double sampleRate, int numChannels, int maxBlockSize)
 {
+    juce::ignoreUnused (maxBlockSize);
     noiseChannels = juce::jmax (0, numChannels);
-    floatBuffer.setSize (juce::jmax (1, noiseChannels), juce::jmax (1, maxBlockSize));
 
     const int number = recordingFor (sampleRate);
     const int cached = recordingNumbers.indexOf (number);
@@ -76,6 +77,18 @@ ReferenceCountedBuffer::Ptr AnalogNoise::decodeRecording (const void* data, size
     return recording;
 }
 
+namespace
+{
+// One pass per channel and stretch of the loop: each sample rounded to single precision, the recording's
+// sample times the gain added in single precision (a product and a sum, each rounded), and the sum back
+// in the block.
+STEREO_PAIR_CLONES void addScaledNoise (double* io, const float* noise, float gain, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        io[i] = static_cast<double> (static_cast<float> (io[i]) + noise[i] * gain);
+}
+} // namespace
+
 void AnalogNoise::processAudio (juce::AudioBuffer<double>& buffer, double level)
 {
     const juce::ScopedNoDenormals noDenormals;
@@ -88,47 +101,24 @@ void AnalogNoise::processAudio (juce::AudioBuffer<double>& buffer, double level)
     const auto& source = recording->buffer;
     const int recordingLength = source.getNumSamples();
     const int recordingChannels = source.getNumChannels();
-    const int channels = juce::jmin (buffer.getNumChannels(), noiseChannels, floatBuffer.getNumChannels());
+    const int channels = juce::jmin (buffer.getNumChannels(), noiseChannels);
     if (recordingLength <= 0 || recordingChannels <= 0 || channels <= 0)
         return;
 
     const auto gain = static_cast<float> (level);
-    const int capacity = floatBuffer.getNumSamples();
     const int total = buffer.getNumSamples();
     int position = juce::jlimit (0, recordingLength - 1, recording->position);
 
-    for (int start = 0; start < total; start += capacity)
+    for (int offset = 0; offset < total;)
     {
-        const int n = juce::jmin (capacity, total - start);
-
+        const int chunk = juce::jmin (recordingLength - position, total - offset);
         for (int c = 0; c < channels; ++c)
-        {
-            const double* in = buffer.getReadPointer (c, start);
-            float* work = floatBuffer.getWritePointer (c);
-            for (int i = 0; i < n; ++i)
-                work[i] = static_cast<float> (in[i]);
-        }
-
-        for (int offset = 0; offset < n;)
-        {
-            const int chunk = juce::jmin (recordingLength - position, n - offset);
-            for (int c = 0; c < channels; ++c)
-                juce::FloatVectorOperations::addWithMultiply (floatBuffer.getWritePointer (c, offset),
-                                                              source.getReadPointer (c % recordingChannels, position),
-                                                              gain, chunk);
-            offset += chunk;
-            position += chunk;
-            if (position >= recordingLength)
-                position = 0;
-        }
-
-        for (int c = 0; c < channels; ++c)
-        {
-            const float* work = floatBuffer.getReadPointer (c);
-            double* out = buffer.getWritePointer (c, start);
-            for (int i = 0; i < n; ++i)
-                out[i] = static_cast<double> (work[i]);
-        }
+            addScaledNoise (buffer.getWritePointer (c, offset), source.getReadPointer (c % recordingChannels, position),
+                            gain, chunk);
+        offset += chunk;
+        position += chunk;
+        if (position >= recordingLength)
+            position = 0;
     }
 
     recording->position = position;

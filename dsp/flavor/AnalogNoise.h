@@ -23,7 +23,7 @@ public:
     AnalogNoise();
 
     // Chooses and decodes the recording for the rate (once per rate; later preparations reuse it and start it
-    // from the top) and sizes the work buffer. A recording that cannot be read, is empty or is 15 seconds or
+    // from the top). A recording that cannot be read, is empty or is 15 seconds or
     // longer is refused: the previous one (or none) stays current and false is returned.
     bool prepareToPlay (double sampleRate, int numChannels, int maxBlockSize);
 
@@ -47,5 +47,4 @@ private:
     juce::ReferenceCountedArray<ReferenceCountedBuffer> noiseRecordings;
     juce::Array<int> recordingNumbers;
     ReferenceCountedBuffer::Ptr currentRecording;
-    juce::AudioBuffer<float> floatBuffer;
 };

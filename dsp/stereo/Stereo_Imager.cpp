@@ -84,97 +84,29 @@ void Stereo_Imager::ImagerProcess (juce::AudioBuffer<double>& buffer, double inp
 
 namespace
 {
-// The fast variant's side-signal shaping for two consecutive samples at once (one per lane): the same
-// operations in the same order as the scalar loop, its branches turned into selections. Nothing in it
-// depends on the sample before, so only the tracker after it runs one sample at a time.
-using Stereo_Pair::Pair;
-
-inline Pair fastSine (Pair x) noexcept
+// The fast shaping of the side signal, written so that every step is one operation per value and the
+// two signs of a sample take the same path:
+// - the sine polynomial is odd, so folding |h| and restoring the sign is the polynomial of h clamped to
+//   +-1 (the angle limit's powers taken into its coefficients);
+// - h + f (l - h) on one side and (1 - f) h - f l on the other are both h + f (sign(h) l - h), and the
+//   same holds for the shaper's mix: (1 - t) m + t sign(m) r, the raised cosine r being even in m; its
+//   argument's square is the square of m up to 1 (times the angle limit's square, taken into the
+//   coefficients with the shaper's scale, the mix t and the side's output gain);
+// - the output is the mid (scaled once) plus and minus the shaped side.
+// Every form below (one sample, four samples) runs the same operations in the same order, so a block
+// gives the samples of one sample at a time.
+struct Shape_Settings
 {
-    const Pair x2 = x * x;
-    return x
-           * (Pair::expand (1.0) + x2 * (Pair::expand (-0.1660500019788742) + Pair::expand (0.00761000020429492) * x2));
-}
-
-inline Pair fastOneMinusCosine (Pair o) noexcept
-{
-    const Pair o2 = o * o;
-    return o2
-           * (Pair::expand (0.5)
-              + o2
-                    * (Pair::expand (-0.04166664183139801)
-                       + o2
-                             * (Pair::expand (0.001388839678838849)
-                                + o2
-                                      * (Pair::expand (-2.476090048730839e-05)
-                                         + Pair::expand (2.605000020139414e-07) * o2))));
-}
-
-// std::min (v, limit): limit only where it is below v, so a NaN stays.
-inline Pair belowLimit (Pair v, Pair limit) noexcept
-{
-    return Pair::min (limit, v);
-}
-
-inline Pair shapedSide (Pair inL, Pair inR, double drive, double angleLimit, double shaperScale, double mix) noexcept
-{
-    const Pair e = Pair::expand (angleLimit), zero = Pair::expand (0.0);
-    const auto signBit = Stereo_Pair::Mask::expand (std::uint64_t { 1 } << 63); // flipped: exactly -s
-
-    Pair h = inL - inR;
-    double f = drive;
-    while (f > 1.0)
-    {
-        const Pair s = fastSine (belowLimit (Pair::abs (h) * e, e));
-        h = Stereo_Pair::select (Pair::greaterThan (h, zero), s, s ^ signBit);
-        f -= 1.0;
-    }
-    const Pair fp = Pair::expand (f);
-    const Pair l = fastSine (belowLimit (Pair::abs (h) * e, e));
-    const Pair m
-        = Stereo_Pair::select (Pair::greaterThan (h, zero), h + fp * (l - h), (Pair::expand (1.0) - fp) * h - fp * l);
-    const Pair o = belowLimit (Pair::abs (m) * e, e);
-    const Pair r = Pair::expand (shaperScale) * fastOneMinusCosine (o);
-    const Pair t = Pair::expand (mix);
-    return Stereo_Pair::select (Pair::greaterThan (m, zero), m + t * (r - m), (Pair::expand (1.0) - t) * m - t * r);
-}
-
-#if FAST_MATH_FILTER_VECTORS
-// The same shaping for four consecutive samples, and their output, for the imagers that track nothing
-// (every sample then stands on its own).
-using Fast_Math_Filter::Quad;
-using Fast_Math_Filter::operator+;
-using Fast_Math_Filter::operator-;
-using Fast_Math_Filter::operator*;
-
-FAST_MATH_FILTER_INLINE Quad quadSine (Quad x) noexcept
-{
-    const Quad x2 = x * x;
-    return x * (1.0 + x2 * (-0.1660500019788742 + 0.00761000020429492 * x2));
-}
-
-FAST_MATH_FILTER_INLINE Quad quadOneMinusCosine (Quad o) noexcept
-{
-    const Quad o2 = o * o;
-    return o2
-           * (0.5
-              + o2
-                    * (-0.04166664183139801
-                       + o2 * (0.001388839678838849 + o2 * (-2.476090048730839e-05 + 2.605000020139414e-07 * o2))));
-}
-
-// The block's settings as whole vectors, made once before the loop (the loop then only loads them).
-struct Quad_Settings
-{
-    Quad inputGain, outputGain, afterGain, e, zero, scale, f, oneMinusF, t, oneMinusT;
+    double inputGain, f, midGain, sideGain; // sideGain: (1 - t) times the side's output gain
+    double sine[3]; // x e (1 + (x e)^2 (a + b (x e)^2)) as x (s0 + x^2 (s1 + s2 x^2))
+    double shaper[5]; // t, the side's output gain, the shaper's scale and e^2k taken into the raised cosine
     int folds; // whole units of drive, each a full sine stage
 };
 
-Quad_Settings quadSettings (double inputGain, double outputGain, double afterGain, double drive, double angleLimit,
-                            double shaperScale, double mix) noexcept
+// outputSide: the output gain of the side (1 gives the shaped side itself).
+Shape_Settings shapeSettings (double inputGain, double midOutput, double outputSide, double drive, double e,
+                              double shaperScale, double mix) noexcept
 {
-    using Fast_Math_Filter::splat;
-    // The fold count and the rest of the drive, as the per-sample loop finds them.
     double f = drive;
     int folds = 0;
     while (f > 1.0)
@@ -182,118 +114,211 @@ Quad_Settings quadSettings (double inputGain, double outputGain, double afterGai
         f -= 1.0;
         ++folds;
     }
-    return {
-        splat (inputGain), splat (outputGain), splat (afterGain), splat (angleLimit), splat (0.0), splat (shaperScale),
-        splat (f),         splat (1.0 - f),    splat (mix),       splat (1.0 - mix),  folds
-    };
+    const double a = -0.1660500019788742, b = 0.00761000020429492;
+    const double c[5] { 0.5, -0.04166664183139801, 0.001388839678838849, -2.476090048730839e-05,
+                        2.605000020139414e-07 };
+    const double e2 = e * e;
+    Shape_Settings k { inputGain, f, (0.5 * inputGain) * midOutput, (1.0 - mix) * outputSide,
+                       { e, e * e2 * a, e * e2 * e2 * b }, {}, folds };
+    double power = e2;
+    for (int i = 0; i < 5; ++i, power *= e2)
+        k.shaper[i] = mix * outputSide * shaperScale * c[i] * power;
+    return k;
 }
 
-FAST_MATH_FILTER_INLINE void quadWithoutTracker (double* left, double* right, int i, const Quad_Settings& k) noexcept
+// min (v, limit) and max (v, limit) keeping a NaN in v (the limit only where it is beyond v).
+inline double lower (double v, double limit) noexcept
 {
-    using Fast_Math_Filter::abs, Fast_Math_Filter::greaterThan, Fast_Math_Filter::load, Fast_Math_Filter::select,
-        Fast_Math_Filter::store;
-    const auto below = [] (const Quad& v, const Quad& limit) { return Fast_Math_Filter::belowLimit (v, limit); };
-    const Quad inL = load (left + i) * k.inputGain;
-    const Quad inR = load (right + i) * k.inputGain;
-    const Quad e = k.e, zero = k.zero, f = k.f, t = k.t;
+    return limit < v ? limit : v;
+}
+inline double upper (double v, double limit) noexcept
+{
+    return limit > v ? limit : v;
+}
 
-    Quad h = inL - inR;
+inline double sineOf (double h, const double* s) noexcept
+{
+    const double x = upper (lower (h, 1.0), -1.0);
+    const double x2 = x * x;
+    return x * (s[0] + x2 * (s[1] + s[2] * x2));
+}
+
+inline double withSignOf (double r, double m) noexcept
+{
+    return std::signbit (m) ? -r : r;
+}
+
+// The shaped side of one sample whose (scaled) side is h, times its output gain.
+inline double shapedSide (double h, const Shape_Settings& k) noexcept
+{
     for (int fold = 0; fold < k.folds; ++fold)
-    {
-        const Quad s = quadSine (below (abs (h) * e, e));
-        h = select (greaterThan (h, zero), s, -s);
-    }
-    const Quad l = quadSine (below (abs (h) * e, e));
-    const Quad m = select (greaterThan (h, zero), h + f * (l - h), k.oneMinusF * h - f * l);
-    const Quad o = below (abs (m) * e, e);
-    const Quad r = k.scale * quadOneMinusCosine (o);
-    const Quad u = select (greaterThan (m, zero), m + t * (r - m), k.oneMinusT * m - t * r);
-    store ((((u + inL + inR) * 0.5) * k.outputGain) * k.afterGain, left + i);
-    store ((((inL + inR - u) * 0.5) * k.outputGain) * k.afterGain, right + i);
+        h = sineOf (h, k.sine);
+    const double m = h + k.f * (sineOf (h, k.sine) - h);
+    const double q = lower (m * m, 1.0);
+    const auto* c = k.shaper;
+    const double r = q * (c[0] + q * (c[1] + q * (c[2] + q * (c[3] + c[4] * q))));
+    return m * k.sideGain + withSignOf (r, m);
 }
 
-// Whole groups of four; returns how many samples it did. Compiled as AVX and baseline clones (a template
-// member cannot be).
-STEREO_PAIR_CLONES int quadsWithoutTracker (double* left, double* right, int n, const Quad_Settings& settings) noexcept
+#if FAST_MATH_FILTER_VECTORS
+using Fast_Math_Filter::Quad, Fast_Math_Filter::Quad_Bits, Fast_Math_Filter::Quad_Raw, Fast_Math_Filter::splat;
+using Fast_Math_Filter::operator+;
+using Fast_Math_Filter::operator-;
+using Fast_Math_Filter::operator*;
+
+FAST_MATH_FILTER_INLINE Quad lower (const Quad& v, const Quad& limit) noexcept
 {
+    return { limit.v < v.v ? limit.v : v.v };
+}
+FAST_MATH_FILTER_INLINE Quad upper (const Quad& v, const Quad& limit) noexcept
+{
+    return { limit.v > v.v ? limit.v : v.v };
+}
+
+// The settings as whole vectors, made once before the loop.
+struct Quad_Settings
+{
+    Quad inputGain, f, midGain, sideGain, one, minusOne;
+    Quad sine[3], shaper[5];
+    Quad_Bits sign;
+    int folds;
+};
+
+Quad_Settings quadSettings (const Shape_Settings& k) noexcept
+{
+    Quad_Settings q { splat (k.inputGain), splat (k.f), splat (k.midGain), splat (k.sideGain), splat (1.0),
+                      splat (-1.0), {}, {}, Quad_Bits {} + (std::int64_t) (std::uint64_t { 1 } << 63), k.folds };
+    for (int i = 0; i < 3; ++i)
+        q.sine[i] = splat (k.sine[i]);
+    for (int i = 0; i < 5; ++i)
+        q.shaper[i] = splat (k.shaper[i]);
+    return q;
+}
+
+FAST_MATH_FILTER_INLINE Quad sineOf (const Quad& h, const Quad_Settings& k) noexcept
+{
+    const Quad x = upper (lower (h, k.one), k.minusOne);
+    const Quad x2 = x * x;
+    return x * (k.sine[0] + x2 * (k.sine[1] + k.sine[2] * x2));
+}
+
+// The shaped side of four samples: shapedSide's operations lane by lane (flipping the sign bit where m's is
+// set is the negation withSignOf makes).
+FAST_MATH_FILTER_INLINE Quad shapedSide (Quad h, const Quad_Settings& k) noexcept
+{
+    for (int fold = 0; fold < k.folds; ++fold)
+        h = sineOf (h, k);
+    const Quad m = h + k.f * (sineOf (h, k) - h);
+    const Quad q = lower (m * m, k.one);
+    const Quad* c = k.shaper;
+    const Quad r = q * (c[0] + q * (c[1] + q * (c[2] + q * (c[3] + c[4] * q))));
+    const Quad signedR { (Quad_Raw) ((Quad_Bits) r.v ^ ((Quad_Bits) m.v & k.sign)) };
+    return m * k.sideGain + signedR;
+}
+
+// Whole groups of four without a tracker (every sample stands on its own); returns how many samples it
+// did. Compiled as AVX and baseline clones (a template member cannot be).
+STEREO_PAIR_CLONES int quadsWithoutTracker (double* left, double* right, int n, const Shape_Settings& settings) noexcept
+{
+    const Quad_Settings k = quadSettings (settings);
     int i = 0;
     for (; i + 3 < n; i += 4)
-        quadWithoutTracker (left, right, i, settings);
+    {
+        const Quad l = Fast_Math_Filter::load (left + i), r = Fast_Math_Filter::load (right + i);
+        const Quad side = shapedSide ((l - r) * k.inputGain, k);
+        const Quad mid = (l + r) * k.midGain;
+        Fast_Math_Filter::store (mid + side, left + i);
+        Fast_Math_Filter::store (mid - side, right + i);
+    }
     return i;
+}
+
+// Shaped sides of four samples into u, for the tracker that then runs one sample at a time.
+STEREO_PAIR_CLONES void shapedSides (const double* left, const double* right, const Shape_Settings& settings,
+                                     double* u) noexcept
+{
+    const Quad_Settings k = quadSettings (settings);
+    Fast_Math_Filter::store (shapedSide ((Fast_Math_Filter::load (left) - Fast_Math_Filter::load (right)) * k.inputGain, k),
+                             u);
 }
 #endif
 } // namespace
 
-// Scaling by 1 changes nothing, so the plain ImagerProcess gives the same samples as before the gains were
-// folded in; with gains, the same products as a separate pass before and after.
+// Scaling by 1 changes nothing, so the plain ImagerProcess gives the samples of the gains 1.
 template <bool Fast>
 STEREO_PAIR_CLONES void Stereo_Imager::run (double* left, double* right, int n, double inputGain, double outputGain,
                                             double afterGain)
 {
     const double e = angleLimit;
+    const double v = trackerCoefficient;
+    const double sideOutput = (0.5 * outputGain) * afterGain;
+    // Without a tracker the fast shaping gives the side's output directly; with one it gives the shaped
+    // side itself, which the tracker follows before the output gain.
+    const bool shapedIsOutput = Fast && !(v > 0.0);
+    const auto k
+        = shapeSettings (inputGain, outputGain * afterGain, shapedIsOutput ? sideOutput : 1.0, drive, e, shaperScale, mix);
     double state = tracker;
 
-    // Tracker and output of one sample whose shaped side signal is u.
-    const auto finish = [&] (int i, double inL, double inR, double u)
+    // Tracker and output of one sample whose shaped side is u.
+    const auto finish = [&] (int i, double l, double r, double u)
     {
-        const double v = trackerCoefficient;
         if (v > 0.0)
         {
             const double w = juce::jlimit (0.0, 1.0, std::abs (u) * 0.33333333333333 + 0.333333333333336);
             state = state + v * (u - state) * w;
             u = u - state;
         }
-        left[i] = (((u + inL + inR) * 0.5) * outputGain) * afterGain;
-        right[i] = (((inL + inR - u) * 0.5) * outputGain) * afterGain;
+        const double mid = (l + r) * k.midGain, side = shapedIsOutput ? u : u * sideOutput;
+        left[i] = mid + side;
+        right[i] = mid - side;
     };
 
     int i = 0;
-#if FAST_MATH_FILTER_VECTORS
-    // Without a tracker no sample waits for the one before: four at a time.
     if constexpr (Fast)
-        if (!(trackerCoefficient > 0.0))
+    {
+#if FAST_MATH_FILTER_VECTORS
+        if (!(v > 0.0))
+            i = quadsWithoutTracker (left, right, n, k);
+        for (; i + 3 < n; i += 4)
         {
-            const auto settings = quadSettings (inputGain, outputGain, afterGain, drive, e, shaperScale, mix);
-            i = quadsWithoutTracker (left, right, n, settings);
+            // Left and right alias for a one-channel buffer: take the inputs before writing.
+            double u[4], l[4], r[4];
+            for (int j = 0; j < 4; ++j)
+            {
+                l[j] = left[i + j];
+                r[j] = right[i + j];
+            }
+            shapedSides (l, r, k, u);
+            for (int j = 0; j < 4; ++j)
+                finish (i + j, l[j], r[j], u[j]);
         }
 #endif
-    if constexpr (Fast)
-    {
-        for (; i + 1 < n; i += 2)
-        {
-            const Pair inL = Stereo_Pair::make (left[i] * inputGain, left[i + 1] * inputGain);
-            const Pair inR = Stereo_Pair::make (right[i] * inputGain, right[i + 1] * inputGain);
-            double u0, u1, l0, l1, r0, r1;
-            Stereo_Pair::split (shapedSide (inL, inR, drive, e, shaperScale, mix), u0, u1);
-            Stereo_Pair::split (inL, l0, l1);
-            Stereo_Pair::split (inR, r0, r1);
-            finish (i, l0, r0, u0);
-            finish (i + 1, l1, r1, u1);
-        }
+        for (; i < n; ++i)
+            finish (i, left[i], right[i], shapedSide ((left[i] - right[i]) * k.inputGain, k));
     }
-
-    for (; i < n; ++i)
+    else
     {
-        const double inL = left[i] * inputGain;
-        const double inR = right[i] * inputGain;
-
-        double h = inL - inR;
-        double f = drive;
-        while (f > 1.0)
+        for (; i < n; ++i)
         {
-            const double s = sine<Fast> (std::min (std::abs (h) * e, e));
-            h = h > 0.0 ? s : -s;
-            f -= 1.0;
+            const double rawL = left[i], rawR = right[i];
+            double h = rawL * inputGain - rawR * inputGain;
+            double f = drive;
+            while (f > 1.0)
+            {
+                const double s = sine<Fast> (std::min (std::abs (h) * e, e));
+                h = h > 0.0 ? s : -s;
+                f -= 1.0;
+            }
+
+            const double l = sine<Fast> (std::min (std::abs (h) * e, e));
+            const double m = h > 0.0 ? h + f * (l - h) : (1.0 - f) * h - f * l;
+
+            const double o = std::min (std::abs (m) * e, e);
+            const double r = shaperScale * oneMinusCosine<Fast> (o);
+
+            const double t = mix;
+            finish (i, rawL, rawR, m > 0.0 ? m + t * (r - m) : (1.0 - t) * m - t * r);
         }
-
-        const double l = sine<Fast> (std::min (std::abs (h) * e, e));
-        const double m = h > 0.0 ? h + f * (l - h) : (1.0 - f) * h - f * l;
-
-        const double o = std::min (std::abs (m) * e, e);
-        const double r = shaperScale * oneMinusCosine<Fast> (o);
-
-        const double t = mix;
-        finish (i, inL, inR, m > 0.0 ? m + t * (r - m) : (1.0 - t) * m - t * r);
     }
     tracker = state;
 }

@@ -82,3 +82,26 @@ void SimpleDelay::process (juce::AudioBuffer<double>& buffer) noexcept
 
     writePosition = w;
 }
+
+void SimpleDelay::write (const juce::AudioBuffer<double>& buffer) noexcept
+{
+    if (bypassed || bufferLength <= delayLength)
+        return;
+
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = std::min (buffer.getNumChannels(), numActiveChannels);
+    const int ringLength = bufferLength;
+    // Only the last ringLength samples can still be read; a longer block keeps just those.
+    const int skip = std::max (0, numSamples - ringLength);
+    int w = (writePosition + skip) % ringLength;
+    const int chunk = numSamples - skip;
+    const int writeFirst = std::min (chunk, ringLength - w);
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const double* in = buffer.getReadPointer (ch, skip);
+        double* ring = delayBuffer.getWritePointer (ch);
+        juce::FloatVectorOperations::copy (ring + w, in, writeFirst);
+        juce::FloatVectorOperations::copy (ring, in + writeFirst, chunk - writeFirst);
+    }
+    writePosition = (w + chunk) % ringLength;
+}

@@ -26,6 +26,9 @@ public:
     // Delays the buffer in place: output sample t is input sample t - getDelayLength().
     // Only the first getNumChannels() channels are delayed; others are left as they are.
     void process (juce::AudioBuffer<double>& buffer) noexcept;
+    // Takes the buffer into the delay's history as process would, leaving the buffer as it is: for a
+    // delay whose output this block does not need, so that it continues from its own history later.
+    void write (const juce::AudioBuffer<double>& buffer) noexcept;
 
     int getDelayLength() const noexcept { return delayLength; }
     bool isBypassed() const noexcept { return bypassed; }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -228,8 +229,9 @@ TEST (Stereo_Imager, WholeBlocksGiveTheSamplesOfOneSampleAtATime)
             }
 }
 
-// A following gain folded into the second pass gives the samples of a pass of its own after it; where
-// the pass is no imager (mode 1) the caller is told to apply it.
+// A following gain folded into the second pass gives the samples of a pass of its own after it (to the
+// rounding of one product: the pass scales its output once); where the pass is no imager (mode 1) the
+// caller is told to apply it.
 TEST (Cx_Imager, GainFoldedIntoPassTwoEqualsASeparatePass)
 {
     for (const int mode : { 0, 2, 1 })
@@ -260,6 +262,68 @@ TEST (Cx_Imager, GainFoldedIntoPassTwoEqualsASeparatePass)
             juce::FloatVectorOperations::multiply (b.getWritePointer (c), gain, n);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < n; ++i)
-                ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << "mode " << mode << ", sample " << i;
+                ASSERT_NEAR (a.getSample (c, i), b.getSample (c, i), 1e-15 * std::max (1.0, std::abs (b.getSample (c, i))))
+                    << "mode " << mode << ", sample " << i;
+    }
+}
+
+// The fast imager against its shaping written out plainly, one sample at a time with a branch per sign
+// (the same polynomials): narrowing and widening, amounts that fold, inputs loud enough to reach the
+// clamps, both signs of the side and zero side, with gains.
+TEST (Stereo_Imager, FastShapingMatchesThePlainPerSampleForm)
+{
+    const auto sine = [] (double x)
+    {
+        const double x2 = x * x;
+        return x * (1.0 + x2 * (-0.1660500019788742 + 0.00761000020429492 * x2));
+    };
+    const auto oneMinusCosine = [] (double o)
+    {
+        const double o2 = o * o;
+        return o2
+               * (0.5
+                  + o2
+                        * (-0.04166664183139801
+                           + o2 * (0.001388839678838849 + o2 * (-2.476090048730839e-05 + 2.605000020139414e-07 * o2))));
+    };
+    const double e = juce::MathConstants<double>::halfPi, pi = juce::MathConstants<double>::pi;
+    const double inputGain = 0.37, outputGain = 2.1, afterGain = 0.8;
+
+    for (const double amount : { -0.02, 0.016, 0.6, -0.8, 1.0, 2.7 })
+    {
+        Stereo_Imager imager;
+        imager.prepareToPlay (48000.0, 2);
+        imager.setAmount (amount, 0.0);
+        constexpr int n = 203;
+        juce::AudioBuffer<double> buffer (2, n);
+        for (int i = 0; i < n; ++i)
+        {
+            buffer.setSample (0, i, 3.0 * std::sin (0.05 * i) + 0.4 * std::cos (0.31 * i));
+            buffer.setSample (1, i, i % 17 == 0 ? buffer.getSample (0, i) : 2.0 * std::sin (0.013 * i + 1.0));
+        }
+        juce::AudioBuffer<double> input;
+        input.makeCopyOf (buffer);
+        imager.ImagerProcess (buffer, inputGain, outputGain, afterGain);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const double inL = input.getSample (0, i) * inputGain, inR = input.getSample (1, i) * inputGain;
+            double h = inL - inR, f = imager.getDrive();
+            for (; f > 1.0; f -= 1.0)
+            {
+                const double s = sine (std::min (std::abs (h) * e, e));
+                h = h > 0.0 ? s : -s;
+            }
+            const double l = sine (std::min (std::abs (h) * e, e));
+            const double m = h > 0.0 ? h + f * (l - h) : (1.0 - f) * h - f * l;
+            const double r = pi * oneMinusCosine (std::min (std::abs (m) * e, e));
+            const double t = imager.getMix();
+            const double u = m > 0.0 ? m + t * (r - m) : (1.0 - t) * m - t * r;
+            const double expected[2] { (u + inL + inR) * 0.5 * outputGain * afterGain,
+                                       (inL + inR - u) * 0.5 * outputGain * afterGain };
+            for (int c = 0; c < 2; ++c)
+                ASSERT_NEAR (buffer.getSample (c, i), expected[c], 2e-15 * std::max (1.0, std::abs (expected[c])))
+                    << "amount " << amount << ", channel " << c << ", sample " << i;
+        }
     }
 }

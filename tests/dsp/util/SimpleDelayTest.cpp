@@ -219,3 +219,45 @@ TEST (SimpleDelay, RefusesBadSettingsAndKeepsRunning)
         joined[ch].insert (joined[ch].end(), b[ch].begin(), b[ch].end());
     expectDelayedBy (input, joined, 107);
 }
+
+// Blocks whose output is not needed only go into the history: they stay as they are, and every block that
+// is processed afterwards still comes out exactly delayed, for blocks shorter and longer than the ring and
+// writes that wrap around it.
+TEST (SimpleDelay, WrittenBlocksKeepTheHistoryOfProcessedOnes)
+{
+    const std::vector<std::vector<int>> blockPatterns = { { 512 }, { 1, 700, 3 }, { 64, 2000, 5, 4096, 511 } };
+    for (int numChannels : { 1, 2 })
+        for (const auto& pattern : blockPatterns)
+        {
+            SCOPED_TRACE (testing::Message() << numChannels << " ch, first block " << pattern[0]);
+            SimpleDelay delay;
+            ASSERT_TRUE (delay.setDelay (19, 0.002, 44100, 512, numChannels));
+            const int length = 16000;
+            const auto input = makeSignal (numChannels, length);
+            juce::AudioBuffer<double> block;
+            size_t next = 0;
+            int blockIndex = 0;
+            for (int start = 0; start < length; ++blockIndex)
+            {
+                const int n = std::min (pattern[next++ % pattern.size()], length - start);
+                block.setSize (numChannels, n, false, false, true);
+                for (int ch = 0; ch < numChannels; ++ch)
+                    for (int i = 0; i < n; ++i)
+                        block.setSample (ch, i, input[(size_t) ch][(size_t) (start + i)]);
+                const bool written = blockIndex % 3 != 2;
+                if (written)
+                    delay.write (block);
+                else
+                    delay.process (block);
+                for (int ch = 0; ch < numChannels; ++ch)
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const int t = start + i, source = written ? t : t - delay.getDelayLength();
+                        const double expected = source < 0 ? 0.0 : input[(size_t) ch][(size_t) source];
+                        ASSERT_EQ (block.getSample (ch, i), expected)
+                            << "block " << blockIndex << ", channel " << ch << ", sample " << t;
+                    }
+                start += n;
+            }
+        }
+}
