@@ -1,6 +1,7 @@
 #include "dsp/drive/Drive_Algorithm_6.h"
 
 #include "dsp/drive/Drive_Math.h"
+#include "dsp/util/Stereo_Pair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,13 +84,62 @@ void Drive_Algorithm_6::processMono (double* samples, int numSamples)
     }
 }
 
-void Drive_Algorithm_6::processStereo (double* left, double* right, int numSamples)
+// The low band's one-pole filters (two per channel, taking turns sample by sample) run first over a chunk; they
+// are the only recursion. The shaping then runs over the chunk with no carried state, so the compiler can take
+// several samples at a time. Each sample gets the same operations, in the same order, as one sample through
+// shape().
+STEREO_PAIR_CLONES void Drive_Algorithm_6::processStereo (double* left, double* right, int numSamples)
 {
-    for (int j = 0; j < numSamples; ++j)
+    constexpr int chunk = 64;
+    double low[chunk];
+    double* const io[2] = { left, right };
+    for (int start = 0; start < numSamples; start += chunk)
     {
-        alternate = !alternate;
-        const int state = alternate ? 1 : 0;
-        left[j] = shape (0, state, left[j], true);
-        right[j] = shape (1, state, right[j], true);
+        const int n = std::min (chunk, numSamples - start);
+        // The first sample of the chunk uses state 1 when alternate is false now (it turns before each sample).
+        const int first = alternate ? 0 : 1;
+        for (int c = 0; c < 2; ++c)
+        {
+            double* const x = io[c] + start;
+            double lp[2] = { lowPass[c][0], lowPass[c][1] };
+            const double k = coefficient;
+            int j = 0;
+            for (; j + 1 < n; j += 2)
+            {
+                double& a = lp[first];
+                double& b = lp[1 - first];
+                a = a + (x[j] - a) * k;
+                b = b + (x[j + 1] - b) * k;
+                low[j] = a;
+                low[j + 1] = b;
+            }
+            if (j < n)
+            {
+                double& a = lp[first];
+                a = a + (x[j] - a) * k;
+                low[j] = a;
+            }
+            lowPass[c][0] = lp[0];
+            lowPass[c][1] = lp[1];
+
+            const double in = inputGain[c], out = outputGain[c];
+            const double finalIn = finalInputGain[c], finalOut = finalOutputGain[c];
+            constexpr double limit = 1.57079633;
+            for (int i = 0; i < n; ++i)
+            {
+                const double l = low[i];
+                const double h = x[i] - l;
+                const double pl = Drive_Math::P (std::min (std::abs (l) * in, limit));
+                const double ph = Drive_Math::P (std::min (std::abs (h) * in, limit));
+                const double a = out * (l > 0.0 ? pl : -pl);
+                const double b = out * (h > 0.0 ? ph : -ph);
+                const double sum = a + b;
+                const double py = Drive_Math::P (std::min (std::abs (sum) * finalIn, limit));
+                x[i] = finalOut * (sum > 0.0 ? py : -py);
+            }
+            lastOutput[c] = x[n - 1];
+        }
+        if ((n & 1) != 0)
+            alternate = !alternate;
     }
 }

@@ -230,6 +230,64 @@ TEST (Drive_Models, BandSplitSineShaper)
     EXPECT_FALSE (m.alternate);
 }
 
+// The stereo form against one sample at a time through the model's own equations: both channels with their
+// balance gains, both low-pass states taking turns, chunk edges and odd block lengths that carry the turn over.
+TEST (Drive_Models, BandSplitSineShaperStereoFollowsTheSampleEquations)
+{
+    const auto signedP = [] (double v, double scale)
+    {
+        const double y = Drive_Math::P (std::min (std::abs (v) * scale, 1.57079633));
+        return v > 0.0 ? y : -y;
+    };
+    Drive_Algorithm_6 m;
+    m.prepare (96000.0);
+    m.setAmount (0.7);
+    m.setBalance (0.4);
+    Drive_Algorithm_6 ref = m;
+
+    std::mt19937 random (6);
+    std::uniform_real_distribution<double> level (-2.5, 2.5);
+    for (int blockLength : { 1, 63, 64, 65, 3, 200, 0, 128, 7 })
+    {
+        std::vector<double> l ((size_t) blockLength), r ((size_t) blockLength);
+        for (int i = 0; i < blockLength; ++i)
+        {
+            l[(size_t) i] = i % 17 == 0 ? 0.0 : level (random);
+            r[(size_t) i] = level (random);
+        }
+        auto expectedL = l, expectedR = r;
+        for (int i = 0; i < blockLength; ++i)
+        {
+            ref.alternate = !ref.alternate;
+            const int state = ref.alternate ? 1 : 0;
+            for (int c = 0; c < 2; ++c)
+            {
+                double& x = c == 0 ? expectedL[(size_t) i] : expectedR[(size_t) i];
+                double& lp = ref.lowPass[c][state];
+                lp = lp + (x - lp) * ref.coefficient;
+                const double h = x - lp;
+                const double a = ref.outputGain[c] * signedP (lp, ref.inputGain[c]);
+                const double b = ref.outputGain[c] * signedP (h, ref.inputGain[c]);
+                x = ref.finalOutputGain[c] * signedP (a + b, ref.finalInputGain[c]);
+                ref.lastOutput[c] = x;
+            }
+        }
+        m.processStereo (l.data(), r.data(), blockLength);
+        for (int i = 0; i < blockLength; ++i)
+        {
+            ASSERT_EQ (l[(size_t) i], expectedL[(size_t) i]) << blockLength << " " << i;
+            ASSERT_EQ (r[(size_t) i], expectedR[(size_t) i]) << blockLength << " " << i;
+        }
+        EXPECT_EQ (m.alternate, ref.alternate);
+        for (int c = 0; c < 2; ++c)
+        {
+            EXPECT_EQ (m.lastOutput[c], ref.lastOutput[c]);
+            EXPECT_EQ (m.lowPass[c][0], ref.lowPass[c][0]);
+            EXPECT_EQ (m.lowPass[c][1], ref.lowPass[c][1]);
+        }
+    }
+}
+
 TEST (Drive_Models, EasedAsymmetricClipper)
 {
     Drive_Algorithm_7 m;
