@@ -225,6 +225,44 @@ inline double exp2Of64ths (double y) noexcept
     return scaled + scaled * q;
 }
 
+namespace Detail
+{
+inline std::array<double, 1024> makeExp2Table1024()
+{
+    std::array<double, 1024> table {};
+    for (int j = 0; j < 1024; ++j)
+        table[static_cast<std::size_t> (j)] = std::exp2 (j / 1024.0);
+    return table;
+}
+
+inline const std::array<double, 1024> exp2Table1024 = makeExp2Table1024(); // 2^(j/1024)
+} // namespace Detail
+
+// 2^(y/1024) for |y| < 6000 * 1024 log2 (10) / 20, for the per-sample feedback loops: with 1024 table entries
+// the remainder |f| <= 1/2 needs a polynomial only to its square, so the result waits for three dependent
+// operations after f (1.6e-12 relative worst, the polynomial's own error; recorded in
+// tests/dsp/util/Fast_Math_DynTest.cpp). Outside the range, libm's 2^(y/1024).
+inline double exp2Of1024ths (double y) noexcept
+{
+    using namespace Fast_Math::Detail;
+    constexpr double limit = 6000.0 * 0x1.542a5a12e1c5bp+7;
+    if (!(y > -limit && y < limit))
+        return std::exp2 (y * 0x1p-10);
+
+    constexpr double shifter = 0x1.8p52;
+    const double shifted = y + shifter; // the low bits hold the nearest integer n of y
+    const double f = y - (shifted - shifter);
+    // 2^(f/1024) by the polynomial 1 + c1 f + c2 f^2 of least largest relative error over |f| <= 1/2 (1.6e-12,
+    // a quarter of the series' error at the same degree; c1 and c2 lie within 1e-7 of ln2/1024 and its square's
+    // half).
+    constexpr double c1 = 0x1.62e43044e4b97p-11, c2 = 0x1.ebfbdfbd1456bp-23;
+    const double p = (1.0 + c1 * f) + c2 * (f * f);
+    const auto n = static_cast<std::int64_t> (bitsOf (shifted) & 0x000fffffffffffffull) - (std::int64_t { 1 } << 51);
+    const std::uint64_t exponent = static_cast<std::uint64_t> (n >> 10) << 52;
+    const double scaled = fromBits (bitsOf (Detail::exp2Table1024[static_cast<std::size_t> (n & 1023)]) + exponent);
+    return scaled * p;
+}
+
 // 10^(db / 20) as Fast_Math_Dyn::gainOfDecibels, through exp2Of64ths: db in 64ths of an octave rounded once.
 // 1.1e-13 relative worst near +-6000 dB (the rounding of the scaled argument grows with |db|); within +-200 dB
 // the series' 3.9e-14.

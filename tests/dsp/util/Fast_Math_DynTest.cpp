@@ -183,6 +183,27 @@ TEST (Fast_Math_Dyn, ShortFormsStayWithinTheirRecordedErrors)
     EXPECT_LE (worstExp2, 8.0e-14); // 3.9e-14 found on x86-64: the series' own error, the same everywhere
     EXPECT_LE (worstExp2Detector, 8.0e-14);
 
+    // 2^(y/1024) over the same range in 1024ths of an octave, with the remainders next to +-1/2 (where the
+    // nearest integer switches and the polynomial's error peaks) and whole octaves (where the table wraps).
+    std::vector<double> y1024;
+    for (double v : db)
+        y1024.push_back (v * (16.0 * sixtyFourthsPerDb));
+    for (double v : { 0.5, -0.5, 1023.5, -1023.5, 1024.0, -1024.0, 0.0, 7.0 * 1024.0 + 0.5 })
+        addNeighbours (y1024, v, 1000);
+    for (int i = 0; i < 200000; ++i)
+        y1024.push_back (std::uniform_real_distribution<double> (-2048.0, 2048.0) (random));
+    const double worstExp2Fine = worstError (
+        y1024, Fast_Math_Dyn::Short::exp2Of1024ths,
+        [] (double y) { return static_cast<double> (std::exp2 (static_cast<long double> (y) / 1024.0L)); });
+    std::printf ("Short::exp2Of1024ths: worst relative error %.3g\n", worstExp2Fine);
+    EXPECT_LE (worstExp2Fine, 2.5e-12); // 1.6e-12 found on x86-64: the polynomial's own error
+    constexpr double fineLimit = 6000.0 * 16.0 * sixtyFourthsPerDb;
+    for (double v : { -fineLimit, fineLimit, -1.1 * fineLimit, 1.1 * fineLimit, inf, -inf, notANumber })
+    {
+        const double fast = Fast_Math_Dyn::Short::exp2Of1024ths (v), reference = std::exp2 (v / 1024.0);
+        EXPECT_TRUE (fast == reference || (std::isnan (fast) && std::isnan (reference))) << v;
+    }
+
     for (double v : { 0.0, -0.0, -1.0, inf, -inf, notANumber, 0x1p-1074, 0x1p-1022 })
     {
         const double fast = Fast_Math_Dyn::Short::decibelsOfHalf (v), reference = 20.0 * std::log10 (0.5 * v);
