@@ -164,6 +164,69 @@ inline double decibelsOfHalfAbove (double s, double reference) noexcept
     return ((k * ln2Db + entry.centreDb) - reference) + series;
 }
 
+namespace Detail
+{
+// One interval of the mantissa for decibelsOfHalfAboveParallel: every interval centred on its midpoint (no
+// halving near 2 and no interval centred on 1, so |t| <= 2^-8 everywhere), with the products of the mantissa
+// m the series' terms take prepared per interval.
+struct Parallel_Decibel_Entry
+{
+    double factor; // 1 / centre: t = m factor - 1
+    double squareFactor; // sqrt (d/2) / centre: (d/2) t^2 = (m squareFactor - sqrt (d/2))^2
+    double linearFactor; // d / centre: d t = m linearFactor - d
+    double base; // 20 log10 (centre) - d
+    double highLinear, highSquare; // (d/3) t - (d/4) t^2 = -(d/3 + d/4) + highLinear m + highSquare m^2
+};
+
+constexpr double parallelD = 0x1.15f2ced384f29p+3; // 20 / ln (10): dB per neper
+constexpr double parallelRootHalfD = 0x1.0abfa34e29738p+1; // sqrt (d / 2)
+
+inline std::array<Parallel_Decibel_Entry, 128> makeParallelDecibelTable()
+{
+    std::array<Parallel_Decibel_Entry, 128> table {};
+    constexpr double c3 = parallelD / 3.0, c4 = -0.25 * parallelD;
+    for (int i = 0; i < 128; ++i)
+    {
+        const double centre = 1.0 + (i + 0.5) / 128.0, f = 1.0 / centre;
+        table[static_cast<std::size_t> (i)] = { f,
+                                                parallelRootHalfD * f,
+                                                parallelD * f,
+                                                20.0 * std::log10 (centre) - parallelD,
+                                                f * (c3 - 2.0 * c4),
+                                                c4 * f * f };
+    }
+    return table;
+}
+
+inline const std::array<Parallel_Decibel_Entry, 128> parallelDecibelTable = makeParallelDecibelTable();
+} // namespace Detail
+
+// 20 log10 (s / 2) - reference, as decibelsOfHalfAbove with the series to t^4 formed side by side: the linear
+// term from the mantissa in one product, the square as the square of one product, and the two highest terms'
+// factor (d/3) t - (d/4) t^2 as a quadratic in the mantissa itself, so it does not wait for t (it multiplies
+// t^2 <= 2^-16, so the rounding of its larger coefficients stays far below the series' error). The result
+// waits for four dependent operations after t where the plain form waits for five; 1.6e-12 dB worst (the next
+// term at |t| = 2^-8), recorded in tests/dsp/util/Fast_Math_DynTest.cpp. Arguments outside the fast range behave
+// exactly as libm's.
+inline double decibelsOfHalfAboveParallel (double s, double reference) noexcept
+{
+    using namespace Fast_Math::Detail;
+    if (!(s >= 0x1p-1021 && s <= 0x1.fffffffffffffp+1023))
+        return 20.0 * std::log10 (0.5 * s) - reference;
+
+    constexpr double ln2Db = 0x1.8151824c7587fp+2; // 20 log10 (2)
+    constexpr double highConstant = -(Detail::parallelD / 3.0 + 0.25 * Detail::parallelD);
+    const std::uint64_t b = bitsOf (s);
+    const auto& entry = Detail::parallelDecibelTable[static_cast<std::size_t> ((b >> 45) & 127)];
+    const double m = fromBits ((b & 0x000fffffffffffffull) | 0x3ff0000000000000ull);
+    const double k = static_cast<double> (static_cast<int> (b >> 52) - 1024); // s is positive: no sign bit
+    const double t = m * entry.factor - 1.0;
+    const double u = m * entry.squareFactor - Detail::parallelRootHalfD;
+    const double high = (highConstant + m * entry.highLinear) + (m * m) * entry.highSquare;
+    const double leading = (k * ln2Db + m * entry.linearFactor) + (entry.base - reference);
+    return (leading - u * u) + (t * t) * high;
+}
+
 // 20 log10 (s / 2) with the short series.
 inline double decibelsOfHalf (double s) noexcept
 {

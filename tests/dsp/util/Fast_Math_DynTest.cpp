@@ -136,17 +136,30 @@ TEST (Fast_Math_Dyn, ShortFormsStayWithinTheirRecordedErrors)
     for (int i = 0; i < 200000; ++i) // the interval above 1, where the series is longest
         x.push_back (2.0 * std::uniform_real_distribution<double> (1.0, 1.0 + 1.0 / 128.0) (random));
 
-    double worstDb = 0.0;
+    for (int i = 0; i <= 128; ++i) // the parallel form's interval edges, where |t| is largest
+        addNeighbours (x, 2.0 * (1.0 + i / 128.0), 200);
+    double worstDb = 0.0, worstParallel = 0.0, worstParallelAbove = 0.0;
     for (double v : x)
     {
         const double reference = static_cast<double> (20.0L * std::log10 (0.5L * static_cast<long double> (v)));
-        const double e
-            = std::abs (Fast_Math_Dyn::Short::decibelsOfHalf (v) - reference) / std::max (std::abs (reference), 1.0);
+        const double scale = std::max (std::abs (reference), 1.0);
+        const double e = std::abs (Fast_Math_Dyn::Short::decibelsOfHalf (v) - reference) / scale;
         if (!(e <= worstDb))
             worstDb = e;
+        const double parallel = std::abs (Fast_Math_Dyn::Short::decibelsOfHalfAboveParallel (v, 0.0) - reference) / scale;
+        if (!(parallel <= worstParallel))
+            worstParallel = parallel;
+        // The reference taken off the level: the threshold's rounding adds to the error only as its own.
+        const double above = Fast_Math_Dyn::Short::decibelsOfHalfAboveParallel (v, -17.25) - (reference + 17.25);
+        if (!(std::abs (above) / std::max (std::abs (reference + 17.25), 1.0) <= worstParallelAbove))
+            worstParallelAbove = std::abs (above) / std::max (std::abs (reference + 17.25), 1.0);
     }
     std::printf ("Short::decibelsOfHalf: worst error %.3g\n", worstDb);
     EXPECT_LE (worstDb, 1.0e-10); // 5.0e-11 dB found on x86-64, in the interval above 0 dB
+    std::printf ("Short::decibelsOfHalfAboveParallel: worst error %.3g (%.3g above a reference)\n", worstParallel,
+                 worstParallelAbove);
+    EXPECT_LE (worstParallel, 4.0e-12); // 1.6e-12 dB found on x86-64, at the intervals' edges
+    EXPECT_LE (worstParallelAbove, 4.0e-12);
 
     std::vector<double> db;
     std::uniform_real_distribution<double> wide (-6000.0, 6000.0), detector (-200.0, 200.0);
@@ -207,6 +220,12 @@ TEST (Fast_Math_Dyn, ShortFormsStayWithinTheirRecordedErrors)
     for (double v : { 0.0, -0.0, -1.0, inf, -inf, notANumber, 0x1p-1074, 0x1p-1022 })
     {
         const double fast = Fast_Math_Dyn::Short::decibelsOfHalf (v), reference = 20.0 * std::log10 (0.5 * v);
+        EXPECT_TRUE (fast == reference || (std::isnan (fast) && std::isnan (reference))) << v;
+    }
+    for (double v : { 0.0, -0.0, -1.0, inf, -inf, notANumber, 0x1p-1074, 0x1p-1022 })
+    {
+        const double fast = Fast_Math_Dyn::Short::decibelsOfHalfAboveParallel (v, 3.0),
+                     reference = 20.0 * std::log10 (0.5 * v) - 3.0;
         EXPECT_TRUE (fast == reference || (std::isnan (fast) && std::isnan (reference))) << v;
     }
     for (double v : { -6000.0, 6000.0, -7000.0, 7000.0, inf, -inf, notANumber })
