@@ -245,23 +245,21 @@ private:
         const double a = attackCoefficient - modulation * attackBlend;
         const double r
             = releaseBlendOn ? std::min (1.0, releaseCoefficient - modulation * releaseBlend) : releaseCoefficient;
-        // Attack or release follows the waveform, so the choice is a selection, not a branch.
-        double c, rest;
+        bool attacking;
         if (rmsOn)
         {
             // The mean square's old share is ready before this sample's reduction is; the envelope is compared
             // with the root through its signed square, so the choice does not wait for the root.
             rmsState = rmsState * rmsCoefficient + squareShare;
-            const double envelopeSquare = envelope * std::abs (envelope);
-            c = Fast_Math_Dyn::whereGreater (rmsState, envelopeSquare, a, r);
-            rest = Fast_Math_Dyn::whereGreater (rmsState, envelopeSquare, 1.0 - a, 1.0 - r);
+            attacking = rmsState > envelope * std::abs (envelope);
             g = std::sqrt (rmsState);
         }
         else
         {
-            c = Fast_Math_Dyn::whereGreater (g, envelope, a, r);
-            rest = Fast_Math_Dyn::whereGreater (g, envelope, 1.0 - a, 1.0 - r);
+            attacking = g > envelope;
         }
+        const double c = attacking ? a : r;
+        const double rest = attacking ? 1.0 - a : 1.0 - r;
         const double kept = envelope * c;
         envelope = kept + g * rest;
 
@@ -270,13 +268,14 @@ private:
         // floorDepth, the terms that do not wait for e formed first; the denominator from the envelope's two
         // shares, so only the new reduction's share waits for the root. The gain 10^(-h/20) = 2^(y/1024) takes
         // y = -h 1024 log2 (10) / 20 with the scaling folded into each term.
-        // Both forms are formed and one selected: whether the envelope lies below the static curve flips with the
-        // waveform too. Where it does not, the lag's denominator may be anything; its quotient is not used.
-        constexpr double perDb = 0.01666667;
-        const double ready = (optoMix * (limit - floorDepth)) * minusPerDb;
-        const double denominator = ((limit * perDb + 1.0) - kept * perDb) - g * (rest * perDb);
-        const double lagged = (envelope * envelopeShareScaled + ready) + lagNumeratorScaled / denominator;
-        const double y = Fast_Math_Dyn::whereGreater (limit, envelope, lagged, envelope * minusPerDb);
+        double y = envelope * minusPerDb;
+        if (envelope < limit)
+        {
+            constexpr double perDb = 0.01666667;
+            const double ready = (optoMix * (limit - floorDepth)) * minusPerDb;
+            const double denominator = ((limit * perDb + 1.0) - kept * perDb) - g * (rest * perDb);
+            y = (envelope * envelopeShareScaled + ready) + lagNumeratorScaled / denominator;
+        }
         return y <= silentBelow ? 0.0 : Fast_Math_Dyn::Short::exp2Of1024ths (y);
     }
 
