@@ -193,7 +193,7 @@ public:
         const double sum = sumDetection ? std::abs (l + r) : std::abs (l) + std::abs (r);
         const double floorOver = -100.0 - threshold;
         const double over
-            = sum > 0.0 ? std::max (Fast_Math_Dyn::Short::decibelsOfHalfAbove (sum, threshold), floorOver) : floorOver;
+            = sum > 0.0 ? std::max (Fast_Math_Dyn::Short::decibelsOfHalfAboveParallel (sum, threshold), floorOver) : floorOver;
         lastDetectorLevel = over + threshold;
         return reduceOver (over, modulation);
     }
@@ -266,8 +266,8 @@ private:
         // The optical detection without a table follows the envelope and lags the static curve by at most
         // floorDepth: h = e + mix (lagged - e) with lagged = floorDepth / ((limit - e) / 60 + 1) + limit -
         // floorDepth, the terms that do not wait for e formed first; the denominator from the envelope's two
-        // shares, so only the new reduction's share waits for the root. The gain 10^(-h/20) = 2^(y/64) takes
-        // y = -h 64 log2 (10) / 20 with the scaling folded into each term.
+        // shares, so only the new reduction's share waits for the root. The gain 10^(-h/20) = 2^(y/1024) takes
+        // y = -h 1024 log2 (10) / 20 with the scaling folded into each term.
         double y = envelope * minusPerDb;
         if (envelope < limit)
         {
@@ -276,7 +276,7 @@ private:
             const double denominator = ((limit * perDb + 1.0) - kept * perDb) - g * (rest * perDb);
             y = (envelope * envelopeShareScaled + ready) + lagNumeratorScaled / denominator;
         }
-        return y <= silentBelow ? 0.0 : Fast_Math_Dyn::Short::exp2Of64ths (y);
+        return y <= silentBelow ? 0.0 : Fast_Math_Dyn::Short::exp2Of1024ths (y);
     }
 
     const double slope, kneeHalfWidth, kneeScale;
@@ -286,9 +286,9 @@ private:
     const double releaseBlend;
     const bool sumDetection;
     const double optoMix, envelopeShare, floorDepth, lagNumerator, slopeSquareInput;
-    // 64ths of an octave per dB of reduction (negative), the terms scaled by it, and where 100 dB of reduction
+    // 1024ths of an octave per dB of reduction (negative), the terms scaled by it, and where 100 dB of reduction
     // lies on that scale: at and below it the gain is 0.
-    static constexpr double minusPerDb = -0x1.542a5a12e1c5bp+3;
+    static constexpr double minusPerDb = -0x1.542a5a12e1c5bp+7;
     const double envelopeShareScaled, lagNumeratorScaled;
     static constexpr double silentBelow = 100.0 * minusPerDb;
     double envelope, rmsState, staticReduction, lastDetectorLevel;

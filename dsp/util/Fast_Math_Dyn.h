@@ -164,6 +164,69 @@ inline double decibelsOfHalfAbove (double s, double reference) noexcept
     return ((k * ln2Db + entry.centreDb) - reference) + series;
 }
 
+namespace Detail
+{
+// One interval of the mantissa for decibelsOfHalfAboveParallel: every interval centred on its midpoint (no
+// halving near 2 and no interval centred on 1, so |t| <= 2^-8 everywhere), with the products of the mantissa
+// m the series' terms take prepared per interval.
+struct Parallel_Decibel_Entry
+{
+    double factor; // 1 / centre: t = m factor - 1
+    double squareFactor; // sqrt (d/2) / centre: (d/2) t^2 = (m squareFactor - sqrt (d/2))^2
+    double linearFactor; // d / centre: d t = m linearFactor - d
+    double base; // 20 log10 (centre) - d
+    double highLinear, highSquare; // (d/3) t - (d/4) t^2 = -(d/3 + d/4) + highLinear m + highSquare m^2
+};
+
+constexpr double parallelD = 0x1.15f2ced384f29p+3; // 20 / ln (10): dB per neper
+constexpr double parallelRootHalfD = 0x1.0abfa34e29738p+1; // sqrt (d / 2)
+
+inline std::array<Parallel_Decibel_Entry, 128> makeParallelDecibelTable()
+{
+    std::array<Parallel_Decibel_Entry, 128> table {};
+    constexpr double c3 = parallelD / 3.0, c4 = -0.25 * parallelD;
+    for (int i = 0; i < 128; ++i)
+    {
+        const double centre = 1.0 + (i + 0.5) / 128.0, f = 1.0 / centre;
+        table[static_cast<std::size_t> (i)] = { f,
+                                                parallelRootHalfD * f,
+                                                parallelD * f,
+                                                20.0 * std::log10 (centre) - parallelD,
+                                                f * (c3 - 2.0 * c4),
+                                                c4 * f * f };
+    }
+    return table;
+}
+
+inline const std::array<Parallel_Decibel_Entry, 128> parallelDecibelTable = makeParallelDecibelTable();
+} // namespace Detail
+
+// 20 log10 (s / 2) - reference, as decibelsOfHalfAbove with the series to t^4 formed side by side: the linear
+// term from the mantissa in one product, the square as the square of one product, and the two highest terms'
+// factor (d/3) t - (d/4) t^2 as a quadratic in the mantissa itself, so it does not wait for t (it multiplies
+// t^2 <= 2^-16, so the rounding of its larger coefficients stays far below the series' error). The result
+// waits for four dependent operations after t where the plain form waits for five; 1.6e-12 dB worst (the next
+// term at |t| = 2^-8), recorded in tests/dsp/util/Fast_Math_DynTest.cpp. Arguments outside the fast range behave
+// exactly as libm's.
+inline double decibelsOfHalfAboveParallel (double s, double reference) noexcept
+{
+    using namespace Fast_Math::Detail;
+    if (!(s >= 0x1p-1021 && s <= 0x1.fffffffffffffp+1023))
+        return 20.0 * std::log10 (0.5 * s) - reference;
+
+    constexpr double ln2Db = 0x1.8151824c7587fp+2; // 20 log10 (2)
+    constexpr double highConstant = -(Detail::parallelD / 3.0 + 0.25 * Detail::parallelD);
+    const std::uint64_t b = bitsOf (s);
+    const auto& entry = Detail::parallelDecibelTable[static_cast<std::size_t> ((b >> 45) & 127)];
+    const double m = fromBits ((b & 0x000fffffffffffffull) | 0x3ff0000000000000ull);
+    const double k = static_cast<double> (static_cast<int> (b >> 52) - 1024); // s is positive: no sign bit
+    const double t = m * entry.factor - 1.0;
+    const double u = m * entry.squareFactor - Detail::parallelRootHalfD;
+    const double high = (highConstant + m * entry.highLinear) + (m * m) * entry.highSquare;
+    const double leading = (k * ln2Db + m * entry.linearFactor) + (entry.base - reference);
+    return (leading - u * u) + (t * t) * high;
+}
+
 // 20 log10 (s / 2) with the short series.
 inline double decibelsOfHalf (double s) noexcept
 {
@@ -223,6 +286,44 @@ inline double exp2Of64ths (double y) noexcept
     const std::uint64_t exponent = static_cast<std::uint64_t> (n >> 6) << 52;
     const double scaled = fromBits (bitsOf (exp2Table[static_cast<std::size_t> (n & 63)]) + exponent);
     return scaled + scaled * q;
+}
+
+namespace Detail
+{
+inline std::array<double, 1024> makeExp2Table1024()
+{
+    std::array<double, 1024> table {};
+    for (int j = 0; j < 1024; ++j)
+        table[static_cast<std::size_t> (j)] = std::exp2 (j / 1024.0);
+    return table;
+}
+
+inline const std::array<double, 1024> exp2Table1024 = makeExp2Table1024(); // 2^(j/1024)
+} // namespace Detail
+
+// 2^(y/1024) for |y| < 6000 * 1024 log2 (10) / 20, for the per-sample feedback loops: with 1024 table entries
+// the remainder |f| <= 1/2 needs a polynomial only to its square, so the result waits for three dependent
+// operations after f (1.6e-12 relative worst, the polynomial's own error; recorded in
+// tests/dsp/util/Fast_Math_DynTest.cpp). Outside the range, libm's 2^(y/1024).
+inline double exp2Of1024ths (double y) noexcept
+{
+    using namespace Fast_Math::Detail;
+    constexpr double limit = 6000.0 * 0x1.542a5a12e1c5bp+7;
+    if (!(y > -limit && y < limit))
+        return std::exp2 (y * 0x1p-10);
+
+    constexpr double shifter = 0x1.8p52;
+    const double shifted = y + shifter; // the low bits hold the nearest integer n of y
+    const double f = y - (shifted - shifter);
+    // 2^(f/1024) by the polynomial 1 + c1 f + c2 f^2 of least largest relative error over |f| <= 1/2 (1.6e-12,
+    // a quarter of the series' error at the same degree; c1 and c2 lie within 1e-7 of ln2/1024 and its square's
+    // half).
+    constexpr double c1 = 0x1.62e43044e4b97p-11, c2 = 0x1.ebfbdfbd1456bp-23;
+    const double p = (1.0 + c1 * f) + c2 * (f * f);
+    const auto n = static_cast<std::int64_t> (bitsOf (shifted) & 0x000fffffffffffffull) - (std::int64_t { 1 } << 51);
+    const std::uint64_t exponent = static_cast<std::uint64_t> (n >> 10) << 52;
+    const double scaled = fromBits (bitsOf (Detail::exp2Table1024[static_cast<std::size_t> (n & 1023)]) + exponent);
+    return scaled * p;
 }
 
 // 10^(db / 20) as Fast_Math_Dyn::gainOfDecibels, through exp2Of64ths: db in 64ths of an octave rounded once.

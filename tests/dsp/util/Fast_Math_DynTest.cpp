@@ -136,17 +136,30 @@ TEST (Fast_Math_Dyn, ShortFormsStayWithinTheirRecordedErrors)
     for (int i = 0; i < 200000; ++i) // the interval above 1, where the series is longest
         x.push_back (2.0 * std::uniform_real_distribution<double> (1.0, 1.0 + 1.0 / 128.0) (random));
 
-    double worstDb = 0.0;
+    for (int i = 0; i <= 128; ++i) // the parallel form's interval edges, where |t| is largest
+        addNeighbours (x, 2.0 * (1.0 + i / 128.0), 200);
+    double worstDb = 0.0, worstParallel = 0.0, worstParallelAbove = 0.0;
     for (double v : x)
     {
         const double reference = static_cast<double> (20.0L * std::log10 (0.5L * static_cast<long double> (v)));
-        const double e
-            = std::abs (Fast_Math_Dyn::Short::decibelsOfHalf (v) - reference) / std::max (std::abs (reference), 1.0);
+        const double scale = std::max (std::abs (reference), 1.0);
+        const double e = std::abs (Fast_Math_Dyn::Short::decibelsOfHalf (v) - reference) / scale;
         if (!(e <= worstDb))
             worstDb = e;
+        const double parallel = std::abs (Fast_Math_Dyn::Short::decibelsOfHalfAboveParallel (v, 0.0) - reference) / scale;
+        if (!(parallel <= worstParallel))
+            worstParallel = parallel;
+        // The reference taken off the level: the threshold's rounding adds to the error only as its own.
+        const double above = Fast_Math_Dyn::Short::decibelsOfHalfAboveParallel (v, -17.25) - (reference + 17.25);
+        if (!(std::abs (above) / std::max (std::abs (reference + 17.25), 1.0) <= worstParallelAbove))
+            worstParallelAbove = std::abs (above) / std::max (std::abs (reference + 17.25), 1.0);
     }
     std::printf ("Short::decibelsOfHalf: worst error %.3g\n", worstDb);
     EXPECT_LE (worstDb, 1.0e-10); // 5.0e-11 dB found on x86-64, in the interval above 0 dB
+    std::printf ("Short::decibelsOfHalfAboveParallel: worst error %.3g (%.3g above a reference)\n", worstParallel,
+                 worstParallelAbove);
+    EXPECT_LE (worstParallel, 4.0e-12); // 1.6e-12 dB found on x86-64, at the intervals' edges
+    EXPECT_LE (worstParallelAbove, 4.0e-12);
 
     std::vector<double> db;
     std::uniform_real_distribution<double> wide (-6000.0, 6000.0), detector (-200.0, 200.0);
@@ -183,9 +196,36 @@ TEST (Fast_Math_Dyn, ShortFormsStayWithinTheirRecordedErrors)
     EXPECT_LE (worstExp2, 8.0e-14); // 3.9e-14 found on x86-64: the series' own error, the same everywhere
     EXPECT_LE (worstExp2Detector, 8.0e-14);
 
+    // 2^(y/1024) over the same range in 1024ths of an octave, with the remainders next to +-1/2 (where the
+    // nearest integer switches and the polynomial's error peaks) and whole octaves (where the table wraps).
+    std::vector<double> y1024;
+    for (double v : db)
+        y1024.push_back (v * (16.0 * sixtyFourthsPerDb));
+    for (double v : { 0.5, -0.5, 1023.5, -1023.5, 1024.0, -1024.0, 0.0, 7.0 * 1024.0 + 0.5 })
+        addNeighbours (y1024, v, 1000);
+    for (int i = 0; i < 200000; ++i)
+        y1024.push_back (std::uniform_real_distribution<double> (-2048.0, 2048.0) (random));
+    const double worstExp2Fine = worstError (
+        y1024, Fast_Math_Dyn::Short::exp2Of1024ths,
+        [] (double y) { return static_cast<double> (std::exp2 (static_cast<long double> (y) / 1024.0L)); });
+    std::printf ("Short::exp2Of1024ths: worst relative error %.3g\n", worstExp2Fine);
+    EXPECT_LE (worstExp2Fine, 2.5e-12); // 1.6e-12 found on x86-64: the polynomial's own error
+    constexpr double fineLimit = 6000.0 * 16.0 * sixtyFourthsPerDb;
+    for (double v : { -fineLimit, fineLimit, -1.1 * fineLimit, 1.1 * fineLimit, inf, -inf, notANumber })
+    {
+        const double fast = Fast_Math_Dyn::Short::exp2Of1024ths (v), reference = std::exp2 (v / 1024.0);
+        EXPECT_TRUE (fast == reference || (std::isnan (fast) && std::isnan (reference))) << v;
+    }
+
     for (double v : { 0.0, -0.0, -1.0, inf, -inf, notANumber, 0x1p-1074, 0x1p-1022 })
     {
         const double fast = Fast_Math_Dyn::Short::decibelsOfHalf (v), reference = 20.0 * std::log10 (0.5 * v);
+        EXPECT_TRUE (fast == reference || (std::isnan (fast) && std::isnan (reference))) << v;
+    }
+    for (double v : { 0.0, -0.0, -1.0, inf, -inf, notANumber, 0x1p-1074, 0x1p-1022 })
+    {
+        const double fast = Fast_Math_Dyn::Short::decibelsOfHalfAboveParallel (v, 3.0),
+                     reference = 20.0 * std::log10 (0.5 * v) - 3.0;
         EXPECT_TRUE (fast == reference || (std::isnan (fast) && std::isnan (reference))) << v;
     }
     for (double v : { -6000.0, 6000.0, -7000.0, 7000.0, inf, -inf, notANumber })
