@@ -85,14 +85,32 @@ void Drive_Algorithm_6::processMono (double* samples, int numSamples)
 }
 
 // The low band's one-pole filters (two per channel, taking turns sample by sample) run first over a chunk; they
-// are the only recursion. The shaping then runs over the chunk with no carried state, so the compiler can take
-// several samples at a time. Each sample gets the same operations, in the same order, as one sample through
-// shape().
+// are the only recursion. The shaping then runs over the chunk with left and right in one register and no
+// carried state. Each lane gets the same operations, in the same order, as one sample through shape().
 STEREO_PAIR_CLONES void Drive_Algorithm_6::processStereo (double* left, double* right, int numSamples)
 {
+    using Stereo_Pair::Pair;
+    using Stereo_Pair::Mask;
     constexpr int chunk = 64;
-    double low[chunk];
+    double low[2][chunk];
     double* const io[2] = { left, right };
+
+    const Pair in = Stereo_Pair::make (inputGain[0], inputGain[1]);
+    const Pair out = Stereo_Pair::make (outputGain[0], outputGain[1]);
+    const Pair finalIn = Stereo_Pair::make (finalInputGain[0], finalInputGain[1]);
+    const Pair finalOut = Stereo_Pair::make (finalOutputGain[0], finalOutputGain[1]);
+    const Pair limit = Pair::expand (1.57079633), zero = Pair::expand (0.0), one = Pair::expand (1.0);
+    const Pair cubic = Pair::expand (0.1660500019788742), fifth = Pair::expand (0.00761000020429492);
+    const Mask signBit = Mask::expand (0x8000000000000000ull);
+    // Drive_Math::P of min(|v| scale, limit), negated unless v > 0.
+    const auto signedP = [&] (Pair v, Pair scale)
+    {
+        const Pair u = Pair::min (limit, Pair::abs (v) * scale);
+        const Pair u2 = u * u;
+        const Pair y = ((u2 * fifth - cubic) * u2 + one) * u;
+        return Stereo_Pair::select (Pair::greaterThan (v, zero), y, y ^ signBit);
+    };
+
     for (int start = 0; start < numSamples; start += chunk)
     {
         const int n = std::min (chunk, numSamples - start);
@@ -100,7 +118,8 @@ STEREO_PAIR_CLONES void Drive_Algorithm_6::processStereo (double* left, double* 
         const int first = alternate ? 0 : 1;
         for (int c = 0; c < 2; ++c)
         {
-            double* const x = io[c] + start;
+            const double* const x = io[c] + start;
+            double* const lowOut = low[c];
             double lp[2] = { lowPass[c][0], lowPass[c][1] };
             const double k = coefficient;
             int j = 0;
@@ -110,35 +129,30 @@ STEREO_PAIR_CLONES void Drive_Algorithm_6::processStereo (double* left, double* 
                 double& b = lp[1 - first];
                 a = a + (x[j] - a) * k;
                 b = b + (x[j + 1] - b) * k;
-                low[j] = a;
-                low[j + 1] = b;
+                lowOut[j] = a;
+                lowOut[j + 1] = b;
             }
             if (j < n)
             {
                 double& a = lp[first];
                 a = a + (x[j] - a) * k;
-                low[j] = a;
+                lowOut[j] = a;
             }
             lowPass[c][0] = lp[0];
             lowPass[c][1] = lp[1];
-
-            const double in = inputGain[c], out = outputGain[c];
-            const double finalIn = finalInputGain[c], finalOut = finalOutputGain[c];
-            constexpr double limit = 1.57079633;
-            for (int i = 0; i < n; ++i)
-            {
-                const double l = low[i];
-                const double h = x[i] - l;
-                const double pl = Drive_Math::P (std::min (std::abs (l) * in, limit));
-                const double ph = Drive_Math::P (std::min (std::abs (h) * in, limit));
-                const double a = out * (l > 0.0 ? pl : -pl);
-                const double b = out * (h > 0.0 ? ph : -ph);
-                const double sum = a + b;
-                const double py = Drive_Math::P (std::min (std::abs (sum) * finalIn, limit));
-                x[i] = finalOut * (sum > 0.0 ? py : -py);
-            }
-            lastOutput[c] = x[n - 1];
         }
+
+        double* const l = left + start;
+        double* const r = right + start;
+        for (int i = 0; i < n; ++i)
+        {
+            const Pair lp = Stereo_Pair::load (low[0], low[1], i);
+            const Pair h = Stereo_Pair::load (l, r, i) - lp;
+            const Pair sum = out * signedP (lp, in) + out * signedP (h, in);
+            Stereo_Pair::store (finalOut * signedP (sum, finalIn), l, r, i);
+        }
+        lastOutput[0] = l[n - 1];
+        lastOutput[1] = r[n - 1];
         if ((n & 1) != 0)
             alternate = !alternate;
     }
