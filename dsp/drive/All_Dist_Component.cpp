@@ -462,6 +462,22 @@ void All_Dist_Component::runModel (juce::AudioBuffer<double>& buffer, int channe
     }
 }
 
+namespace
+{
+// The wet and dry factors of the mix at the block's start and their steps per sample: the wet factor glides from
+// the last block's to g, the dry one from the complement of the last block's dry gain towards that of d.
+struct Mix_Ramps
+{
+    double wetFrom, wetStep, dryFrom, dryStep;
+};
+
+Mix_Ramps mixRamps (double previousWet, double previousDry, double g, double d, int n)
+{
+    return { previousWet, previousWet == g ? 0.0 : Block_Ramp::step (previousWet, g, n), 1.0 - previousDry,
+             d == previousDry ? 0.0 : Block_Ramp::step (d, previousDry, n) };
+}
+} // namespace
+
 STEREO_PAIR_CLONES bool All_Dist_Component::processAudio_PostBlend (juce::AudioBuffer<double>& wet,
                                                                    juce::AudioBuffer<double>& dry, double keep,
                                                                    double blend)
@@ -475,10 +491,7 @@ STEREO_PAIR_CLONES bool All_Dist_Component::processAudio_PostBlend (juce::AudioB
     // Per sample the products and sums of processAudio_Post's one-pass form, then those of the blend.
     const double g = wetLevel * mix;
     const double d = dryLevel * mix;
-    const double wetFrom = previousWetGain;
-    const double wetStep = wetFrom == g ? 0.0 : Block_Ramp::step (wetFrom, g, n);
-    const double dryFrom = 1.0 - previousDryGain;
-    const double dryStep = d == previousDryGain ? 0.0 : Block_Ramp::step (d, previousDryGain, n);
+    const auto [wetFrom, wetStep, dryFrom, dryStep] = mixRamps (previousWetGain, previousDryGain, g, d, n);
     const bool after = model < 0 && postGainOn;
     const double afterGain = postGain;
     for (int ch = 0; ch < channels; ++ch)
@@ -525,10 +538,7 @@ STEREO_PAIR_CLONES void All_Dist_Component::processAudio_Post (juce::AudioBuffer
     {
         // Both factors, the sum and the gain after it in one pass per channel (the dry buffer is read only):
         // per sample the same products and sum as the separate passes.
-        const double wetFrom = previousWetGain;
-        const double wetStep = wetFrom == g ? 0.0 : Block_Ramp::step (wetFrom, g, n);
-        const double dryFrom = 1.0 - previousDryGain;
-        const double dryStep = d == previousDryGain ? 0.0 : Block_Ramp::step (d, previousDryGain, n);
+        const auto [wetFrom, wetStep, dryFrom, dryStep] = mixRamps (previousWetGain, previousDryGain, g, d, n);
         const bool after = model < 0 && postGainOn;
         const double afterGain = postGain;
         for (int ch = 0; ch < wetChannels; ++ch)

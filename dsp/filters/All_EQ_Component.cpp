@@ -430,7 +430,8 @@ template <typename V, bool DirectForm1, bool Glide> struct Section_Step
     V d0, d1, d2, d3, d4;
     V s0, s1, s2, s3;
 
-    FAST_MATH_FILTER_INLINE V tick (const V& x) noexcept
+    // A gliding section steps its coefficients before each sample.
+    FAST_MATH_FILTER_INLINE void stepCoefficients() noexcept
     {
         if constexpr (Glide)
         {
@@ -440,6 +441,11 @@ template <typename V, bool DirectForm1, bool Glide> struct Section_Step
             c3 += d3;
             c4 += d4;
         }
+    }
+
+    FAST_MATH_FILTER_INLINE V tick (const V& x) noexcept
+    {
+        stepCoefficients();
         if constexpr (DirectForm1)
         {
             const V y = (c0 * x + c1 * s0 + c2 * s1 - c4 * s3) - c3 * s2;
@@ -464,26 +470,12 @@ template <typename V, bool DirectForm1, bool Glide> struct Section_Step
     {
         if constexpr (DirectForm1)
         {
-            if constexpr (Glide)
-            {
-                c0 += d0;
-                c1 += d1;
-                c2 += d2;
-                c3 += d3;
-                c4 += d4;
-            }
+            stepCoefficients();
             const V x = first;
             first = (c0 * x + c1 * s0 + c2 * s1 - c4 * s3) - c3 * s2;
             s1 = x;
             s3 = first;
-            if constexpr (Glide)
-            {
-                c0 += d0;
-                c1 += d1;
-                c2 += d2;
-                c3 += d3;
-                c4 += d4;
-            }
+            stepCoefficients();
             const V x2 = second;
             second = (c0 * x2 + c1 * s1 + c2 * s0 - c4 * s2) - c3 * s3;
             s0 = x2;
