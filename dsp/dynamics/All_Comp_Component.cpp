@@ -567,8 +567,8 @@ template <int Algorithm, typename Detector> double detectOne (Detector& d, doubl
 template <int Algorithm, int Routing, int Layout, bool Lean>
 STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const double* const* side, int n)
 {
-    static_assert (!Lean || Algorithm == 0 || (Algorithm == 4 && Layout == layoutLinked && Routing != 2),
-                   "lean steps: the Modern detector's, and the linked OPTO detector's at a fixed threshold");
+    static_assert (!Lean || Algorithm == 0 || (Algorithm == 4 && Layout == layoutLinked),
+                   "lean steps: the Modern detector's, and the linked OPTO detector's");
     constexpr int channels = Layout == layoutMono ? 1 : 2;
 
     const bool highPassOn = sidechainHighPassHz >= 20;
@@ -746,7 +746,9 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
             for (int c = 0; c < channels; ++c)
                 fbSide[c] = sc[c] * g[c];
             lastOffset = fbAmount * std::sqrt (std::min (g[0], g[1]));
-            if constexpr (Lean)
+            if constexpr (Lean && Algorithm == 4)
+                leanLeft.setThreshold (first.thresholdSetting + lastOffset);
+            else if constexpr (Lean)
                 leanThreshold[0] = leanThreshold[1] = first.thresholdSetting + lastOffset;
             else
                 first.Add_Threshold_For_FeedBack (lastOffset);
@@ -867,7 +869,7 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
 template <int Algorithm, int Routing>
 void All_Comp_Component::runSamplesForLayout (int layout, double* const* io, const double* const* side, int n)
 {
-    if constexpr (Algorithm == 4 && Routing != 2)
+    if constexpr (Algorithm == 4)
     {
         if (layout == layoutLinked && NewComp1_Lean_Step::applies (*opto[0].left))
         {

@@ -155,6 +155,7 @@ public:
         , envelope (d.envelope)
         , rmsState (d.rmsState)
         , lastOver (d.lastInputLevel - d.threshold)
+        , overThreshold (d.threshold)
         , staticReduction (d.staticReduction)
         , lastGain (d.lastGain)
         , useDbTable (d.useDbTable)
@@ -177,13 +178,16 @@ public:
     // Without the RMS stage the step hears only the sum of its two inputs, which the caller may form in fewer
     // operations than the two inputs and their sum.
     bool takesSum() const { return !rmsOn; }
+
+    // With feedback routing the threshold follows the gain: the next sample's step hears the new one.
+    void setThreshold (double t) { threshold = t; }
     double fromSum (double sum) { return fromTwiceMean (std::abs (sum)); }
 
     void storeTo (NewComp1& d) const
     {
         d.envelope = envelope;
         d.rmsState = rmsState;
-        d.lastInputLevel = lastOver + threshold;
+        d.lastInputLevel = lastOver + overThreshold;
         d.staticOutputLevel = d.lastInputLevel - staticReduction;
         d.staticReduction = staticReduction;
         d.lastGain = lastGain;
@@ -197,6 +201,7 @@ private:
         const double over
             = twiceMean >= 2e-6 ? Fast_Math_Dyn::Short::decibelsOfHalfAbove (twiceMean, threshold) : -120.0 - threshold;
         lastOver = over;
+        overThreshold = threshold;
         double g = 0.0;
         if (2.0 * over >= kneeWidth)
             g = over * slope;
@@ -213,9 +218,10 @@ private:
         return lastGain;
     }
 
-    const double threshold, slope, kneeWidth, kneeScale, attack, release;
+    double threshold;
+    const double slope, kneeWidth, kneeScale, attack, release;
     const bool rmsOn;
     const double rmsCoefficient, rmsInput;
-    double envelope, rmsState, lastOver, staticReduction, lastGain;
+    double envelope, rmsState, lastOver, overThreshold, staticReduction, lastGain;
     const bool useDbTable;
 };

@@ -111,6 +111,62 @@ TEST (All_Comp_Component, ThresholdFeedbackRaisesTheThresholdAtRestAndSinksWithT
     EXPECT_LT (engine->thresholdOffset, 20.0);
 }
 
+// The linked OPTO detector with threshold feedback: its threshold follows the gain sample by sample. The
+// engine's block step against the detector driven by hand, one sample at a time, with the threshold it sets,
+// with and without the gain table and with and without the RMS stage.
+TEST (All_Comp_Component, OptoThresholdFeedbackFollowsTheGainSampleBySample)
+{
+    for (const bool table : { false, true })
+        for (const float rmsTime : { 0.0f, 5.0f })
+        {
+            SCOPED_TRACE (testing::Message() << "table " << table << " rms " << rmsTime);
+            Settings s;
+            s.algorithm = 4;
+            s.routing = 2;
+            s.threshold = -30.0f;
+            s.knee = 6.0f;
+            auto engine = std::make_unique<All_Comp_Component> (4);
+            engine->prepareToPlay (rate, blockSize, 2);
+            engine->setDbTableLookup (table);
+            engine->feedbackAmount = 12.0;
+            ASSERT_TRUE (engine->Parameter (s.threshold, s.ratio, s.attack, s.release, s.knee, rmsTime, s.floorDb,
+                                            s.algorithm, 0.0f, 0.0f, false, 0, false, s.routing, false, true,
+                                            s.glueType, 0.0f, 0.0f, s.mixPercent, s.bypass, false, false, false));
+
+            Master_NewComp1 reference;
+            reference.prepareToPlay (rate);
+            reference.setUseDbTable (table);
+            ASSERT_TRUE (reference.Parameter (s.threshold, s.ratio, s.attack, s.release, s.knee, rmsTime));
+            reference.left->threshold = reference.right->threshold = engine->opto[0].left->threshold;
+
+            const auto input = stereoTone (0.9, 3 * blockSize);
+            auto block = input;
+            engine->processAudio (block, block);
+
+            double gainedSide[2] = { 0.0, 0.0 };
+            double maxDifference = 0.0, minGain = 1.0, lowestThreshold = 1e9, highestThreshold = -1e9;
+            for (int i = 0; i < input.getNumSamples(); ++i)
+            {
+                const double in[2] = { input.getSample (0, i), input.getSample (1, i) };
+                const double g = std::max (reference.left->process_LR (gainedSide[0], gainedSide[1]), 0.001);
+                reference.Add_Threshold_For_FeedBack (12.0 * std::sqrt (g));
+                lowestThreshold = std::min (lowestThreshold, reference.left->threshold);
+                highestThreshold = std::max (highestThreshold, reference.left->threshold);
+                minGain = std::min (minGain, g);
+                for (int c = 0; c < 2; ++c)
+                {
+                    gainedSide[c] = in[c] * g;
+                    maxDifference = std::max (maxDifference, std::abs (block.getSample (c, i) - in[c] * g));
+                }
+            }
+            EXPECT_LT (maxDifference, 1e-10);
+            EXPECT_LT (minGain, 0.7); // the case really compresses
+            EXPECT_GT (highestThreshold - lowestThreshold, 1.0); // and the threshold really moves
+            EXPECT_NEAR (engine->opto[0].left->threshold, reference.left->threshold, 1e-9);
+            EXPECT_NEAR (engine->opto[0].left->lastInputLevel, reference.left->lastInputLevel, 1e-9);
+        }
+}
+
 TEST (All_Comp_Component, HalfMixIsHalfOfEachPathRenderedAlone)
 {
     const auto input = stereoTone (0.9);
