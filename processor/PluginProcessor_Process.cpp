@@ -354,13 +354,13 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
         bool gainApplied = false;
         if (imagerRuns && stageChannels == 2)
             gainApplied = imager->processPassTwo (processingBuffer, g == p ? g : 1.0) && g == p;
-        if (!gainApplied && g == p)
+        if (!gainApplied)
         {
-            if (g != 1.0)
+            if (g != p)
+                Block_Ramp::apply (processingBuffer, stageChannels, workingLength, p, g);
+            else if (g != 1.0)
                 scale (processingBuffer, stageChannels, g);
         }
-        else if (!gainApplied)
-            Block_Ramp::apply (processingBuffer, stageChannels, workingLength, p, g);
         previousMasterGain = g;
     }
 
