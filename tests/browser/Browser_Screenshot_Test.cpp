@@ -78,8 +78,10 @@ TEST_F (Browser_Screenshot, PanesAndSlotBar)
     browser.buttonClicked (browser.userTabButton.get());
     settle();
     shot ("browser_pane_user_B");
-    processor->lockCheck = true;
-    browser.Set_Lock_Image();
+    // The lock column opens the way a click on its opener does, once the opener has faded in.
+    browser.lockOpener->setAlpha (1.0f);
+    browser.buttonClicked (browser.lockOpener->button.get());
     settle();
+    EXPECT_TRUE (processor->lockCheck.load());
     shot ("browser_pane_user_B_locks");
 }
