@@ -388,27 +388,34 @@ Rectangle<float> undoCell (int i)
 
 // ----- meters -----
 
-Image ledBar (int w, int h, int seed)
+Image ledBar (int w, int h, int number)
 {
+    // The editor lays the four bars of a meter out overlapping, each stretched a little narrower than its picture;
+    // the column of lights is drawn where the bar's cap rides (near the picture's middle), narrow enough that the
+    // neighbours never cover each other and the scale between the two inner columns stays readable. The picture
+    // is otherwise transparent: the meter well behind it shows through.
+    static constexpr float columnCentre[] = { 0.512f, 0.476f, 0.516f, 0.490f, 0.480f, 0.512f, 0.512f, 0.472f };
+    const int index = number >= 265 ? number - 265 + 4 : number - 245;
+    const float centre = columnCentre[juce::jlimit (0, 7, index)] * (float) w;
+    const float width = (float) w * 0.44f;
+
     auto img = blank (w, h);
     Graphics g (img);
-    g.setColour (Colour (0xff0e0f10));
-    g.fillRoundedRectangle (bounds (img), 3.0f);
     const int count = 48;
     const float seg = (float) (h - 6) / (float) count;
     for (int i = 0; i < count; ++i)
     {
         const float t = (float) i / (float) (count - 1); // 0 at the bottom
         const Colour c = t > 0.9f ? Palette::red : t > 0.72f ? Palette::amber : Palette::green;
-        auto r = Rectangle<float> (3.0f, (float) h - 3.0f - seg * (float) (i + 1) + 1.0f, (float) w - 6.0f, seg - 2.0f);
+        auto r = Rectangle<float> (centre - width * 0.5f, (float) h - 3.0f - seg * (float) (i + 1) + 1.0f, width,
+                                   seg - 2.0f);
         juce::ColourGradient fill (c.brighter (0.5f), r.getCentreX(), r.getCentreY(), c.darker (0.2f), r.getRight(),
                                    r.getCentreY(), true);
         g.setGradientFill (fill);
         g.fillRoundedRectangle (r, 1.5f);
         g.setColour (juce::Colours::white.withAlpha (0.35f));
-        g.fillRect (r.withHeight (1.0f).reduced (2.0f, 0.0f));
+        g.fillRect (r.withHeight (1.0f).reduced (1.5f, 0.0f));
     }
-    juce::ignoreUnused (seed);
     return img;
 }
 
