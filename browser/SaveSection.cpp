@@ -114,6 +114,8 @@ void SaveSection::Image_Load()
         nameEditor->addListener (this);
         nameEditor->setLookAndFeel (&editorLook);
         nameEditor->setJustification (juce::Justification::centredLeft);
+        // No top indent: the name sits in the middle of its field.
+        nameEditor->setIndents (6, 0);
         addAndMakeVisible (*nameEditor);
         for (auto* editor : { bankNameEditor.get(), folderNameEditor.get() })
         {

@@ -964,13 +964,15 @@ Image paneSurface (const Picture_Entry& e, bool lockColumn, float yScale)
     return img;
 }
 
-Image dialogPlate (const Picture_Entry& e, const String& title)
+Image dialogPlate (const Picture_Entry& e, const String& title, bool withWell)
 {
     auto img = blank (e.width, e.height);
     Graphics g (img);
     plate (g, img, bounds (img).reduced (2.0f), Palette::graphite, 18.0f, e.number, true);
     caption (g, title, { 0.0f, 22.0f, (float) e.width, 50.0f }, Fonts::label (36.0f));
-    well (g, { 160.0f, 84.0f, 520.0f, 56.0f }, 8.0f);
+    // The delete dialog shows the preset's name in a well; the save dialog's name field draws its own frame.
+    if (withWell)
+        well (g, { 160.0f, 84.0f, 520.0f, 56.0f }, 8.0f);
     return img;
 }
 
@@ -1081,7 +1083,7 @@ Image browserPicture (const Picture_Entry& e)
                                : "Save",
                      n % 2 == 0 ? n != 56 : n == 57, h * 0.4f);
     else if (n == 55 || n == 58)
-        return dialogPlate (e, n == 55 ? "Delete this preset?" : "Save preset as");
+        return dialogPlate (e, n == 55 ? "Delete this preset?" : "Save preset as", n == 55);
     else if (n >= 64 && n <= 77)
     {
         static const char* names[]
