@@ -1288,32 +1288,32 @@ Image controlPicture (const Picture_Entry& e)
     }
     else if (n == 135 || n == 136)
     {
-        // Power: a bat-handle toggle with a red jewel lamp above it.
+        // Power: a bat-handle toggle in the dark well that lies beneath it, where the click is taken (picture
+        // x 42..122, y 27..117), with a red jewel lamp below it and the state's name under the panel's edge.
         const bool on = n == 136;
-        const Point lampC (r.getCentreX(), h * 0.16f);
-        lamp (g, lampC, 14.0f, Palette::red, on);
-        const auto plateR
-            = Rectangle<float> (r.getWidth() * 0.62f, h * 0.5f).withCentre ({ r.getCentreX(), h * 0.58f });
-        plate (g, img, plateR, Palette::graphiteLight, 12.0f, n, true);
+        const float cx = 82.5f;
+        const auto plateR = Rectangle<float> (92.0f, 88.0f).withCentre ({ cx, 72.0f });
+        plate (g, img, plateR, Palette::graphiteLight, 10.0f, n, true);
         const auto c = plateR.getCentre();
         g.setColour (juce::Colours::black);
-        g.fillEllipse (Rectangle<float> (34.0f, 34.0f).withCentre (c));
-        juce::ColourGradient nut (Colour (0xffd0d3d8), c.x - 14.0f, c.y - 14.0f, Colour (0xff505358), c.x + 14.0f,
-                                  c.y + 14.0f, false);
+        g.fillEllipse (Rectangle<float> (30.0f, 30.0f).withCentre (c));
+        juce::ColourGradient nut (Colour (0xffd0d3d8), c.x - 12.0f, c.y - 12.0f, Colour (0xff505358), c.x + 12.0f,
+                                  c.y + 12.0f, false);
         g.setGradientFill (nut);
-        g.fillEllipse (Rectangle<float> (28.0f, 28.0f).withCentre (c));
+        g.fillEllipse (Rectangle<float> (24.0f, 24.0f).withCentre (c));
         const float dir = on ? -1.0f : 1.0f;
-        const Point tip (c.x, c.y + dir * 62.0f);
+        const Point tip (c.x, c.y + dir * 32.0f);
         g.setColour (juce::Colours::black.withAlpha (0.4f));
-        g.drawLine (c.x + 4.0f, c.y + 4.0f, tip.x + 4.0f, tip.y + 4.0f, 13.0f);
-        juce::ColourGradient bat (Colour (0xffe8eaee), c.x - 7.0f, c.y, Colour (0xff6a6d73), c.x + 7.0f, c.y, false);
+        g.drawLine (c.x + 3.0f, c.y + 3.0f, tip.x + 3.0f, tip.y + 3.0f, 11.0f);
+        juce::ColourGradient bat (Colour (0xffe8eaee), c.x - 6.0f, c.y, Colour (0xff6a6d73), c.x + 6.0f, c.y, false);
         g.setGradientFill (bat);
         juce::Path handle;
         handle.startNewSubPath (c);
         handle.lineTo (tip);
         g.strokePath (handle,
-                      juce::PathStrokeType (11.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-        g.fillEllipse (Rectangle<float> (18.0f, 18.0f).withCentre (tip));
+                      juce::PathStrokeType (10.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.fillEllipse (Rectangle<float> (16.0f, 16.0f).withCentre (tip));
+        lamp (g, { cx, 146.0f }, 11.0f, Palette::red, on);
         caption (g, on ? "ON" : "OFF",
                  Rectangle<float> (r.getWidth(), 24.0f).withCentre ({ r.getCentreX(), h * 0.92f }),
                  Fonts::label (20.0f), on ? Palette::cream : Palette::creamDim);
