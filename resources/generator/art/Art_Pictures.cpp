@@ -153,9 +153,11 @@ bool ringLabelsFit (Rectangle<float> picture, Point c, float clearRadius, const 
                         [&inside] (const Ring_Label& p) { return inside.contains (p.at); });
 }
 
-// Draws the labels; where they still do not fit, a smaller face first (down to minFontH), then a push inwards.
+// Draws the labels; where they still do not fit, a smaller face first (down to minFontH), then a push inwards. A label
+// that would lie under a keep-out area (where the panel shows a value read-out) moves sideways out of it.
 void ringLabels (Graphics& g, Rectangle<float> picture, Point c, float clearRadius, const std::vector<float>& angles,
-                 const StringArray& labels, float fontH, float minFontH, Colour colour)
+                 const StringArray& labels, float fontH, float minFontH, Colour colour,
+                 const std::vector<Rectangle<float>>& keepOut = {})
 {
     float h = fontH;
     while (h - 0.5f >= minFontH && !ringLabelsFit (picture, c, clearRadius, angles, labels, h))
@@ -164,6 +166,15 @@ void ringLabels (Graphics& g, Rectangle<float> picture, Point c, float clearRadi
     for (auto& p : placed)
     {
         p.at = p.at.constrainedWithin (labelArea (picture));
+        for (const auto& area : keepOut)
+            if (p.at.intersects (area.expanded (1.5f)))
+            {
+                if (p.at.getCentreX() < area.getCentreX())
+                    p.at.setX (area.getX() - 1.5f - p.at.getWidth());
+                else
+                    p.at.setX (area.getRight() + 1.5f);
+                p.at = p.at.constrainedWithin (labelArea (picture));
+            }
         const auto shift = juce::AffineTransform::translation (p.at.getX() - p.ink.getX(), p.at.getY() - p.ink.getY());
         g.setColour (juce::Colours::black.withAlpha (0.55f * colour.getFloatAlpha()));
         p.glyphs.draw (g, shift.translated (0.0f, 1.0f));
@@ -739,8 +750,12 @@ Image backgroundPicture (const Picture_Entry& e)
                 const auto angles = scaleAngles (p.scale);
                 for (const float a : angles)
                     scaleTicks (g, c, rings.r0, rings.r1, a, a, 1, Palette::cream, 2.0f);
-                ringLabels (g, bounds (img), c, rings.clearRadius, angles, p.scale.labels, geometry.fontH, 10.0f,
-                            Palette::cream);
+                // The value read-out shows over the knob's foot, between the end labels.
+                const Rectangle<float> readOut ((241.5f - 220.0f) / 0.8f, (632.5f - 524.0f) / 0.8f, 80.0f / 0.8f,
+                                                22.0f / 0.8f);
+                // The plate's window over the badge ends two pixels inside the picture: the labels stay clear of it.
+                ringLabels (g, bounds (img).reduced (1.5f), c, rings.clearRadius, angles, p.scale.labels, geometry.fontH,
+                            10.0f, Palette::cream, { readOut });
                 // The knob's name and the model's, side by side and centred.
                 const float top = 3.0f, ring = c.y - rings.r1 - 4.0f;
                 const String name ("PREAMP"), model (preampNames[e.number - 351]);
