@@ -10,8 +10,8 @@ void showAllReadOuts (juce::Component& c)
 {
     if (auto* knob = dynamic_cast<Knob_QM_Mod*> (&c))
     {
-        for (juce::Component* part : { (juce::Component*) knob->labelBackground.get(),
-                                       (juce::Component*) knob->valueLabel.get() })
+        for (juce::Component* part :
+             { (juce::Component*) knob->labelBackground.get(), (juce::Component*) knob->valueLabel.get() })
         {
             part->setAlpha (1.0f);
             knob->addAndMakeVisible (part);
@@ -44,8 +44,10 @@ TEST_F (Editor_Screenshot, Window)
         float scale, condition, comp, eq, mic;
         bool readOuts = false;
     } shots[] = {
-        { "editor_1.0x_condition50", 1.0f, 50.0f, 0, 0, 0 },      { "editor_0.5x_condition50", 0.5f, 50.0f, 0, 0, 0 },
-        { "editor_1.0x_condition0", 1.0f, 0.0f, 0, 0, 0 },        { "editor_1.0x_condition100", 1.0f, 100.0f, 0, 0, 0 },
+        { "editor_1.0x_condition50", 1.0f, 50.0f, 0, 0, 0 },
+        { "editor_0.5x_condition50", 0.5f, 50.0f, 0, 0, 0 },
+        { "editor_1.0x_condition0", 1.0f, 0.0f, 0, 0, 0 },
+        { "editor_1.0x_condition100", 1.0f, 100.0f, 0, 0, 0 },
         { "editor_1.0x_comp32_eqMOD_mic", 1.0f, 50.0f, 1, 2, 1 },
         { "editor_2.0x_comp32_eq31", 2.0f, 50.0f, 1, 1, 0 },
         // Every value read-out shown, for checking that nothing printed on the panels lies under one.

@@ -16,13 +16,15 @@ bool printed (juce::Colour c)
 
 // Shows every value read-out and lists the knobs' round areas (editor coordinates): a read-out over a knob may hide
 // the knob's own marks there, which hovering the knob does anyway.
-void showReadOuts (juce::Component& c, juce::Component& editor, std::vector<std::pair<juce::Point<float>, float>>& knobs)
+void showReadOuts (juce::Component& c, juce::Component& editor,
+                   std::vector<std::pair<juce::Point<float>, float>>& knobs)
 {
     if (auto* knob = dynamic_cast<Knob_QM_Mod*> (&c))
     {
         // The knob turns at the centre of its film-strip frame; its printed ring reaches a little beyond its body.
         const auto& strip = knob->stripImage;
-        const float fw = (float) strip.getWidth(), fh = (float) strip.getHeight() / (float) juce::jmax (1, knob->frameCount);
+        const float fw = (float) strip.getWidth(),
+                    fh = (float) strip.getHeight() / (float) juce::jmax (1, knob->frameCount);
         const float k = knob->imageScale;
         const auto centre = editor.getLocalPoint (knob, juce::Point<float> (fw * 0.5f * k, fh * 0.5f * k));
         knobs.push_back ({ centre, (juce::jmin (fw, fh) * 0.35f + 9.0f) * k });
@@ -126,19 +128,16 @@ TEST_F (Panel_Print, StaysInSightForEveryModelAndWithReadOutsShown)
                     covered.erase (std::remove_if (covered.begin(), covered.end(),
                                                    [&] (juce::Point<int> q)
                                                    {
-                                                       return std::any_of (knobs.begin(), knobs.end(),
-                                                                           [q] (const auto& k)
-                                                                           {
-                                                                               return k.first.getDistanceFrom (
-                                                                                          q.toFloat())
-                                                                                      < k.second;
-                                                                           });
+                                                       return std::any_of (
+                                                           knobs.begin(), knobs.end(),
+                                                           [q] (const auto& k) {
+                                                               return k.first.getDistanceFrom (q.toFloat()) < k.second;
+                                                           });
                                                    }),
                                    covered.end());
-                    EXPECT_TRUE (covered.empty())
-                        << name << " (compressor " << comp << ", equaliser " << eq
-                        << (readOuts ? ", read-outs shown" : "") << "): " << covered.size()
-                        << " printed pixels covered, first at " << covered.front().toString();
+                    EXPECT_TRUE (covered.empty()) << name << " (compressor " << comp << ", equaliser " << eq
+                                                  << (readOuts ? ", read-outs shown" : "") << "): " << covered.size()
+                                                  << " printed pixels covered, first at " << covered.front().toString();
                 }
             }
 }

@@ -212,8 +212,8 @@ juce::Font nameFont (float height = nameHeight)
     return Fonts::label (height).withExtraKerningFactor (0.06f);
 }
 
-void engrave (Graphics& g, const String& text, Rectangle<float> r,
-              juce::Justification j = juce::Justification::centred, float height = nameHeight)
+void engrave (Graphics& g, const String& text, Rectangle<float> r, juce::Justification j = juce::Justification::centred,
+              float height = nameHeight)
 {
     caption (g, text, r, nameFont (height), nameColour, j);
 }
@@ -270,7 +270,8 @@ struct Knob_Pair
         topLeft,
         topRight,
         below
-    } place = none;
+    };
+    Name_Place place = none;
     float plateWidth = 0.0f; // width of the drawn plate when narrower than the picture (0 = the whole picture)
     float nameBottom = 0.0f; // lowest visible row of the picture for a name set below the knob (0 = its height)
     float maxRadius = 0.0f; // a knob drawn smaller than usual to leave room for its name (strip pixels; 0 = usual)
@@ -617,10 +618,10 @@ const std::vector<Knob_Pair>& knobPairs()
         {
             const int o = m * 8, b = m * 8;
             const auto t = equaliserTint (m);
-            v.push_back ({ 374 + o, 321 + b, 196, 178,
-                           at (steps ({ "OFF", "10k", "12k", "16k" }), 78.1f, 70.0f, 77.2f,
-                               { 43.4f, 67.6f, 90.9f, 115.9f }),
-                           t, 1.0f });
+            v.push_back (
+                { 374 + o, 321 + b, 196, 178,
+                  at (steps ({ "OFF", "10k", "12k", "16k" }), 78.1f, 70.0f, 77.2f, { 43.4f, 67.6f, 90.9f, 115.9f }), t,
+                  1.0f });
             v.push_back ({ 375 + o, 322 + b, 196, 182,
                            at (steps ({ "OFF", ".36", ".70", "1.6", "3.2", "4.8", "7.2" }), 91.9f, 66.9f, 68.5f,
                                { 34.9f, 64.1f, 90.5f, 118.2f, 148.7f, -178.3f, -144.8f }),
@@ -661,8 +662,8 @@ const std::vector<Knob_Pair>& knobPairs()
             else if (b >= 321 && b <= 344)
             {
                 const int k = (b - 321) % 8;
-                static const char* names[] = { "HI FREQ", "MID FREQ", "LOW FREQ", "HIGH PASS",
-                                               "LOW PASS", "HI GAIN", "MID GAIN", "LOW GAIN" };
+                static const char* names[]
+                    = { "HI FREQ", "MID FREQ", "LOW FREQ", "HIGH PASS", "LOW PASS", "HI GAIN", "MID GAIN", "LOW GAIN" };
                 p.name = names[k];
                 p.place = k <= 2 ? Knob_Pair::topLeft : k <= 4 ? Knob_Pair::below : Knob_Pair::topRight;
                 // The wide "84" gain plates stop short of the section's edge.
@@ -701,8 +702,7 @@ void knobName (Graphics& g, const Image& img, const Knob_Pair& p, Point c, float
         engrave (g, p.name, { 9.0f, 4.0f, w * 0.6f, band }, juce::Justification::centredLeft, p.nameSize);
         break;
     case Knob_Pair::topRight:
-        engrave (g, p.name, { w * 0.3f, 4.0f, w * 0.7f - 6.0f, band }, juce::Justification::centredRight,
-                 p.nameSize);
+        engrave (g, p.name, { w * 0.3f, 4.0f, w * 0.7f - 6.0f, band }, juce::Justification::centredRight, p.nameSize);
         break;
     case Knob_Pair::below:
     {
@@ -754,8 +754,8 @@ Image backgroundPicture (const Picture_Entry& e)
                 const Rectangle<float> readOut ((241.5f - 220.0f) / 0.8f, (632.5f - 524.0f) / 0.8f, 80.0f / 0.8f,
                                                 22.0f / 0.8f);
                 // The plate's window over the badge ends two pixels inside the picture: the labels stay clear of it.
-                ringLabels (g, bounds (img).reduced (1.5f), c, rings.clearRadius, angles, p.scale.labels, geometry.fontH,
-                            10.0f, Palette::cream, { readOut });
+                ringLabels (g, bounds (img).reduced (1.5f), c, rings.clearRadius, angles, p.scale.labels,
+                            geometry.fontH, 10.0f, Palette::cream, { readOut });
                 // The knob's name and the model's, side by side and centred.
                 const float top = 3.0f, ring = c.y - rings.r1 - 4.0f;
                 const String name ("PREAMP"), model (preampNames[e.number - 351]);
@@ -769,12 +769,11 @@ Image backgroundPicture (const Picture_Entry& e)
                          juce::Justification::centredLeft);
                 return img;
             }
-            // The "84" Low Gain scale reaches over the top of the Low Pass scale below it: its plate stops above, so that
-            // the Low Pass labels stay in sight.
+            // The "84" Low Gain scale reaches over the top of the Low Pass scale below it: its plate stops above, so
+            // that the Low Pass labels stay in sight.
             const float labelClear
-                = p.scale.placed()
-                      ? scaleRings (knobGeometryAsUsual (p).radius * p.frameToBackground, true).clearRadius
-                      : 0.0f;
+                = p.scale.placed() ? scaleRings (knobGeometryAsUsual (p).radius * p.frameToBackground, true).clearRadius
+                                   : 0.0f;
             knobScale (g, img, c, r, geometry.fontH, p.scale, p.tint, e.number, e.number == 328 ? 128.0f : 0.0f,
                        p.plateWidth, labelClear);
             knobName (g, img, p, c, r);
@@ -836,10 +835,11 @@ Image compressorPlate (const Picture_Entry& e, int model)
     // Names of the knobs whose own scales leave no room for one (panel positions): Threshold beside the meter, above
     // its scale; Make-up and Mix beneath the value read-outs that show under their knobs.
     Graphics g (img);
-    const auto at = [] (float x, float y, float w, float h) { return platePixels (x, y, 3.0f, 1.0f, w / 0.8f, h / 0.8f); };
+    const auto at
+        = [] (float x, float y, float w, float h) { return platePixels (x, y, 3.0f, 1.0f, w / 0.8f, h / 0.8f); };
     engrave (g, "THRESHOLD", at (8.0f, 168.0f, 71.0f, 14.0f), juce::Justification::centredRight);
-    engrave (g, "MAKEUP", at (63.0f, 521.0f, 60.0f, 13.0f));
-    engrave (g, "MIX", at (215.0f, 521.0f, 60.0f, 13.0f));
+    engrave (g, "MAKEUP", at (63.0f, 522.0f, 60.0f, 13.0f));
+    engrave (g, "MIX", at (215.0f, 522.0f, 60.0f, 13.0f));
     return img;
 }
 
@@ -1022,11 +1022,10 @@ Image lineMicStrip (const Picture_Entry& e)
         const float y = 150.0f + 50.0f * (float) i;
         lamp (g, { cx, y }, 7.0f, Palette::amber, lit);
         caption (g, i == 0 ? "LINE" : "MIC",
-                 Rectangle<float> (r.getWidth() - 27.5f, 16.0f).withCentre ({ cx, y + 18.0f }),
-                 Fonts::label (13.0f), lit ? Palette::cream : Palette::creamDim);
+                 Rectangle<float> (r.getWidth() - 27.5f, 16.0f).withCentre ({ cx, y + 18.0f }), Fonts::label (13.0f),
+                 lit ? Palette::cream : Palette::creamDim);
     }
-    g.addTransform (
-        juce::AffineTransform::rotation (-juce::MathConstants<float>::halfPi, cx, r.getCentreY() + 160.0f));
+    g.addTransform (juce::AffineTransform::rotation (-juce::MathConstants<float>::halfPi, cx, r.getCentreY() + 160.0f));
     caption (g, "INPUT", Rectangle<float> (200.0f, 30.0f).withCentre ({ cx, r.getCentreY() + 160.0f }),
              Fonts::label (22.0f), Palette::creamDim);
     return img;
@@ -1427,11 +1426,9 @@ Image controlPicture (const Picture_Entry& e)
         const bool slam = n <= 112;
         // The HiQ key stands in the gap between the Mid Freq and Mid Gain scales, clear of the gain's left labels.
         auto area = slam ? r.reduced (12.0f) : Rectangle<float> (12.5f, 14.0f, 75.0f, h - 28.0f);
-        keyFace (g, img, area,
-                 slam     ? "SLAM"
-                 : k == 1 ? "HiQ"
-                          : "OFF",
-                 state, slam ? Palette::amber : Palette::green, area.getHeight() * 0.22f, n);
+        // The key carries its name in every state; its lamp tells on from off.
+        keyFace (g, img, area, slam ? "SLAM" : "HiQ", state, slam ? Palette::amber : Palette::green,
+                 area.getHeight() * 0.22f, n);
     }
     else if (n >= 122 && n <= 127)
     {
@@ -1542,8 +1539,8 @@ Image controlPicture (const Picture_Entry& e)
     {
         static const int lit[] = { 0, 0, 0, 1, 1, 1 }, pressed[] = { -1, 0, 1, -1, 0, 1 };
         // The keys sit over the selector's two toggles, in the face's upper part.
-        segments (g, img, Rectangle<float> (2.0f, 4.0f, 159.0f, 58.0f), { "25", "32" }, lit[n - 205],
-                  pressed[n - 205], Palette::amber, h * 0.36f, true, n);
+        segments (g, img, Rectangle<float> (2.0f, 4.0f, 159.0f, 58.0f), { "25", "32" }, lit[n - 205], pressed[n - 205],
+                  Palette::amber, h * 0.36f, true, n);
     }
     else if (n >= 211 && n <= 234)
     {
@@ -1552,7 +1549,8 @@ Image controlPicture (const Picture_Entry& e)
         const int lit = k / 4, pressed = k % 4 - 1;
         // Each selector's keys sit in its upper part, over its toggles: the Trim knob lies under the preamp face's
         // lower half, the Hi Freq scale under the equaliser face's.
-        const auto keys = eq ? Rectangle<float> (1.0f, 3.0f, 284.0f, 58.0f) : Rectangle<float> (10.0f, 6.0f, 184.0f, 56.0f);
+        const auto keys
+            = eq ? Rectangle<float> (1.0f, 3.0f, 284.0f, 58.0f) : Rectangle<float> (10.0f, 6.0f, 184.0f, 56.0f);
         segments (g, img, keys, eq ? eqNames : preampNames, lit, pressed, Palette::amber, h * (eq ? 0.32f : 0.28f),
                   true, n);
     }
