@@ -1,6 +1,27 @@
 // Screenshots of the whole editor, rendered headless, for looking at. Written only when CORVEX_SCREENSHOT_DIR names
 // a folder (see the README).
 #include "tests/editor/Editor_Fixture.h"
+#include "widgets/Knob_QM_Mod.h"
+
+namespace
+{
+// Shows every knob's value read-out at once, as hovering shows it one knob at a time.
+void showAllReadOuts (juce::Component& c)
+{
+    if (auto* knob = dynamic_cast<Knob_QM_Mod*> (&c))
+    {
+        for (juce::Component* part :
+             { (juce::Component*) knob->labelBackground.get(), (juce::Component*) knob->valueLabel.get() })
+        {
+            part->setAlpha (1.0f);
+            knob->addAndMakeVisible (part);
+        }
+        knob->valueLabel->setText ("+0.0dB", juce::dontSendNotification);
+    }
+    for (auto* child : c.getChildren())
+        showAllReadOuts (*child);
+}
+} // namespace
 
 using Editor_Screenshot = Editor_Fixture;
 
@@ -21,10 +42,18 @@ TEST_F (Editor_Screenshot, Window)
     {
         const char* name;
         float scale, condition, comp, eq, mic;
+        bool readOuts = false;
     } shots[] = {
-        { "editor_1.0x_condition50", 1.0f, 50.0f, 0, 0, 0 },      { "editor_0.5x_condition50", 0.5f, 50.0f, 0, 0, 0 },
-        { "editor_1.0x_condition0", 1.0f, 0.0f, 0, 0, 0 },        { "editor_1.0x_condition100", 1.0f, 100.0f, 0, 0, 0 },
+        { "editor_1.0x_condition50", 1.0f, 50.0f, 0, 0, 0 },
+        { "editor_0.5x_condition50", 0.5f, 50.0f, 0, 0, 0 },
+        { "editor_1.0x_condition0", 1.0f, 0.0f, 0, 0, 0 },
+        { "editor_1.0x_condition100", 1.0f, 100.0f, 0, 0, 0 },
         { "editor_1.0x_comp32_eqMOD_mic", 1.0f, 50.0f, 1, 2, 1 },
+        { "editor_2.0x_comp32_eq31", 2.0f, 50.0f, 1, 1, 0 },
+        // Every value read-out shown, for checking that nothing printed on the panels lies under one.
+        { "editor_1.0x_readouts_comp25_eq84", 1.0f, 50.0f, 0, 0, 0, true },
+        { "editor_1.0x_readouts_comp32_eq31", 1.0f, 50.0f, 1, 1, 0, true },
+        { "editor_1.0x_readouts_comp25_eqMOD", 1.0f, 50.0f, 0, 2, 0, true },
     };
     for (const auto& shot : shots)
     {
@@ -35,6 +64,8 @@ TEST_F (Editor_Screenshot, Window)
         auto editor = editorAt (shot.scale);
         editor->createComponentSnapshot (editor->getLocalBounds()); // first paint serves the requests
         editor->bgLayer->Line_Mic_SetUP();
+        if (shot.readOuts)
+            showAllReadOuts (*editor);
         const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
         juce::PNGImageFormat png;
         juce::FileOutputStream stream (out.getChildFile (juce::String (shot.name) + ".png"));

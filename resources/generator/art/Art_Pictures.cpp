@@ -153,9 +153,11 @@ bool ringLabelsFit (Rectangle<float> picture, Point c, float clearRadius, const 
                         [&inside] (const Ring_Label& p) { return inside.contains (p.at); });
 }
 
-// Draws the labels; where they still do not fit, a smaller face first (down to minFontH), then a push inwards.
+// Draws the labels; where they still do not fit, a smaller face first (down to minFontH), then a push inwards. A label
+// that would lie under a keep-out area (where the panel shows a value read-out) moves sideways out of it.
 void ringLabels (Graphics& g, Rectangle<float> picture, Point c, float clearRadius, const std::vector<float>& angles,
-                 const StringArray& labels, float fontH, float minFontH, Colour colour)
+                 const StringArray& labels, float fontH, float minFontH, Colour colour,
+                 const std::vector<Rectangle<float>>& keepOut = {})
 {
     float h = fontH;
     while (h - 0.5f >= minFontH && !ringLabelsFit (picture, c, clearRadius, angles, labels, h))
@@ -164,6 +166,15 @@ void ringLabels (Graphics& g, Rectangle<float> picture, Point c, float clearRadi
     for (auto& p : placed)
     {
         p.at = p.at.constrainedWithin (labelArea (picture));
+        for (const auto& area : keepOut)
+            if (p.at.intersects (area.expanded (1.5f)))
+            {
+                if (p.at.getCentreX() < area.getCentreX())
+                    p.at.setX (area.getX() - 1.5f - p.at.getWidth());
+                else
+                    p.at.setX (area.getRight() + 1.5f);
+                p.at = p.at.constrainedWithin (labelArea (picture));
+            }
         const auto shift = juce::AffineTransform::translation (p.at.getX() - p.ink.getX(), p.at.getY() - p.ink.getY());
         g.setColour (juce::Colours::black.withAlpha (0.55f * colour.getFloatAlpha()));
         p.glyphs.draw (g, shift.translated (0.0f, 1.0f));
@@ -191,13 +202,40 @@ std::vector<float> scaleAngles (const Scale& s)
     return angles;
 }
 
+// A control's engraved name: small capitals in the plate captions' face, slightly spaced, a shade dimmer than the
+// section titles. Sizes are in the pictures' pixels (drawn at 0.8x in the editor).
+constexpr float nameHeight = 13.0f;
+const Colour nameColour = Palette::cream.interpolatedWith (Palette::creamDim, 0.35f);
+
+juce::Font nameFont (float height = nameHeight)
+{
+    return Fonts::label (height).withExtraKerningFactor (0.06f);
+}
+
+void engrave (Graphics& g, const String& text, Rectangle<float> r, juce::Justification j = juce::Justification::centred,
+              float height = nameHeight)
+{
+    caption (g, text, r, nameFont (height), nameColour, j);
+}
+
 // A knob's printed scale on a plate in the section's tint; centre and radius in this picture's pixels.
 void knobScale (Graphics& g, Image& img, Point c, float knobR, float fontH, const Scale& s, Colour tint, int seed,
-                float plateHeight = 0.0f)
+                float plateHeight = 0.0f, float plateWidth = 0.0f, float labelClear = 0.0f)
 {
-    plate (g, img, (plateHeight > 0.0f ? bounds (img).withHeight (plateHeight) : bounds (img)).reduced (1.0f), tint, 8.0f,
-           seed);
-    const auto rings = scaleRings (knobR, s.stepped);
+    auto face = bounds (img);
+    if (plateHeight > 0.0f)
+        face = face.withHeight (plateHeight);
+    if (plateWidth > 0.0f)
+        face = face.withWidth (plateWidth);
+    plate (g, img, face.reduced (1.0f), tint, 8.0f, seed);
+    auto rings = scaleRings (knobR, s.stepped);
+    // A knob drawn smaller than usual keeps its labels where they were (over the panel's click targets), its marks
+    // reaching out to them.
+    if (labelClear > rings.clearRadius)
+    {
+        rings.r1 = labelClear - 4.0f;
+        rings.clearRadius = labelClear;
+    }
     const auto angles = scaleAngles (s);
     if (s.stepped)
     {
@@ -224,6 +262,20 @@ struct Knob_Pair
     Scale scale;
     Colour tint;
     float frameToBackground; // drawn scale of the strip over that of its background
+    // The control's engraved name and where it goes on the scale picture (empty when the section plate carries it).
+    String name = {};
+    enum Name_Place
+    {
+        none,
+        topLeft,
+        topRight,
+        below
+    };
+    Name_Place place = none;
+    float plateWidth = 0.0f; // width of the drawn plate when narrower than the picture (0 = the whole picture)
+    float nameBottom = 0.0f; // lowest visible row of the picture for a name set below the knob (0 = its height)
+    float maxRadius = 0.0f; // a knob drawn smaller than usual to leave room for its name (strip pixels; 0 = usual)
+    float nameSize = nameHeight;
 };
 
 bool isPreampBadge (int number)
@@ -247,7 +299,17 @@ Point knobCentre (const Knob_Pair& p)
     return { (float) p.fw * 0.5f * k, (float) p.fh * 0.5f * k };
 }
 
+Knob_Geometry knobGeometryAsUsual (const Knob_Pair& p);
+
 Knob_Geometry knobGeometry (const Knob_Pair& p)
+{
+    auto geometry = knobGeometryAsUsual (p);
+    if (p.maxRadius > 0.0f)
+        geometry.radius = juce::jmin (geometry.radius, p.maxRadius);
+    return geometry;
+}
+
+Knob_Geometry knobGeometryAsUsual (const Knob_Pair& p)
 {
     const float preferred = knobRadius (p.fw, p.fh, p.scale.stepped);
     const float k = p.frameToBackground;
@@ -556,10 +618,10 @@ const std::vector<Knob_Pair>& knobPairs()
         {
             const int o = m * 8, b = m * 8;
             const auto t = equaliserTint (m);
-            v.push_back ({ 374 + o, 321 + b, 196, 178,
-                           at (steps ({ "OFF", "10k", "12k", "16k" }), 78.1f, 70.0f, 77.2f,
-                               { 43.4f, 67.6f, 90.9f, 115.9f }),
-                           t, 1.0f });
+            v.push_back (
+                { 374 + o, 321 + b, 196, 178,
+                  at (steps ({ "OFF", "10k", "12k", "16k" }), 78.1f, 70.0f, 77.2f, { 43.4f, 67.6f, 90.9f, 115.9f }), t,
+                  1.0f });
             v.push_back ({ 375 + o, 322 + b, 196, 182,
                            at (steps ({ "OFF", ".36", ".70", "1.6", "3.2", "4.8", "7.2" }), 91.9f, 66.9f, 68.5f,
                                { 34.9f, 64.1f, 90.5f, 118.2f, 148.7f, -178.3f, -144.8f }),
@@ -582,9 +644,78 @@ const std::vector<Knob_Pair>& knobPairs()
         }
         v.push_back ({ 398, 346, 94, 82, db ({ "NEW", "AGED" }), Palette::graphite, 1.0f });
         v.push_back ({ 399, 347, 100, 93, db ({ "-20", "-10", "0", "+10", "+20" }), Palette::graphite, 1.25f });
+
+        // Names. Each goes where neither the scale, nor the value read-out that shows over the knob's lower part on
+        // hover, nor a neighbouring control covers it. Threshold, Make-up, Mix and Trim are named on their section
+        // plates, the preamp on its badge.
+        for (auto& p : v)
+        {
+            const int b = p.background;
+            if (b >= 312 && b <= 319 && (b - 312) % 6 <= 1)
+            {
+                // Ratio and Recovery: beneath the knob, above the Make-up and Mix plates that overlap the scale's foot.
+                p.name = (b - 312) % 6 == 0 ? "RATIO" : "RECOVERY";
+                p.place = Knob_Pair::below;
+                p.nameBottom = 159.0f;
+                p.maxRadius = p.nameBottom - nameHeight - 11.0f - p.scale.centre.y;
+            }
+            else if (b >= 321 && b <= 344)
+            {
+                const int k = (b - 321) % 8;
+                static const char* names[]
+                    = { "HI FREQ", "MID FREQ", "LOW FREQ", "HIGH PASS", "LOW PASS", "HI GAIN", "MID GAIN", "LOW GAIN" };
+                p.name = names[k];
+                p.place = k <= 2 ? Knob_Pair::topLeft : k <= 4 ? Knob_Pair::below : Knob_Pair::topRight;
+                // The wide "84" gain plates stop short of the section's edge.
+                if (k >= 5 && b <= 328)
+                    p.plateWidth = 166.0f;
+            }
+            else if (b == 346)
+            {
+                p.name = "CONDITION";
+                p.place = Knob_Pair::topRight;
+                p.maxRadius = 20.5f;
+                p.nameSize = 12.0f;
+            }
+            else if (b == 347)
+            {
+                p.name = "OUTPUT";
+                p.place = Knob_Pair::topRight;
+            }
+        }
         return v;
     }();
     return pairs;
+}
+
+// The name on a knob's scale picture, in the corner or band its pair asks for.
+void knobName (Graphics& g, const Image& img, const Knob_Pair& p, Point c, float r)
+{
+    if (p.place == Knob_Pair::none)
+        return;
+    const float w = p.plateWidth > 0.0f ? p.plateWidth : (float) img.getWidth();
+    const float h = (float) img.getHeight();
+    const float band = p.nameSize + 3.0f;
+    switch (p.place)
+    {
+    case Knob_Pair::topLeft:
+        engrave (g, p.name, { 9.0f, 4.0f, w * 0.6f, band }, juce::Justification::centredLeft, p.nameSize);
+        break;
+    case Knob_Pair::topRight:
+        engrave (g, p.name, { w * 0.3f, 4.0f, w * 0.7f - 6.0f, band }, juce::Justification::centredRight, p.nameSize);
+        break;
+    case Knob_Pair::below:
+    {
+        // Under the knob's shadow, as far down as the picture shows.
+        const float top = c.y + r + 5.0f, bottom = p.nameBottom > 0.0f ? p.nameBottom : h - 4.0f;
+        const float height = juce::jmin (p.nameSize, bottom - top - 2.0f);
+        engrave (g, p.name, Rectangle<float> (w, height + 3.0f).withCentre ({ c.x, (top + bottom) * 0.5f }),
+                 juce::Justification::centred, height);
+        break;
+    }
+    case Knob_Pair::none:
+        break;
+    }
 }
 
 Image knobPicture (const Picture_Entry& e)
@@ -619,16 +750,33 @@ Image backgroundPicture (const Picture_Entry& e)
                 const auto angles = scaleAngles (p.scale);
                 for (const float a : angles)
                     scaleTicks (g, c, rings.r0, rings.r1, a, a, 1, Palette::cream, 2.0f);
-                ringLabels (g, bounds (img), c, rings.clearRadius, angles, p.scale.labels, geometry.fontH, 10.0f,
-                            Palette::cream);
+                // The value read-out shows over the knob's foot, between the end labels.
+                const Rectangle<float> readOut ((241.5f - 220.0f) / 0.8f, (632.5f - 524.0f) / 0.8f, 80.0f / 0.8f,
+                                                22.0f / 0.8f);
+                // The plate's window over the badge ends two pixels inside the picture: the labels stay clear of it.
+                ringLabels (g, bounds (img).reduced (1.5f), c, rings.clearRadius, angles, p.scale.labels,
+                            geometry.fontH, 10.0f, Palette::cream, { readOut });
+                // The knob's name and the model's, side by side and centred.
                 const float top = 3.0f, ring = c.y - rings.r1 - 4.0f;
-                caption (g, preampNames[e.number - 351], Rectangle<float> (0.0f, top, (float) e.width, ring - top),
-                         Fonts::value (juce::jmin (19.0f, ring - top)), Palette::amber);
+                const String name ("PREAMP"), model (preampNames[e.number - 351]);
+                const auto nameF = nameFont();
+                const auto modelF = Fonts::value (juce::jmin (19.0f, ring - top));
+                const float gap = 7.0f, nameW = nameF.getStringWidthFloat (name) + 2.0f,
+                            modelW = modelF.getStringWidthFloat (model) + 2.0f;
+                const float x = ((float) e.width - nameW - gap - modelW) * 0.5f;
+                engrave (g, name, { x, top + 1.0f, nameW, ring - top }, juce::Justification::centredLeft);
+                caption (g, model, { x + nameW + gap, top, modelW, ring - top }, modelF, Palette::amber,
+                         juce::Justification::centredLeft);
                 return img;
             }
-            // The "84" Low Gain scale reaches over the top of the Low Pass scale below it: its plate stops above, so that
-            // the Low Pass labels stay in sight.
-            knobScale (g, img, c, r, geometry.fontH, p.scale, p.tint, e.number, e.number == 328 ? 128.0f : 0.0f);
+            // The "84" Low Gain scale reaches over the top of the Low Pass scale below it: its plate stops above, so
+            // that the Low Pass labels stay in sight.
+            const float labelClear
+                = p.scale.placed() ? scaleRings (knobGeometryAsUsual (p).radius * p.frameToBackground, true).clearRadius
+                                   : 0.0f;
+            knobScale (g, img, c, r, geometry.fontH, p.scale, p.tint, e.number, e.number == 328 ? 128.0f : 0.0f,
+                       p.plateWidth, labelClear);
+            knobName (g, img, p, c, r);
             return img;
         }
     return img;
@@ -683,7 +831,16 @@ Image compressorPlate (const Picture_Entry& e, int model)
                               { px (33.5f, 289.5f, 188, 188) }, { px (181.5f, 289.5f, 200, 188) },
                               { px (52, 417.5f, 126, 118) },    { px (200, 417.5f, 148, 118) },
                               { px (127, 507, 127, 127) } };
-    return sectionPlate (e.width, e.height, compressorTint (model), "COMPRESSOR", holes, e.number);
+    auto img = sectionPlate (e.width, e.height, compressorTint (model), "COMPRESSOR", holes, e.number);
+    // Names of the knobs whose own scales leave no room for one (panel positions): Threshold beside the meter, above
+    // its scale; Make-up and Mix beneath the value read-outs that show under their knobs.
+    Graphics g (img);
+    const auto at
+        = [] (float x, float y, float w, float h) { return platePixels (x, y, 3.0f, 1.0f, w / 0.8f, h / 0.8f); };
+    engrave (g, "THRESHOLD", at (8.0f, 168.0f, 71.0f, 14.0f), juce::Justification::centredRight);
+    engrave (g, "MAKEUP", at (63.0f, 522.0f, 60.0f, 13.0f));
+    engrave (g, "MIX", at (215.0f, 522.0f, 60.0f, 13.0f));
+    return img;
 }
 
 Image equaliserPlate (const Picture_Entry& e, int model)
@@ -712,6 +869,9 @@ Image preampPlate (const Picture_Entry& e)
     const auto px = [] (float x, float y, float w, float h) { return platePixels (x, y, 193.5f, 121.5f, w, h); };
     std::vector<Hole> holes { { px (242, 433, 107, 105) }, { px (220, 524, 184, 176) } };
     auto img = sectionPlate (e.width, e.height, Palette::graphite.brighter (0.1f), "PREAMP", holes, e.number);
+    // Trim's name beside its scale (the value read-out covers the scale's foot).
+    Graphics g (img);
+    engrave (g, "TRIM", platePixels (330.0f, 458.0f, 193.5f, 121.5f, 40.0f / 0.8f, 14.0f / 0.8f));
     return img;
 }
 
@@ -862,11 +1022,10 @@ Image lineMicStrip (const Picture_Entry& e)
         const float y = 150.0f + 50.0f * (float) i;
         lamp (g, { cx, y }, 7.0f, Palette::amber, lit);
         caption (g, i == 0 ? "LINE" : "MIC",
-                 Rectangle<float> (r.getWidth() - 27.5f, 16.0f).withCentre ({ cx, y + 18.0f }),
-                 Fonts::label (13.0f), lit ? Palette::cream : Palette::creamDim);
+                 Rectangle<float> (r.getWidth() - 27.5f, 16.0f).withCentre ({ cx, y + 18.0f }), Fonts::label (13.0f),
+                 lit ? Palette::cream : Palette::creamDim);
     }
-    g.addTransform (
-        juce::AffineTransform::rotation (-juce::MathConstants<float>::halfPi, cx, r.getCentreY() + 160.0f));
+    g.addTransform (juce::AffineTransform::rotation (-juce::MathConstants<float>::halfPi, cx, r.getCentreY() + 160.0f));
     caption (g, "INPUT", Rectangle<float> (200.0f, 30.0f).withCentre ({ cx, r.getCentreY() + 160.0f }),
              Fonts::label (22.0f), Palette::creamDim);
     return img;
@@ -1265,12 +1424,11 @@ Image controlPicture (const Picture_Entry& e)
         const int k = (n - 110) % 3;
         const auto state = k == 0 ? Key_State::off : k == 1 ? Key_State::on : Key_State::pressed;
         const bool slam = n <= 112;
-        auto area = slam ? r.reduced (12.0f) : r.reduced (8.0f, 14.0f);
-        keyFace (g, img, area,
-                 slam     ? "SLAM"
-                 : k == 1 ? "HiQ"
-                          : "OFF",
-                 state, slam ? Palette::amber : Palette::green, area.getHeight() * 0.22f, n);
+        // The HiQ key stands in the gap between the Mid Freq and Mid Gain scales, clear of the gain's left labels.
+        auto area = slam ? r.reduced (12.0f) : Rectangle<float> (12.5f, 14.0f, 75.0f, h - 28.0f);
+        // The key carries its name in every state; its lamp tells on from off.
+        keyFace (g, img, area, slam ? "SLAM" : "HiQ", state, slam ? Palette::amber : Palette::green,
+                 area.getHeight() * 0.22f, n);
     }
     else if (n >= 122 && n <= 127)
     {
@@ -1381,8 +1539,8 @@ Image controlPicture (const Picture_Entry& e)
     {
         static const int lit[] = { 0, 0, 0, 1, 1, 1 }, pressed[] = { -1, 0, 1, -1, 0, 1 };
         // The keys sit over the selector's two toggles, in the face's upper part.
-        segments (g, img, Rectangle<float> (2.0f, 4.0f, 159.0f, 58.0f), { "25", "32" }, lit[n - 205],
-                  pressed[n - 205], Palette::amber, h * 0.36f, true, n);
+        segments (g, img, Rectangle<float> (2.0f, 4.0f, 159.0f, 58.0f), { "25", "32" }, lit[n - 205], pressed[n - 205],
+                  Palette::amber, h * 0.36f, true, n);
     }
     else if (n >= 211 && n <= 234)
     {
@@ -1391,7 +1549,8 @@ Image controlPicture (const Picture_Entry& e)
         const int lit = k / 4, pressed = k % 4 - 1;
         // Each selector's keys sit in its upper part, over its toggles: the Trim knob lies under the preamp face's
         // lower half, the Hi Freq scale under the equaliser face's.
-        const auto keys = eq ? Rectangle<float> (1.0f, 3.0f, 284.0f, 58.0f) : Rectangle<float> (10.0f, 6.0f, 184.0f, 56.0f);
+        const auto keys
+            = eq ? Rectangle<float> (1.0f, 3.0f, 284.0f, 58.0f) : Rectangle<float> (10.0f, 6.0f, 184.0f, 56.0f);
         segments (g, img, keys, eq ? eqNames : preampNames, lit, pressed, Palette::amber, h * (eq ? 0.32f : 0.28f),
                   true, n);
     }
