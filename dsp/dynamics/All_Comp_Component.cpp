@@ -564,12 +564,14 @@ template <int Algorithm, typename Detector> double detectOne (Detector& d, doubl
 // The per-sample loop with the algorithm, routing and channel layout fixed for the chunk, filters and
 // carried values in locals. The arithmetic and its order are those of one sample at a time through the
 // engine's members; only the last sample's values are written back.
-template <int Algorithm, int Routing, int Layout, bool Lean>
+template <int Algorithm, int Routing, int Layout, bool Lean, int FusedFilters>
 STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const double* const* side, int n)
 {
     static_assert (!Lean || Algorithm == 0 || (Algorithm == 4 && Layout == layoutLinked),
                    "lean steps: the Modern detector's, and the linked OPTO detector's");
     constexpr int channels = Layout == layoutMono ? 1 : 2;
+    constexpr bool fused = FusedFilters >= 0;
+    static_assert (!fused || (Lean && channels == 2 && FusedFilters <= 4), "fused loops: the stereo lean steps");
 
     const bool highPassOn = sidechainHighPassHz >= 20;
     const bool lowShelfOn = sidechainLowShelfOn;
@@ -649,20 +651,45 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
     if (masterOn)
         masterPath.processStereoBlock (io[0], channels == 2 ? io[1] : io[0], masterGains, n);
 
-    // The side-chain filters too hear the input (or the key) alone.
-    double* const sideChain[2] = { parallelGains.getWritePointer (2), parallelGains.getWritePointer (3) };
-    if constexpr (channels == 2)
+    // The side-chain filters too hear the input (or the key) alone. The fused loops run the filters that are
+    // on, in their order, each sample just before the detector hears it: their recursions do not wait on the
+    // detector's, so they fill the cycles in which the detector's chain waits.
+    const bool keyed = side[0] != nullptr;
+    const double* const keyLeft = keyed ? side[0] : io[0];
+    const double* const keyRight = channels == 2 ? (keyed ? side[1] : io[1]) : keyLeft;
+    int fusedSlot[4] = { 0, 0, 0, 0 };
+    Side_Filter_Pair fusedFilters[4];
+    if constexpr (fused)
     {
-        const bool keyed = side[0] != nullptr;
+        const bool on[4] = { highPassOn, lowShelfOn, highShelfOn, glueOn };
+        int count = 0;
+        for (int k = 0; k < 4; ++k)
+            if (on[k] && count < FusedFilters)
+            {
+                fusedSlot[count] = k;
+                fusedFilters[count++] = sidePairs[k];
+            }
+        jassert (count == FusedFilters);
+    }
+    Side_Filter_Pair fused0 = fusedFilters[0], fused1 = fusedFilters[1], fused2 = fusedFilters[2],
+                     fused3 = fusedFilters[3];
+
+    double* const sideChain[2] = { parallelGains.getWritePointer (2), parallelGains.getWritePointer (3) };
+    if constexpr (fused)
+    {
+        // Filtered in the loop below.
+    }
+    else if constexpr (channels == 2)
+    {
         filterSideChainPairs (sidePairs, (highPassOn ? 1 : 0) | (lowShelfOn ? 2 : 0) | (highShelfOn ? 4 : 0)
                                              | (glueOn ? 8 : 0),
-                              keyed ? side[0] : io[0], keyed ? side[1] : io[1], sideChain[0], sideChain[1], n);
+                              keyLeft, keyRight, sideChain[0], sideChain[1], n);
     }
     else
     {
         for (int i = 0; i < n; ++i)
         {
-            double s = side[0] != nullptr ? side[0][i] : io[0][i];
+            double s = keyLeft[i];
             if (highPassOn)
                 s = highPass[0].tick (s);
             if (lowShelfOn)
@@ -679,9 +706,24 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
     {
         double in[2] = { 0.0, 0.0 }, sc[2] = { 0.0, 0.0 }, det[2] = { 0.0, 0.0 }, independent[2] = { 0.0, 0.0 };
         for (int c = 0; c < channels; ++c)
-        {
             in[c] = io[c][i];
-            sc[c] = sideChain[c][i];
+        if constexpr (fused)
+        {
+            auto s = Stereo_Pair::make (keyLeft[i], keyRight[i]);
+            if constexpr (FusedFilters > 0)
+                s = fused0.tick (s);
+            if constexpr (FusedFilters > 1)
+                s = fused1.tick (s);
+            if constexpr (FusedFilters > 2)
+                s = fused2.tick (s);
+            if constexpr (FusedFilters > 3)
+                s = fused3.tick (s);
+            Stereo_Pair::split (s, sc[0], sc[1]);
+        }
+        else
+        {
+            for (int c = 0; c < channels; ++c)
+                sc[c] = sideChain[c][i];
         }
 
         for (int c = 0; c < channels; ++c)
@@ -823,6 +865,13 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
             leanRight.storeTo (rightDetector);
     }
 
+    if constexpr (fused)
+    {
+        const Side_Filter_Pair ran[4] = { fused0, fused1, fused2, fused3 };
+        for (int k = 0; k < FusedFilters; ++k)
+            sidePairs[fusedSlot[k]] = ran[k];
+    }
+
     if constexpr (channels == 2)
     {
         sidePairs[0].store (highPass[0], highPass[1]);
@@ -866,6 +915,32 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
         Add_At_Re_GR (lastModulation);
 }
 
+// The stereo lean loops with the side-chain filters that are on inside.
+template <int Algorithm, int Routing, int Layout>
+void All_Comp_Component::runLeanSamples (double* const* io, const double* const* side, int n)
+{
+    const int filters = (sidechainHighPassHz >= 20 ? 1 : 0) + (sidechainLowShelfOn ? 1 : 0)
+                        + (sidechainHighShelfOn ? 1 : 0) + (glueAmount > 0.0 || glueForced ? 1 : 0);
+    switch (filters)
+    {
+    case 0:
+        runSamples<Algorithm, Routing, Layout, true, 0> (io, side, n);
+        break;
+    case 1:
+        runSamples<Algorithm, Routing, Layout, true, 1> (io, side, n);
+        break;
+    case 2:
+        runSamples<Algorithm, Routing, Layout, true, 2> (io, side, n);
+        break;
+    case 3:
+        runSamples<Algorithm, Routing, Layout, true, 3> (io, side, n);
+        break;
+    default:
+        runSamples<Algorithm, Routing, Layout, true, 4> (io, side, n);
+        break;
+    }
+}
+
 template <int Algorithm, int Routing>
 void All_Comp_Component::runSamplesForLayout (int layout, double* const* io, const double* const* side, int n)
 {
@@ -873,7 +948,7 @@ void All_Comp_Component::runSamplesForLayout (int layout, double* const* io, con
     {
         if (layout == layoutLinked && NewComp1_Lean_Step::applies (*opto[0].left))
         {
-            runSamples<4, Routing, layoutLinked, true> (io, side, n);
+            runLeanSamples<4, Routing, layoutLinked> (io, side, n);
             return;
         }
     }
@@ -885,10 +960,10 @@ void All_Comp_Component::runSamplesForLayout (int layout, double* const* io, con
             switch (layout)
             {
             case layoutLinked:
-                runSamples<0, Routing, layoutLinked, true> (io, side, n);
+                runLeanSamples<0, Routing, layoutLinked> (io, side, n);
                 break;
             case layoutDual:
-                runSamples<0, Routing, layoutDual, true> (io, side, n);
+                runLeanSamples<0, Routing, layoutDual> (io, side, n);
                 break;
             default:
                 runSamples<0, Routing, layoutMono, true> (io, side, n);

@@ -147,8 +147,12 @@ private:
     void updateSidechainHighPass();
     void applyVariableAmounts();
     void processChunk (double* const* io, const double* const* side, int channels, int n);
-    template <int Algorithm, int Routing, int Layout, bool Lean>
+    // FusedFilters >= 0: the side-chain filters that are on (that many) run inside the detector's loop rather
+    // than in a pass of their own before it.
+    template <int Algorithm, int Routing, int Layout, bool Lean, int FusedFilters = -1>
     void runSamples (double* const* io, const double* const* side, int n);
+    template <int Algorithm, int Routing, int Layout>
+    void runLeanSamples (double* const* io, const double* const* side, int n);
     template <int Algorithm, int Routing>
     void runSamplesForLayout (int layout, double* const* io, const double* const* side, int n);
     template <int Algorithm>

@@ -988,3 +988,81 @@ TEST (All_Comp_Component, EveryAlgorithmRoutingAndLayoutKeepsItsRecordedSound)
         }
     }
 }
+
+// The side-chain filters that are on, whichever of them, shape the key the detector hears exactly as the same
+// filters run over the key beforehand do: every combination, on the loops with a lean detector step (Modern
+// linked and unlinked, OPTO linked) and on one without.
+TEST (All_Comp_Component, SidechainFiltersShapeTheKeyAsTheSameFiltersRunBeforehand)
+{
+    struct Engine_Kind
+    {
+        int algorithm, routing;
+        bool linked;
+    };
+    const Engine_Kind kinds[] = { { 0, 2, true }, { 0, 0, false }, { 4, 1, true }, { 3, 2, true } };
+    constexpr int n = 700; // longer than prepared: two chunks
+    juce::AudioBuffer<double> signal (2, n), key (2, n);
+    juce::Random random (3);
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < 2; ++c)
+        {
+            signal.setSample (c, i, 0.5 * std::sin (0.021 * i + c) + 0.1 * (2.0 * random.nextDouble() - 1.0));
+            key.setSample (c, i, 0.7 * std::sin (0.0013 * i * (c + 1)) + 0.2 * (2.0 * random.nextDouble() - 1.0));
+        }
+
+    const auto shelf = [] (Biquad& f, int type, double hz, double db)
+    {
+        f.filterType = type;
+        f.reciprocalQ = 0.9;
+        f.shelfSlope = 3.5;
+        f.K = std::tan (juce::MathConstants<double>::pi * hz / rate);
+        f.gainDb = db;
+        f.calcBiquad();
+    };
+
+    for (const auto& kind : kinds)
+        for (int flags = 0; flags < 16; ++flags)
+        {
+            SCOPED_TRACE (testing::Message() << "algorithm " << kind.algorithm << " flags " << flags);
+            const auto make = [&] (bool filtersOn)
+            {
+                auto e = std::make_unique<All_Comp_Component> (0);
+                e->glueMakeupEnable = false;
+                e->feedbackAmount = 6.0;
+                e->prepareToPlay (rate, blockSize, 2);
+                const bool on = filtersOn;
+                EXPECT_TRUE (e->Parameter (-30.0f, 4.0f, 2.0f, 80.0f, 4.0f, 0.0f, -60.0f, kind.algorithm, 0.0f, 30.0f,
+                                           false, on && (flags & 1) ? 150 : 0, false, kind.routing, false, kind.linked,
+                                           1, on && (flags & 8) ? 40.0f : 0.0f, 0.0f, 100.0f, false, false, false,
+                                           true));
+                for (auto& f : e->sidechainLowShelf)
+                    shelf (f, 7, 300.0, -5.0);
+                for (auto& f : e->sidechainHighShelf)
+                    shelf (f, 8, 4000.0, 6.0);
+                e->sidechainLowShelfOn = on && (flags & 2) != 0;
+                e->sidechainHighShelfOn = on && (flags & 4) != 0;
+                return e;
+            };
+            auto filtered = make (true);
+            auto plain = make (false);
+
+            // The key through copies of the filtered engine's own filters, in their order.
+            juce::AudioBuffer<double> shapedKey (key);
+            for (int c = 0; c < 2; ++c)
+            {
+                Biquad chain[4] = { filtered->sidechainHighPass[c], filtered->sidechainLowShelf[c],
+                                    filtered->sidechainHighShelf[c], filtered->glueFilter[c] };
+                for (int k = 0; k < 4; ++k)
+                    if ((flags >> k) & 1)
+                        chain[k].processSamples (shapedKey.getWritePointer (c), n);
+            }
+
+            juce::AudioBuffer<double> a (signal), b (signal);
+            filtered->processAudio (a, key);
+            plain->processAudio (b, shapedKey);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << "channel " << c << " sample " << i;
+            EXPECT_EQ (filtered->finalGainLeft, plain->finalGainLeft);
+        }
+}
