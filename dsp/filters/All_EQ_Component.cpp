@@ -404,8 +404,8 @@ namespace
 {
 using Stereo_Pair::Pair;
 constexpr double flushThreshold = 9.99999993922529e-9;
-constexpr int maxPassSections = 3;
-constexpr int maxPairPassSections = 3;
+constexpr int maxPassSections = 4;
+constexpr int maxPairPassSections = 4;
 
 // One stereo section of a pass: its coefficients, their step per sample while gliding, and its state, left
 // in the low lane. Direct form I keeps x1, x2, y1, y2 in s0..s3; transposed form II keeps z1, z2 in s0, s1.
@@ -761,13 +761,14 @@ const Pass_Function glideDuoPasses[2] = { runGlideDuo_0, runGlideDuo_1 };
 template <unsigned Kinds, int N, bool Glide>
 FAST_MATH_FILTER_INLINE void runPass (Pass_Section* sections, double* left, double* right, int n) noexcept
 {
-    static_assert (N >= 1 && N <= 3, "one to three sections a pass");
+    static_assert (N >= 1 && N <= 4, "one to four sections a pass");
 #if FAST_MATH_FILTER_VECTORS
     // On the compiler's own two-lane vectors the state stays in registers (the framework's register type
     // sends some of it through memory on every sample).
     auto a = duoRunner<(Kinds & 1u) != 0, Glide> (sections[0]);
     auto b = duoRunner<(Kinds & 2u) != 0, Glide> (sections[N > 1 ? 1 : 0]);
     auto c = duoRunner<(Kinds & 4u) != 0, Glide> (sections[N > 2 ? 2 : 0]);
+    auto d = duoRunner<(Kinds & 8u) != 0, Glide> (sections[N > 3 ? 3 : 0]);
     int i = 0;
     for (; i + 1 < n; i += 2)
     {
@@ -777,6 +778,8 @@ FAST_MATH_FILTER_INLINE void runPass (Pass_Section* sections, double* left, doub
             b.tickTwo (x, z);
         if constexpr (N > 2)
             c.tickTwo (x, z);
+        if constexpr (N > 3)
+            d.tickTwo (x, z);
         left[i] = x[0];
         right[i] = x[1];
         left[i + 1] = z[0];
@@ -789,6 +792,8 @@ FAST_MATH_FILTER_INLINE void runPass (Pass_Section* sections, double* left, doub
             x = b.tick (x);
         if constexpr (N > 2)
             x = c.tick (x);
+        if constexpr (N > 3)
+            x = d.tick (x);
         left[i] = x[0];
         right[i] = x[1];
     }
@@ -797,10 +802,13 @@ FAST_MATH_FILTER_INLINE void runPass (Pass_Section* sections, double* left, doub
         keepDuo (b, sections[1]);
     if constexpr (N > 2)
         keepDuo (c, sections[2]);
+    if constexpr (N > 3)
+        keepDuo (d, sections[3]);
 #else
     Pass_Runner<(Kinds & 1u) != 0, Glide> a (sections[0]);
     Pass_Runner<(Kinds & 2u) != 0, Glide> b (sections[N > 1 ? 1 : 0]);
     Pass_Runner<(Kinds & 4u) != 0, Glide> c (sections[N > 2 ? 2 : 0]);
+    Pass_Runner<(Kinds & 8u) != 0, Glide> d (sections[N > 3 ? 3 : 0]);
     for (int i = 0; i < n; ++i)
     {
         Pair x = a.tick (Stereo_Pair::load (left, right, i));
@@ -808,6 +816,8 @@ FAST_MATH_FILTER_INLINE void runPass (Pass_Section* sections, double* left, doub
             x = b.tick (x);
         if constexpr (N > 2)
             x = c.tick (x);
+        if constexpr (N > 3)
+            x = d.tick (x);
         Stereo_Pair::store (x, left, right, i);
     }
     a.keep (sections[0]);
@@ -815,6 +825,8 @@ FAST_MATH_FILTER_INLINE void runPass (Pass_Section* sections, double* left, doub
         b.keep (sections[1]);
     if constexpr (N > 2)
         c.keep (sections[2]);
+    if constexpr (N > 3)
+        d.keep (sections[3]);
 #endif
 }
 
@@ -842,6 +854,22 @@ CASCADE_PASS (4, 3)
 CASCADE_PASS (5, 3)
 CASCADE_PASS (6, 3)
 CASCADE_PASS (7, 3)
+CASCADE_PASS (0, 4)
+CASCADE_PASS (1, 4)
+CASCADE_PASS (2, 4)
+CASCADE_PASS (3, 4)
+CASCADE_PASS (4, 4)
+CASCADE_PASS (5, 4)
+CASCADE_PASS (6, 4)
+CASCADE_PASS (7, 4)
+CASCADE_PASS (8, 4)
+CASCADE_PASS (9, 4)
+CASCADE_PASS (10, 4)
+CASCADE_PASS (11, 4)
+CASCADE_PASS (12, 4)
+CASCADE_PASS (13, 4)
+CASCADE_PASS (14, 4)
+CASCADE_PASS (15, 4)
 #undef CASCADE_PASS
 
 const Pass_Function passOfOne[] = { runPass_1_0, runPass_1_1 };
@@ -852,6 +880,13 @@ const Pass_Function glidePassOfOne[] = { runGlidePass_1_0, runGlidePass_1_1 };
 const Pass_Function glidePassOfTwo[] = { runGlidePass_2_0, runGlidePass_2_1, runGlidePass_2_2, runGlidePass_2_3 };
 const Pass_Function glidePassOfThree[] = { runGlidePass_3_0, runGlidePass_3_1, runGlidePass_3_2, runGlidePass_3_3,
                                            runGlidePass_3_4, runGlidePass_3_5, runGlidePass_3_6, runGlidePass_3_7 };
+const Pass_Function passOfFour[] = { runPass_4_0,  runPass_4_1,  runPass_4_2,  runPass_4_3, runPass_4_4,  runPass_4_5,
+                                     runPass_4_6,  runPass_4_7,  runPass_4_8,  runPass_4_9, runPass_4_10, runPass_4_11,
+                                     runPass_4_12, runPass_4_13, runPass_4_14, runPass_4_15 };
+const Pass_Function glidePassOfFour[]
+    = { runGlidePass_4_0,  runGlidePass_4_1,  runGlidePass_4_2,  runGlidePass_4_3,  runGlidePass_4_4,  runGlidePass_4_5,
+        runGlidePass_4_6,  runGlidePass_4_7,  runGlidePass_4_8,  runGlidePass_4_9,  runGlidePass_4_10, runGlidePass_4_11,
+        runGlidePass_4_12, runGlidePass_4_13, runGlidePass_4_14, runGlidePass_4_15 };
 
 
 // How a run of stereo sections splits into passes: the split that costs the fewest instructions per sample
@@ -867,7 +902,7 @@ constexpr int maxLookAhead = 16;
 
 Pass_Choice firstPass (const int* forms, int length) noexcept
 {
-    constexpr int passCost[maxPairPassSections + 1] = { 0, 19, 27, 38 };
+    constexpr int passCost[maxPairPassSections + 1] = { 0, 19, 27, 38, 40 };
     constexpr int pairCost = 25;
     int best[maxLookAhead + 1];
     Pass_Choice first[maxLookAhead + 1];
@@ -1051,7 +1086,8 @@ void All_EQ_Component::processCascade (All_EQ_Component* const* bands, int count
             {
                 const auto* table = size == 1   ? (glide ? glidePassOfOne : passOfOne)
                                     : size == 2 ? (glide ? glidePassOfTwo : passOfTwo)
-                                                : (glide ? glidePassOfThree : passOfThree);
+                                    : size == 3 ? (glide ? glidePassOfThree : passOfThree)
+                                                : (glide ? glidePassOfFour : passOfFour);
                 table[kinds](sections, left + done, right + done, length);
             }
 
