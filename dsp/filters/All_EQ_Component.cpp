@@ -889,9 +889,11 @@ const Pass_Function glidePassOfFour[]
         runGlidePass_4_12, runGlidePass_4_13, runGlidePass_4_14, runGlidePass_4_15 };
 
 
-// How a run of stereo sections splits into passes: the split that costs the fewest instructions per sample
-// (as measured for each shape of pass; two of one form can share a register), of which only the first pass
-// is taken here, the rest is chosen again from where it ends.
+// How a run of stereo sections splits into passes: the split that costs the least per sample, of which only
+// the first pass is taken here, the rest is chosen again from where it ends. The costs are the instructions
+// per sample measured for passes of one to three sections and for two of one form sharing a register; a
+// pass of four is priced below its instructions (about 47), since its sections' recursions overlap and it
+// measured faster than two passes.
 struct Pass_Choice
 {
     int size;
