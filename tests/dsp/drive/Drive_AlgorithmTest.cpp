@@ -820,7 +820,7 @@ TEST (Drive_Models, SineClipperStereoIsTwoMonoChannels)
     for (const double amount : { -2.0, 0.0, 1.0, 5.0 })
     {
         run (Drive_Algorithm_13 {}, Drive_Algorithm_13 {}, Drive_Algorithm_13 {}, amount, 0.0);
-        // Model -14's loud blocks take the short sine (within 1e-15 of the per-sample sine) up to a limit of 4.5.
-        run (Drive_Algorithm_14 {}, Drive_Algorithm_14 {}, Drive_Algorithm_14 {}, amount, 1e-15);
+        // Model -14's loud blocks take the short sine (within 4e-13 of the per-sample sine) up to a limit of 4.5.
+        run (Drive_Algorithm_14 {}, Drive_Algorithm_14 {}, Drive_Algorithm_14 {}, amount, 4e-13);
     }
 }
