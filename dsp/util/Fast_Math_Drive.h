@@ -291,17 +291,20 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad atanClose (Quad x) noexcept
     const Quad one = splat (1.0);
     const Quad_Bits reciprocal = a > one;
     const Quad v = select (reciprocal, one / a, a);
-    constexpr double shifter = 0x1.8p52;
-    const Quad k = (v * splat (4.0) + splat (shifter)) - splat (shifter);
-    const Quad tangent = k * splat (0.25);
+    // Adding and taking away 1.5 * 2^50 rounds v to the nearest quarter.
+    constexpr double shifter = 0x1.8p50;
+    const Quad tangent = (v + splat (shifter)) - splat (shifter);
+    const Quad k = tangent * splat (4.0);
     const Quad centre = k
                         * (splat (0x1.00a384078b643p-2)
                            + k * (splat (-0x1.971b236888072p-11) + k * (splat (-0x1.63904aa83c890p-8) + k * splat (0x1.23f4fc5bb1b6dp-11))));
     const Quad t = (v - tangent) / (one + v * tangent);
+    // The cubic in two halves side by side (the recursion-free curves wait on their longest chain).
     const Quad t2 = t * t;
+    const Quad t4 = t2 * t2;
     const Quad series = (t * t2)
-                        * (splat (-0x1.555555549ffc0p-2)
-                           + t2 * (splat (0x1.99998e42d1a6ep-3) + t2 * (splat (-0x1.248414935ae76p-3) + t2 * splat (0x1.bbaed5dda569fp-4))));
+                        * ((splat (-0x1.555555549ffc0p-2) + t2 * splat (0x1.99998e42d1a6ep-3))
+                           + t4 * (splat (-0x1.248414935ae76p-3) + t2 * splat (0x1.bbaed5dda569fp-4)));
     Quad r = centre + (t + series);
     r = select (reciprocal, splat (0x1.921fb54442d18p+0) - r, r);
     // Negative lanes: -r (the sign bit of x copied).
@@ -312,7 +315,7 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad atanClose (Quad x) noexcept
 // 1e-3), for lanes with |x| <= 4.5 (the caller keeps NaN and larger arguments away): for curves whose result
 // is only scaled and summed. |x| beyond a quarter wave is mirrored (sin a = sin (pi - a), pi in two parts so the
 // mirrored argument keeps its digits near the zero crossing; the smaller of a and pi - a is the one within the
-// quarter wave); there sin r is r (1 - z p (z)), z = r^2, p of degree 5 (to r^13) fitted to (1 - sin r / r) / z
+// quarter wave); there sin r is r - r z p (z), z = r^2, p of degree 5 (to r^13) fitted to (1 - sin r / r) / z
 // over the quarter wave. The sign of x is put back last (pi - a below 0 beyond pi carries its own).
 FAST_MATH_DRIVE_QUAD_INLINE Quad sinClose (Quad x) noexcept
 {
@@ -320,14 +323,13 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad sinClose (Quad x) noexcept
     const Quad a = abs (x);
     const Quad mirrored = (splat (piHigh) - a) + splat (piLow);
     const Quad r = select (mirrored < a, mirrored, a);
+    // p in three pairs of terms formed side by side, joined over z^2: a shorter chain than term by term.
     const Quad z = r * r;
-    Quad p = splat (-0x1.54e75e0ac660ep-33);
-    p = p * z + splat (0x1.ae20c4df64cebp-26);
-    p = p * z + splat (-0x1.71dd8de2f9bb7p-19);
-    p = p * z + splat (0x1.a01a0011bd436p-13);
-    p = p * z + splat (-0x1.1111110fc0495p-7);
-    p = p * z + splat (0x1.55555555549cbp-3);
-    const Quad y = r * (splat (1.0) - z * p); // a zero stays a zero
+    const Quad z2 = z * z;
+    const Quad p01 = splat (0x1.55555555549cbp-3) + z * splat (-0x1.1111110fc0495p-7);
+    const Quad p23 = splat (0x1.a01a0011bd436p-13) + z * splat (-0x1.71dd8de2f9bb7p-19);
+    const Quad p45 = splat (0x1.ae20c4df64cebp-26) + z * splat (-0x1.54e75e0ac660ep-33);
+    const Quad y = r - (r * z) * (p01 + z2 * (p23 + z2 * p45)); // a zero stays a zero
     return fromBits (bitsOf (y) ^ (bitsOf (x) & std::numeric_limits<std::int64_t>::min()));
 }
     #if !defined(__clang__)
