@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -303,6 +304,22 @@ STEREO_PAIR_CLONES void All_Dist_Component::processBlock (juce::AudioBuffer<doub
     }
 }
 
+bool All_Dist_Component::processAudio_Trimmed (juce::AudioBuffer<double>& buffer, double* dryLeft, double* dryRight,
+                                               double trimFrom, double trimStep)
+{
+    const int n = buffer.getNumSamples();
+    if (model != 16 || numChannels != 2 || buffer.getNumChannels() != 2 || buffer.hasBeenCleared() || n <= 0
+        || std::abs (dcBias) > 0.001 || peakOn || rmsOn || dryLeft == nullptr || dryRight == nullptr)
+        return false;
+    runAtanCurveStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), n, balanceSkew, balanceWidth, dryLeft,
+                        dryRight, trimFrom, trimStep);
+    previousInputGain = inputGain;
+    if (postGainOn)
+        for (int ch = 0; ch < 2; ++ch)
+            Drive_Gain::apply (buffer.getWritePointer (ch), n, postGain, postGain);
+    return true;
+}
+
 #if defined(__GNUC__) && !defined(__clang__)
     // Vectors passed between inlined helpers only: the calling-convention note does not apply.
     #pragma GCC diagnostic ignored "-Wpsabi"
@@ -312,8 +329,10 @@ STEREO_PAIR_CLONES void All_Dist_Component::processBlock (juce::AudioBuffer<doub
 // skew in one pass per channel, four samples at a time: per sample the same operations as the separate passes
 // (the squares summed in sample order).
 STEREO_PAIR_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, double* right, int n, double q,
-                                                                double w)
+                                                                double w, double* dryLeft, double* dryRight,
+                                                                double trimFrom, double trimStep)
 {
+    double* dry[2] = { dryLeft, dryRight };
     const double from = previousInputGain;
     const double step = from == inputGain ? 0.0 : Block_Ramp::step (from, inputGain, n);
     const double drive = waveshaperLeft.curveDrive;
@@ -354,25 +373,44 @@ STEREO_PAIR_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, do
             }
         else
         {
-            // Nobody reads the levels: the same samples without measuring them.
-            Quad in = {}, out = {};
-            for (; j + 4 <= n; j += 4)
+            // Nobody reads the levels: the samples only, the drive and balance taken as one factor, the curve's
+            // scale, skew and width as another (within a rounding of the separate products). A caller's trim
+            // ramp comes first, its products also written to the dry copy.
+            const Quad inFactor = splat (drive * inputBalance), outFactor = splat (outputScale * skew * width);
+            Quad in = {};
+            auto shape = [&] (auto trimmed)
             {
-                in = loadQuad (samples + j) * (gainFrom + position * gainStep);
-                position = position + four;
-                out = atanClose (in * driveQuad * balanceQuad) * scaleQuad;
-                storeQuad (out * skewQuad * widthQuad, samples + j);
-            }
+                const Quad trimFromQuad = splat (trimFrom), trimStepQuad = splat (trimStep);
+                for (; j + 4 <= n; j += 4)
+                {
+                    Quad v = loadQuad (samples + j);
+                    if constexpr (decltype (trimmed)::value)
+                    {
+                        v = v * (trimFromQuad + position * trimStepQuad);
+                        storeQuad (v, dry[c] + j);
+                    }
+                    in = v * (gainFrom + position * gainStep);
+                    position = position + four;
+                    storeQuad (atanClose (in * inFactor) * outFactor, samples + j);
+                }
+            };
+            if (dry[c] != nullptr)
+                shape (std::true_type {});
+            else
+                shape (std::false_type {});
             if (j > 0)
             {
+                // The waveshaper's last values as the per-sample form leaves them.
                 x = in[3];
-                y = out[3];
+                y = (atanClose (in * driveQuad * balanceQuad) * scaleQuad)[3];
             }
         }
         channelPeak = std::max (std::max (quadPeak[0], quadPeak[1]), std::max (quadPeak[2], quadPeak[3]));
 #endif
         for (; j < n; ++j)
         {
+            if (dry[c] != nullptr)
+                dry[c][j] = samples[j] = samples[j] * (trimFrom + j * trimStep);
             x = samples[j] * (from + j * step);
             channelPeak = std::max (channelPeak, std::abs (x));
             channelSum += x * x;

@@ -55,6 +55,14 @@ public:
     bool processAudio_PostBlend (juce::AudioBuffer<double>& wet, juce::AudioBuffer<double>& dry, double keep,
                                  double blend);
 
+    // The caller's trim ramp (trimFrom + j * trimStep) in the same pass as the engine's own work, for the stereo atan
+    // curve with the caller mixing: each trimmed sample also goes to dryLeft / dryRight, then the block goes on as
+    // processAudio (buffer, true) takes it. False, with nothing done, where that form does not apply (another
+    // model, not two channels, a silent buffer, a DC bias, levels measured): the caller then trims and calls
+    // processAudio itself.
+    bool processAudio_Trimmed (juce::AudioBuffer<double>& buffer, double* dryLeft, double* dryRight, double trimFrom,
+                               double trimStep);
+
     // Sine-variant flags of models -2, -3, -4, -13 and -14 (the owners set them to true).
     void setSineVariant (bool useVariant);
 
@@ -102,7 +110,9 @@ public:
 private:
     void processBlock (juce::AudioBuffer<double>& buffer, bool callerMixes);
     void runModel (juce::AudioBuffer<double>& buffer, int channels, int numSamples);
-    void runAtanCurveStereo (double* left, double* right, int numSamples, double skew, double width);
+    void runAtanCurveStereo (double* left, double* right, int numSamples, double skew, double width,
+                             double* dryLeft = nullptr, double* dryRight = nullptr, double trimFrom = 1.0,
+                             double trimStep = 0.0);
 
     Drive_Seed_Source seedSource;
     int maxBlock = 0;

@@ -293,7 +293,16 @@ STEREO_PAIR_CLONES void Cx_Preamp::processBlock (juce::AudioBuffer<double>& buff
     }
 
     const int dryChannels = std::min (buffer.getNumChannels(), dryCopy.getNumChannels());
-    if (!buffer.hasBeenCleared())
+    bool firstStageDone = false;
+    if (!buffer.hasBeenCleared() && dryChannels == 2)
+    {
+        // The trim, its dry copy and the first stage in one pass where the stage takes that form.
+        const double from = previousTrimGain;
+        const double step = from == trimGain ? 0.0 : Block_Ramp::step (from, trimGain, n);
+        firstStageDone = stage1.processAudio_Trimmed (buffer, dryCopy.getWritePointer (0), dryCopy.getWritePointer (1),
+                                                      from, step);
+    }
+    if (!firstStageDone && !buffer.hasBeenCleared())
     {
         // The trim and the dry copy in one pass: the copy takes the trimmed samples.
         const double from = previousTrimGain;
@@ -314,13 +323,14 @@ STEREO_PAIR_CLONES void Cx_Preamp::processBlock (juce::AudioBuffer<double>& buff
                 Drive_Gain::ramp<false> (samples, nullptr, n, from, step);
         }
     }
-    else
+    else if (!firstStageDone)
         for (int ch = 0; ch < dryChannels; ++ch)
             juce::FloatVectorOperations::copy (dryCopy.getWritePointer (ch), buffer.getReadPointer (ch), n);
     previousTrimGain = trimGain;
     juce::AudioBuffer<double> dry (dryCopy.getArrayOfWritePointers(), dryChannels, n);
 
-    stage1.processAudio (buffer, true);
+    if (!firstStageDone)
+        stage1.processAudio (buffer, true);
 
     toneLow.gain = static_cast<float> (toneLowGainDb);
     toneLow.update_Gain();

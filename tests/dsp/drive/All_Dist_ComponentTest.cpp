@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 namespace
 {
 // Worst relative error of the table-free atan the stereo curve takes four samples at a time.
-constexpr double closeAtanError = 2.5e-12;
+constexpr double closeAtanError = 7e-13;
 
 juce::AudioBuffer<double> makeBuffer (int channels, const std::vector<double>& samples)
 {
@@ -234,7 +235,7 @@ TEST (All_Dist_Component, SkewAndWidthOnStereoOutputs)
     left.outputBalance = 1.0 + 0.52 * amount;
     right.inputBalance = 1.0 + 0.52 * amount;
     right.outputBalance = 1.0 - 0.52 * amount;
-    // The block form takes the table-free atan (within 2.1e-12 of it, relative), the waveshaper the exact one.
+    // The block form takes the table-free atan (within 6.4e-13 of it, relative), the waveshaper the exact one.
     const auto input = makeBuffer (2, testSignal (16));
     for (int j = 0; j < 16; ++j)
     {
@@ -404,6 +405,67 @@ TEST (All_Dist_Component, StereoAtanCurveInOnePassEqualsTheSeparateSteps)
     EXPECT_EQ (f.engine.peakLevel, peak);
     EXPECT_EQ (f.engine.rmsLevel, rms);
     EXPECT_EQ (f.engine.previousInputGain, 2.5);
+}
+
+// The caller's trim taken into the stereo atan curve's pass: the dry copy must hold exactly the trimmed samples,
+// the block what trimming and then the curve give (within the rounding of the curve's merged factors), the gain
+// state the same; for a trim that stays, one that glides (with the input gain gliding too) and a post gain. Where
+// the form does not apply (levels measured, another model, one channel) it refuses and changes nothing.
+TEST (All_Dist_Component, TrimInTheAtanCurvesPassEqualsTrimThenCurve)
+{
+    const int n = 38;
+    for (const auto [trimFrom, trimTo, postOn] : { std::tuple { 0.7, 0.7, false }, std::tuple { 0.7, 1.9, false },
+                                                   std::tuple { 1.2, 0.4, true } })
+    {
+        Engine_Fixture fused (2, n), separate (2, n);
+        for (auto* f : { &fused, &separate })
+        {
+            f->set (16, 1.0, 1.5, 0.6, 1.25, postOn);
+            f->engine.inputGain = 2.5; // glides from 1.5
+            f->engine.set_StereoBalance (0.3, -0.05);
+        }
+        const double step = trimFrom == trimTo ? 0.0 : (trimTo - trimFrom) / n;
+        auto b = makeBuffer (2, testSignal (n)), expected = b;
+        std::vector<double> dryLeft (n), dryRight (n);
+        ASSERT_TRUE (fused.engine.processAudio_Trimmed (b, dryLeft.data(), dryRight.data(), trimFrom, step));
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int j = 0; j < n; ++j)
+                expected.setSample (ch, j, expected.getSample (ch, j) * (trimFrom + j * step));
+        separate.engine.processAudio (expected, true);
+        for (int j = 0; j < n; ++j)
+        {
+            ASSERT_EQ (dryLeft[static_cast<size_t> (j)], makeBuffer (2, testSignal (n)).getSample (0, j) * (trimFrom + j * step));
+            ASSERT_EQ (dryRight[static_cast<size_t> (j)], makeBuffer (2, testSignal (n)).getSample (1, j) * (trimFrom + j * step));
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const double e = expected.getSample (ch, j);
+                ASSERT_NEAR (b.getSample (ch, j), e, 2e-15 * std::abs (e)) << ch << " at " << j;
+            }
+        }
+        EXPECT_EQ (fused.engine.previousInputGain, separate.engine.previousInputGain);
+        EXPECT_EQ (fused.engine.waveshaperLeft.lastOutput, separate.engine.waveshaperLeft.lastOutput);
+        EXPECT_EQ (fused.engine.waveshaperRight.lastInput, separate.engine.waveshaperRight.lastInput);
+    }
+
+    auto refused = [] (auto change, int channels)
+    {
+        Engine_Fixture f (channels, 8);
+        f.set (16, 1.0, 1.5, 0.6);
+        change (f.engine);
+        auto b = makeBuffer (channels, testSignal (8));
+        const auto before = b;
+        std::vector<double> dry (8, 0.0);
+        EXPECT_FALSE (f.engine.processAudio_Trimmed (b, dry.data(), dry.data(), 0.5, 0.0));
+        for (int ch = 0; ch < channels; ++ch)
+            for (int j = 0; j < 8; ++j)
+                EXPECT_EQ (b.getSample (ch, j), before.getSample (ch, j));
+        EXPECT_EQ (dry, std::vector<double> (8, 0.0));
+    };
+    refused ([] (All_Dist_Component& e) { e.peakOn = true; }, 2);
+    refused ([] (All_Dist_Component& e) { e.model = -14; }, 2);
+    refused ([] (All_Dist_Component& e) { e.dcBias = 0.01; }, 2);
+    refused ([] (All_Dist_Component&) {}, 1);
 }
 
 // The mix and a blend into the dry block in one pass must give exactly the samples and gain state of the mix
