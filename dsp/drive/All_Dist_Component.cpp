@@ -560,6 +560,105 @@ STEREO_PAIR_CLONES bool All_Dist_Component::processAudio_PostBlend (juce::AudioB
     return true;
 }
 
+STEREO_PAIR_CLONES int All_Dist_Component::processAudio_AfterMix (All_Dist_Component& first,
+                                                                  juce::AudioBuffer<double>& buffer,
+                                                                  juce::AudioBuffer<double>& firstDry, double gainFrom,
+                                                                  double gainTo)
+{
+    const int n = std::min (buffer.getNumSamples(), firstDry.getNumSamples());
+    auto& clipper = *algorithm14;
+    if (model != -14 || numChannels != 2 || first.numChannels != 2 || buffer.getNumChannels() != 2
+        || firstDry.getNumChannels() != 2 || buffer.hasBeenCleared() || firstDry.hasBeenCleared() || n <= 0
+        || n != buffer.getNumSamples() || n > maxBlock || dryCopy.getNumChannels() != 2
+        || (first.model < 0 && first.postGainOn) || postGainOn || std::abs (dcBias) > 0.001 || peakOn || rmsOn
+        || balanceSkew != 0.0 || !clipper.sineVariant || !(clipper.limit <= Drive_Algorithm_14::closeSineLimit))
+        return 0;
+
+    // Per sample the products and sums of the separate steps: first's mix m, the input gain x = m g, the clip
+    // y = sin (clamp (x b)), the mix y w + m d against m as the dry share, the gain after it.
+    const double g1 = first.wetLevel * first.mix, d1 = first.dryLevel * first.mix;
+    const Mix_Ramps firstRamps = mixRamps (first.previousWetGain, first.previousDryGain, g1, d1, n);
+    const double g2 = wetLevel * mix, d2 = dryLevel * mix;
+    const Mix_Ramps ramps = mixRamps (previousWetGain, previousDryGain, g2, d2, n);
+    const double inFrom = previousInputGain;
+    const double inStep = inFrom == inputGain ? 0.0 : Block_Ramp::step (inFrom, inputGain, n);
+    const double outStep = gainFrom == gainTo ? 0.0 : Block_Ramp::step (gainFrom, gainTo, n);
+    constexpr double tiny = 1.18e-23; // below it (or NaN) the clipper's dither substitutes the sample
+    const double limit = clipper.limit;
+    bool anyTiny = false;
+    double lastClipped[2] = {};
+    for (int c = 0; c < 2; ++c)
+    {
+        double* out = buffer.getWritePointer (c);
+        const double* firstIn = firstDry.getReadPointer (c);
+        double* mixed = dryCopy.getWritePointer (c);
+        const double balance = clipper.balanceGain[c];
+        int j = 0;
+#if FAST_MATH_DRIVE_QUADS
+        using namespace Fast_Math_Drive;
+        const Quad four = splat (4.0), tinyQuad = splat (tiny), upper = splat (limit), lower = splat (-limit),
+                   balanceQuad = splat (balance);
+        const Quad wet1From = splat (firstRamps.wetFrom), wet1Step = splat (firstRamps.wetStep),
+                   dry1From = splat (firstRamps.dryFrom), dry1Step = splat (firstRamps.dryStep);
+        const Quad wet2From = splat (ramps.wetFrom), wet2Step = splat (ramps.wetStep), dry2From = splat (ramps.dryFrom),
+                   dry2Step = splat (ramps.dryStep);
+        const Quad inFromQuad = splat (inFrom), inStepQuad = splat (inStep), outFromQuad = splat (gainFrom),
+                   outStepQuad = splat (outStep);
+        Quad position = { 0.0, 1.0, 2.0, 3.0 };
+        Quad_Bits below = {};
+        Quad y = {};
+        for (; j + 4 <= n; j += 4)
+        {
+            const Quad m = loadQuad (out + j) * (wet1From + position * wet1Step)
+                           + loadQuad (firstIn + j) * (dry1From + position * dry1Step);
+            storeQuad (m, mixed + j);
+            const Quad x = m * (inFromQuad + position * inStepQuad);
+            below |= ~(abs (x) >= tinyQuad);
+            Quad u = x * balanceQuad;
+            u = select (u < lower, lower, u);
+            u = select (upper < u, upper, u);
+            y = sinClose (u);
+            storeQuad ((y * (wet2From + position * wet2Step) + m * (dry2From + position * dry2Step))
+                           * (outFromQuad + position * outStepQuad),
+                       out + j);
+            position = position + four;
+        }
+        anyTiny |= (below[0] | below[1] | below[2] | below[3]) != 0;
+        if (j > 0)
+            lastClipped[c] = y[3];
+#endif
+        for (; j < n; ++j)
+        {
+            const double m = out[j] * (firstRamps.wetFrom + j * firstRamps.wetStep)
+                             + firstIn[j] * (firstRamps.dryFrom + j * firstRamps.dryStep);
+            mixed[j] = m;
+            const double x = m * (inFrom + j * inStep);
+            anyTiny |= !(std::abs (x) >= tiny);
+            const double clipped = Fast_Math::sin (std::clamp (x * balance, -limit, limit));
+            out[j] = (clipped * (ramps.wetFrom + j * ramps.wetStep) + m * (ramps.dryFrom + j * ramps.dryStep))
+                     * (gainFrom + j * outStep);
+            lastClipped[c] = clipped;
+        }
+    }
+    first.previousWetGain = g1;
+    first.previousDryGain = d1;
+    if (anyTiny)
+    {
+        // Back to first's mix; the clipper's dither takes the block sample by sample.
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::copy (buffer.getWritePointer (c), dryCopy.getReadPointer (c), n);
+        return 1;
+    }
+    previousInputGain = inputGain;
+    clipper.blockJump.advance (clipper.dither[0], n);
+    clipper.blockJump.advance (clipper.dither[1], n);
+    clipper.lastOutput[0] = lastClipped[0];
+    clipper.lastOutput[1] = lastClipped[1];
+    previousWetGain = g2;
+    previousDryGain = d2;
+    return 2;
+}
+
 STEREO_PAIR_CLONES void All_Dist_Component::processAudio_Post (juce::AudioBuffer<double>& wet, juce::AudioBuffer<double>& dry)
 {
     const int n = std::min (wet.getNumSamples(), dry.getNumSamples());

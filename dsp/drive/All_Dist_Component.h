@@ -63,6 +63,14 @@ public:
     bool processAudio_Trimmed (juce::AudioBuffer<double>& buffer, double* dryLeft, double* dryRight, double trimFrom,
                                double trimStep);
 
+    // first.processAudio_Post (buffer, firstDry), then processAudio (buffer, false) and a gain gliding from
+    // gainFrom to gainTo, in one pass, for this engine on the sine clipper (model -14) with the short sine's
+    // limits. 2: all done. 1: a sample of the block needs the clipper's per-sample form; only first's mix is done
+    // (the buffer holds it) and the caller goes on with the separate steps. 0: the form does not apply, nothing
+    // done.
+    int processAudio_AfterMix (All_Dist_Component& first, juce::AudioBuffer<double>& buffer,
+                               juce::AudioBuffer<double>& firstDry, double gainFrom, double gainTo);
+
     // Sine-variant flags of models -2, -3, -4, -13 and -14 (the owners set them to true).
     void setSineVariant (bool useVariant);
 

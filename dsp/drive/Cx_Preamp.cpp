@@ -339,11 +339,17 @@ STEREO_PAIR_CLONES void Cx_Preamp::processBlock (juce::AudioBuffer<double>& buff
     All_EQ_Component* const tone[] = { &toneLow, &toneHigh };
     All_EQ_Component::processCascade (tone, 2, buffer);
 
-    stage1.processAudio_Post (buffer, dry);
-
-    if (model == 0 || model == 1)
-        stage2.processAudio (buffer, false);
-
-    applyRampedGain (buffer, n, previousOutputGain, outputGain);
+    // The first stage's mix, the second stage and the output gain in one pass where the second stage takes that
+    // form; otherwise (or from where it stopped) one step after the other.
+    const bool secondStage = model == 0 || model == 1;
+    const int done = secondStage ? stage2.processAudio_AfterMix (stage1, buffer, dry, previousOutputGain, outputGain) : 0;
+    if (done == 0)
+        stage1.processAudio_Post (buffer, dry);
+    if (done < 2)
+    {
+        if (secondStage)
+            stage2.processAudio (buffer, false);
+        applyRampedGain (buffer, n, previousOutputGain, outputGain);
+    }
     previousOutputGain = outputGain;
 }

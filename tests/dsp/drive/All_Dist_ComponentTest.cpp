@@ -414,7 +414,7 @@ TEST (All_Dist_Component, StereoAtanCurveInOnePassEqualsTheSeparateSteps)
 TEST (All_Dist_Component, TrimInTheAtanCurvesPassEqualsTrimThenCurve)
 {
     const int n = 38;
-    for (const auto [trimFrom, trimTo, postOn] : { std::tuple { 0.7, 0.7, false }, std::tuple { 0.7, 1.9, false },
+    for (const auto& [trimFrom, trimTo, postOn] : { std::tuple { 0.7, 0.7, false }, std::tuple { 0.7, 1.9, false },
                                                    std::tuple { 1.2, 0.4, true } })
     {
         Engine_Fixture fused (2, n), separate (2, n);
@@ -466,6 +466,101 @@ TEST (All_Dist_Component, TrimInTheAtanCurvesPassEqualsTrimThenCurve)
     refused ([] (All_Dist_Component& e) { e.model = -14; }, 2);
     refused ([] (All_Dist_Component& e) { e.dcBias = 0.01; }, 2);
     refused ([] (All_Dist_Component&) {}, 1);
+}
+
+// A first stage's mix, the sine clipper's stage and a gain after it in one pass: exactly the samples and state of
+// the three steps, with steady and gliding mixes and gains and a block whose length is not a multiple of four. A
+// block with a silent stretch needs the clipper's dither: only the first mix is done and the separate steps finish
+// it alike. Other settings refuse and change nothing.
+TEST (All_Dist_Component, MixClipAndGainInOnePassEqualTheSteps)
+{
+    const int n = 39;
+    struct Setup
+    {
+        Engine_Fixture first { 2, n }, second { 2, n };
+    };
+    auto prepare = [] (Setup& s, bool glide)
+    {
+        s.first.set (16, 1.0, 1.5, 0.6);
+        s.second.set (-14, 1.0, 1.3, 0.7);
+        s.second.engine.set_StereoBalance (0.4, 0.0);
+        if (glide)
+        {
+            s.first.engine.mix = 0.8f;
+            s.second.engine.mix = 0.45f;
+            s.second.engine.inputGain = 2.1;
+        }
+    };
+    for (const bool glide : { false, true })
+        for (const bool silentStretch : { false, true })
+        {
+            Setup fused, separate;
+            prepare (fused, glide);
+            prepare (separate, glide);
+            auto wet = makeBuffer (2, testSignal (n));
+            auto dry = makeBuffer (2, testSignal (n));
+            dry.applyGain (0.5);
+            if (silentStretch)
+                for (int j = 10; j < 20; ++j)
+                    for (int ch = 0; ch < 2; ++ch)
+                        wet.setSample (ch, j, 0.0), dry.setSample (ch, j, 0.0);
+            auto expected = wet;
+            const double gainFrom = 0.9, gainTo = glide ? 1.4 : 0.9;
+            auto gainAfter = [&] (juce::AudioBuffer<double>& b)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int j = 0; j < n; ++j)
+                        b.getWritePointer (ch)[j] *= gainFrom + j * (gainFrom == gainTo ? 0.0 : (gainTo - gainFrom) / n);
+            };
+
+            const int done = fused.second.engine.processAudio_AfterMix (fused.first.engine, wet, dry, gainFrom, gainTo);
+            EXPECT_EQ (done, silentStretch ? 1 : 2);
+            if (done == 1)
+            {
+                fused.second.engine.processAudio (wet, false);
+                gainAfter (wet);
+            }
+            separate.first.engine.processAudio_Post (expected, dry);
+            separate.second.engine.processAudio (expected, false);
+            gainAfter (expected);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int j = 0; j < n; ++j)
+                    ASSERT_EQ (wet.getSample (ch, j), expected.getSample (ch, j))
+                        << ch << " at " << j << (glide ? ", gliding" : "") << (silentStretch ? ", silent stretch" : "");
+            const auto& a = fused.second.engine;
+            const auto& b = separate.second.engine;
+            EXPECT_EQ (fused.first.engine.previousWetGain, separate.first.engine.previousWetGain);
+            EXPECT_EQ (fused.first.engine.previousDryGain, separate.first.engine.previousDryGain);
+            EXPECT_EQ (a.previousInputGain, b.previousInputGain);
+            EXPECT_EQ (a.previousWetGain, b.previousWetGain);
+            EXPECT_EQ (a.previousDryGain, b.previousDryGain);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                EXPECT_EQ (a.algorithm14->lastOutput[ch], b.algorithm14->lastOutput[ch]);
+                EXPECT_EQ (a.algorithm14->dither[ch].state, b.algorithm14->dither[ch].state);
+            }
+        }
+
+    auto refused = [&] (auto change)
+    {
+        Setup s;
+        prepare (s, true);
+        change (s);
+        auto wet = makeBuffer (2, testSignal (n)), dry = makeBuffer (2, testSignal (n));
+        const auto before = wet;
+        const double wetGain = s.first.engine.previousWetGain, inGain = s.second.engine.previousInputGain;
+        EXPECT_EQ (s.second.engine.processAudio_AfterMix (s.first.engine, wet, dry, 1.0, 1.0), 0);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int j = 0; j < n; ++j)
+                EXPECT_EQ (wet.getSample (ch, j), before.getSample (ch, j));
+        EXPECT_EQ (s.first.engine.previousWetGain, wetGain);
+        EXPECT_EQ (s.second.engine.previousInputGain, inGain);
+    };
+    refused ([] (Setup& s) { s.second.engine.model = -13; });
+    refused ([] (Setup& s) { s.second.engine.algorithm14->setAmount (6.0); }); // beyond the short sine's limits
+    refused ([] (Setup& s) { s.second.engine.set_StereoBalance (0.4, 0.1); }); // a skew after the clipper
+    refused ([] (Setup& s) { s.second.engine.rmsOn = true; });
+    refused ([] (Setup& s) { s.first.engine.set_Param (-12, 1.0, 1.5, 0.6, 2.0, true); }); // a gain after the first mix
 }
 
 // The mix and a blend into the dry block in one pass must give exactly the samples and gain state of the mix
