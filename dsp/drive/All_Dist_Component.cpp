@@ -304,6 +304,58 @@ STEREO_PAIR_CLONES void All_Dist_Component::processBlock (juce::AudioBuffer<doub
     }
 }
 
+STEREO_PAIR_CLONES bool All_Dist_Component::processAudio_From (const juce::AudioBuffer<double>& source,
+                                                               juce::AudioBuffer<double>& wet)
+{
+    const int n = wet.getNumSamples();
+    const int channels = wet.getNumChannels();
+    if (model >= 0 || model < -14 || n <= 0 || source.getNumSamples() != n || channels != source.getNumChannels()
+        || channels < 1 || channels > 2 || source.hasBeenCleared() || std::abs (dcBias) > 0.001 || peakOn || rmsOn)
+        return false;
+
+    // The input gain's products written straight into the copy (a unity gain that stays: the samples themselves).
+    const double from = previousInputGain, to = inputGain;
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        const double* in = source.getReadPointer (ch);
+        double* out = wet.getWritePointer (ch);
+        if (from == to && to == 1.0)
+            std::copy (in, in + n, out);
+        else if (from == to)
+            for (int j = 0; j < n; ++j)
+                out[j] = in[j] * to;
+        else
+        {
+            const double step = Block_Ramp::step (from, to, n);
+            int j = 0;
+#if FAST_MATH_DRIVE_QUADS
+            using namespace Fast_Math_Drive;
+            const Quad fromQuad = splat (from), stepQuad = splat (step), four = splat (4.0);
+            Quad position = { 0.0, 1.0, 2.0, 3.0 };
+            for (; j + 4 <= n; j += 4)
+            {
+                storeQuad (loadQuad (in + j) * (fromQuad + position * stepQuad), out + j);
+                position = position + four;
+            }
+#endif
+            for (; j < n; ++j)
+                out[j] = in[j] * (from + j * step);
+        }
+    }
+    previousInputGain = inputGain;
+
+    // The rest as processBlock takes a numbered model.
+    const int modelChannels = std::min (channels, numChannels);
+    runModel (wet, modelChannels, n);
+    const double q = balanceSkew;
+    if (numChannels == 2 && modelChannels == 2 && q != 0.0)
+    {
+        Drive_Gain::apply (wet.getWritePointer (0), n, 1.0 - q, 1.0 - q);
+        Drive_Gain::apply (wet.getWritePointer (1), n, 1.0 + q, 1.0 + q);
+    }
+    return true;
+}
+
 bool All_Dist_Component::processAudio_Trimmed (juce::AudioBuffer<double>& buffer, double* dryLeft, double* dryRight,
                                                double trimFrom, double trimStep)
 {

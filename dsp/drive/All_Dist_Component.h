@@ -55,6 +55,12 @@ public:
     bool processAudio_PostBlend (juce::AudioBuffer<double>& wet, juce::AudioBuffer<double>& dry, double keep,
                                  double blend);
 
+    // wet becomes a copy of source and then goes through processAudio (wet, true), the copy and the input gain in
+    // one pass, for the numbered drive models. False, with nothing done, where that form does not apply (another
+    // model, mismatched or silent buffers, a DC bias, levels measured): the caller then copies and calls
+    // processAudio itself.
+    bool processAudio_From (const juce::AudioBuffer<double>& source, juce::AudioBuffer<double>& wet);
+
     // The caller's trim ramp (trimFrom + j * trimStep) in the same pass as the engine's own work, for the stereo atan
     // curve with the caller mixing: each trimmed sample also goes to dryLeft / dryRight, then the block goes on as
     // processAudio (buffer, true) takes it. False, with nothing done, where that form does not apply (another

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -561,6 +562,53 @@ TEST (All_Dist_Component, MixClipAndGainInOnePassEqualTheSteps)
     refused ([] (Setup& s) { s.second.engine.set_StereoBalance (0.4, 0.1); }); // a skew after the clipper
     refused ([] (Setup& s) { s.second.engine.rmsOn = true; });
     refused ([] (Setup& s) { s.first.engine.set_Param (-12, 1.0, 1.5, 0.6, 2.0, true); }); // a gain after the first mix
+}
+
+// Copying a block into the engine's wet buffer with its input gain on the way must give exactly what the copy
+// followed by processAudio (wet, true) gives, samples and state, for numbered models on one and two channels
+// with a unity, a steady and a gliding gain and a skew; other models, a silent source or measured levels refuse.
+TEST (All_Dist_Component, CopyWithTheInputGainEqualsCopyThenProcess)
+{
+    const int n = 41;
+    for (const int model : { -10, -14, -1 })
+        for (const int channels : { 1, 2 })
+            for (const auto& [from, to] : { std::pair { 1.0, 1.0 }, std::pair { 1.7, 1.7 }, std::pair { 0.6, 2.2 } })
+            {
+                Engine_Fixture direct (channels, n), copied (channels, n);
+                for (auto* f : { &direct, &copied })
+                {
+                    f->set (model, 0.8, to, 0.5);
+                    f->engine.previousInputGain = from;
+                    f->engine.set_StereoBalance (0.3, 0.05);
+                }
+                const auto source = makeBuffer (channels, testSignal (n));
+                juce::AudioBuffer<double> wet (channels, n), expected (channels, n);
+                ASSERT_TRUE (direct.engine.processAudio_From (source, wet));
+                expected.makeCopyOf (source);
+                copied.engine.processAudio (expected, true);
+                for (int ch = 0; ch < channels; ++ch)
+                    for (int j = 0; j < n; ++j)
+                        ASSERT_EQ (wet.getSample (ch, j), expected.getSample (ch, j))
+                            << "model " << model << ", " << channels << " channels, channel " << ch << " at " << j;
+                EXPECT_EQ (direct.engine.previousInputGain, copied.engine.previousInputGain);
+            }
+
+    auto refused = [] (auto change, bool silent)
+    {
+        Engine_Fixture f (2, 8);
+        f.set (-10, 0.8, 1.5, 0.5);
+        change (f.engine);
+        auto source = makeBuffer (2, testSignal (8));
+        if (silent)
+            source.clear();
+        juce::AudioBuffer<double> wet (2, 8);
+        wet.clear();
+        EXPECT_FALSE (f.engine.processAudio_From (source, wet));
+        EXPECT_EQ (wet.getMagnitude (0, 8), 0.0);
+    };
+    refused ([] (All_Dist_Component& e) { e.model = 16; }, false);
+    refused ([] (All_Dist_Component& e) { e.peakOn = true; }, false);
+    refused ([] (All_Dist_Component&) {}, true);
 }
 
 // The mix and a blend into the dry block in one pass must give exactly the samples and gain state of the mix
