@@ -109,23 +109,21 @@ FAST_MATH_DRIVE_QUAD_INLINE void rawTerms (V x, V* h)
 }
 
 // The six terms' sum as one odd polynomial (each power's coefficients added exactly, then rounded once), for
-// outputs that are the plain sum of the terms (every weight at 1): 7 products and 6 sums instead of 40
-// operations. As close to the exact sum as the terms summed one by one (tested: within 3e-16 relative up to
-// +-0.134, 4e-13 absolute up to +-0.99, where the high powers' large coefficients cancel in both forms). The
+// outputs that are the plain sum of the terms (every weight at 1): 16 operations instead of 40. About as close to
+// the exact sum as the terms summed one by one (tested: within 4e-16 relative up to +-0.134, 5e-13 absolute up
+// to +-0.99, where the high powers' large coefficients cancel in both forms). The
 // terms themselves, which the weights' steps compare against the threshold, are never formed this way.
 template <typename V>
 FAST_MATH_DRIVE_QUAD_INLINE V summedTerms (V x)
 {
-    const V x2 = x * x;
-    return x
-           * (0x1.a0240b780346ep+2
-              + x2
-                    * (-0x1.4e41f212d7732p+6
-                       + x2
-                             * (0x1.cc91d14e3bcd3p+8
-                                + x2
-                                      * (-0x1.3cae147ae147bp+10
-                                         + x2 * (0x1.c65460aa64c2fp+10 + x2 * (-0x1.45bc01a36e2ebp+10 + x2 * 0x1.70a3d70a3d70ap+8))))));
+    // In x^2 = s: pairs of terms formed side by side and joined over s^2 and s^4 (a chain of six operations
+    // after s instead of twelve).
+    const V s = x * x;
+    const V s2 = s * s;
+    const V s4 = s2 * s2;
+    const V low = (0x1.a0240b780346ep+2 + s * -0x1.4e41f212d7732p+6) + s2 * (0x1.cc91d14e3bcd3p+8 + s * -0x1.3cae147ae147bp+10);
+    const V high = (0x1.c65460aa64c2fp+10 + s * -0x1.45bc01a36e2ebp+10) + s2 * 0x1.70a3d70a3d70ap+8;
+    return x * (low + s4 * high);
 }
 
 template <typename Lanes>
