@@ -426,30 +426,44 @@ STEREO_PAIR_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, do
         else
         {
             // Nobody reads the levels: the samples only, the drive and balance taken as one factor, the curve's
-            // scale, skew and width as another (within a rounding of the separate products). A caller's trim
-            // ramp comes first, its products also written to the dry copy.
+            // scale, skew and width as another (within a rounding of the separate products); with gains that stay
+            // put, the input gain joins the first factor too. A caller's trim ramp comes first, its products also
+            // written to the dry copy.
             const Quad inFactor = splat (drive * inputBalance), outFactor = splat (outputScale * skew * width);
+            const bool steady = step == 0.0 && (dry[c] == nullptr || trimStep == 0.0);
+            const Quad throughFactor = splat (from * drive * inputBalance);
             Quad in = {};
-            auto shape = [&] (auto trimmed)
+            auto shape = [&] (auto trimmed, auto steadyGains)
             {
                 const Quad trimFromQuad = splat (trimFrom), trimStepQuad = splat (trimStep);
+                Quad v = {};
                 for (; j + 4 <= n; j += 4)
                 {
-                    Quad v = loadQuad (samples + j);
-                    if constexpr (decltype (trimmed)::value)
+                    v = loadQuad (samples + j);
+                    if constexpr (decltype (trimmed)::value && decltype (steadyGains)::value)
+                        storeQuad (v = v * trimFromQuad, dry[c] + j);
+                    else if constexpr (decltype (trimmed)::value)
+                        storeQuad (v = v * (trimFromQuad + position * trimStepQuad), dry[c] + j);
+                    if constexpr (decltype (steadyGains)::value)
+                        storeQuad (atanClose (v * throughFactor) * outFactor, samples + j);
+                    else
                     {
-                        v = v * (trimFromQuad + position * trimStepQuad);
-                        storeQuad (v, dry[c] + j);
+                        in = v * (gainFrom + position * gainStep);
+                        position = position + four;
+                        storeQuad (atanClose (in * inFactor) * outFactor, samples + j);
                     }
-                    in = v * (gainFrom + position * gainStep);
-                    position = position + four;
-                    storeQuad (atanClose (in * inFactor) * outFactor, samples + j);
                 }
+                if constexpr (decltype (steadyGains)::value)
+                    in = v * gainFrom; // from + j * 0 is from itself
             };
-            if (dry[c] != nullptr)
-                shape (std::true_type {});
+            if (dry[c] != nullptr && steady)
+                shape (std::true_type {}, std::true_type {});
+            else if (dry[c] != nullptr)
+                shape (std::true_type {}, std::false_type {});
+            else if (steady)
+                shape (std::false_type {}, std::true_type {});
             else
-                shape (std::false_type {});
+                shape (std::false_type {}, std::false_type {});
             if (j > 0)
             {
                 // The waveshaper's last values as the per-sample form leaves them.

@@ -410,19 +410,21 @@ TEST (All_Dist_Component, StereoAtanCurveInOnePassEqualsTheSeparateSteps)
 
 // The caller's trim taken into the stereo atan curve's pass: the dry copy must hold exactly the trimmed samples,
 // the block what trimming and then the curve give (within the rounding of the curve's merged factors), the gain
-// state the same; for a trim that stays, one that glides (with the input gain gliding too) and a post gain. Where
+// state the same; for trims and input gains that stay or glide, and a post gain. Where
 // the form does not apply (levels measured, another model, one channel) it refuses and changes nothing.
 TEST (All_Dist_Component, TrimInTheAtanCurvesPassEqualsTrimThenCurve)
 {
     const int n = 38;
-    for (const auto& [trimFrom, trimTo, postOn] : { std::tuple { 0.7, 0.7, false }, std::tuple { 0.7, 1.9, false },
-                                                   std::tuple { 1.2, 0.4, true } })
+    for (const auto& [trimFrom, trimTo, postOn, glide] :
+         { std::tuple { 0.7, 0.7, false, false }, std::tuple { 0.7, 0.7, false, true },
+           std::tuple { 0.7, 1.9, false, true }, std::tuple { 1.2, 0.4, true, false } })
     {
         Engine_Fixture fused (2, n), separate (2, n);
         for (auto* f : { &fused, &separate })
         {
             f->set (16, 1.0, 1.5, 0.6, 1.25, postOn);
-            f->engine.inputGain = 2.5; // glides from 1.5
+            if (glide)
+                f->engine.inputGain = 2.5; // glides from 1.5
             f->engine.set_StereoBalance (0.3, -0.05);
         }
         const double step = trimFrom == trimTo ? 0.0 : (trimTo - trimFrom) / n;
