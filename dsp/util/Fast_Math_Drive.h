@@ -298,15 +298,18 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad atanClose (Quad x) noexcept
     const Quad centre = k
                         * (splat (0x1.00a384078b643p-2)
                            + k * (splat (-0x1.971b236888072p-11) + k * (splat (-0x1.63904aa83c890p-8) + k * splat (0x1.23f4fc5bb1b6dp-11))));
-    const Quad t = (v - tangent) / (one + v * tangent);
+    // A lane over the reciprocal takes pi/2 less the centre as its base and -t (the sign of the quotient
+    // flipped, the series being odd): the subtraction from pi/2 happens beside the quotient, not after the sum.
+    const Quad base = select (reciprocal, splat (0x1.921fb54442d18p+0) - centre, centre);
+    const Quad_Bits flip = reciprocal & std::numeric_limits<std::int64_t>::min();
+    const Quad t = fromBits (bitsOf ((v - tangent) / (one + v * tangent)) ^ flip);
     // The cubic in two halves side by side (the recursion-free curves wait on their longest chain).
     const Quad t2 = t * t;
     const Quad t4 = t2 * t2;
     const Quad series = (t * t2)
                         * ((splat (-0x1.555555549ffc0p-2) + t2 * splat (0x1.99998e42d1a6ep-3))
                            + t4 * (splat (-0x1.248414935ae76p-3) + t2 * splat (0x1.bbaed5dda569fp-4)));
-    Quad r = centre + (t + series);
-    r = select (reciprocal, splat (0x1.921fb54442d18p+0) - r, r);
+    const Quad r = base + (t + series);
     // Negative lanes: -r (the sign bit of x copied).
     return fromBits (bitsOf (r) | (bitsOf (x) & std::numeric_limits<std::int64_t>::min()));
 }
