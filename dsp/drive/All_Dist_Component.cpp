@@ -674,25 +674,45 @@ STEREO_PAIR_CLONES int All_Dist_Component::processAudio_AfterMix (All_Dist_Compo
                    dry2Step = splat (opaque (ramps.dryStep));
         const Quad inFromQuad = splat (opaque (inFrom)), inStepQuad = splat (opaque (inStep)), outFromQuad = splat (opaque (gainFrom)),
                    outStepQuad = splat (opaque (outStep));
-        Quad position = { 0.0, 1.0, 2.0, 3.0 };
         Quad_Bits below = {};
         Quad y = {};
-        for (; j + 4 <= n; j += 4)
+        // Factors that stay put (from + j * 0 is from itself) are used as they are: the first mix's, and those
+        // after it (input gain, second mix, gain after), each group with or without a glide.
+        auto run = [&] (auto firstGlides, auto restGlides)
         {
-            const Quad m = loadQuad (out + j) * (wet1From + position * wet1Step)
-                           + loadQuad (firstIn + j) * (dry1From + position * dry1Step);
-            storeQuad (m, mixed + j);
-            const Quad x = m * (inFromQuad + position * inStepQuad);
-            below |= ~(abs (x) >= tinyQuad);
-            Quad u = x * balanceQuad;
-            u = select (u < lower, lower, u);
-            u = select (upper < u, upper, u);
-            y = sinClose (u);
-            storeQuad ((y * (wet2From + position * wet2Step) + m * (dry2From + position * dry2Step))
-                           * (outFromQuad + position * outStepQuad),
-                       out + j);
-            position = position + four;
-        }
+            constexpr bool firstRamp = decltype (firstGlides)::value, restRamp = decltype (restGlides)::value;
+            Quad position = { 0.0, 1.0, 2.0, 3.0 };
+            for (; j + 4 <= n; j += 4)
+            {
+                const Quad m = firstRamp ? loadQuad (out + j) * (wet1From + position * wet1Step)
+                                               + loadQuad (firstIn + j) * (dry1From + position * dry1Step)
+                                         : loadQuad (out + j) * wet1From + loadQuad (firstIn + j) * dry1From;
+                storeQuad (m, mixed + j);
+                const Quad x = restRamp ? m * (inFromQuad + position * inStepQuad) : m * inFromQuad;
+                below |= ~(abs (x) >= tinyQuad);
+                Quad u = x * balanceQuad;
+                u = select (u < lower, lower, u);
+                u = select (upper < u, upper, u);
+                y = sinClose (u);
+                if constexpr (restRamp)
+                    storeQuad ((y * (wet2From + position * wet2Step) + m * (dry2From + position * dry2Step))
+                                   * (outFromQuad + position * outStepQuad),
+                               out + j);
+                else
+                    storeQuad ((y * wet2From + m * dry2From) * outFromQuad, out + j);
+                position = position + four;
+            }
+        };
+        const bool firstSteady = firstRamps.wetStep == 0.0 && firstRamps.dryStep == 0.0;
+        const bool restSteady = inStep == 0.0 && ramps.wetStep == 0.0 && ramps.dryStep == 0.0 && outStep == 0.0;
+        if (firstSteady && restSteady)
+            run (std::false_type {}, std::false_type {});
+        else if (restSteady)
+            run (std::true_type {}, std::false_type {});
+        else if (firstSteady)
+            run (std::false_type {}, std::true_type {});
+        else
+            run (std::true_type {}, std::true_type {});
         anyTiny |= (below[0] | below[1] | below[2] | below[3]) != 0;
         if (j > 0)
             lastClipped[c] = y[3];

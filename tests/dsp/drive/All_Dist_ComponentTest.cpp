@@ -482,19 +482,21 @@ TEST (All_Dist_Component, MixClipAndGainInOnePassEqualTheSteps)
     {
         Engine_Fixture first { 2, n }, second { 2, n };
     };
-    auto prepare = [] (Setup& s, bool glide)
+    // glide: 1, the first mix glides; 2, the factors after it glide.
+    auto prepare = [] (Setup& s, int glide)
     {
         s.first.set (16, 1.0, 1.5, 0.6);
         s.second.set (-14, 1.0, 1.3, 0.7);
         s.second.engine.set_StereoBalance (0.4, 0.0);
-        if (glide)
-        {
+        if ((glide & 1) != 0)
             s.first.engine.mix = 0.8f;
+        if ((glide & 2) != 0)
+        {
             s.second.engine.mix = 0.45f;
             s.second.engine.inputGain = 2.1;
         }
     };
-    for (const bool glide : { false, true })
+    for (const int glide : { 0, 1, 2, 3 })
         for (const bool silentStretch : { false, true })
         {
             Setup fused, separate;
@@ -508,7 +510,7 @@ TEST (All_Dist_Component, MixClipAndGainInOnePassEqualTheSteps)
                     for (int ch = 0; ch < 2; ++ch)
                         wet.setSample (ch, j, 0.0), dry.setSample (ch, j, 0.0);
             auto expected = wet;
-            const double gainFrom = 0.9, gainTo = glide ? 1.4 : 0.9;
+            const double gainFrom = 0.9, gainTo = (glide & 2) != 0 ? 1.4 : 0.9;
             auto gainAfter = [&] (juce::AudioBuffer<double>& b)
             {
                 for (int ch = 0; ch < 2; ++ch)
@@ -529,7 +531,7 @@ TEST (All_Dist_Component, MixClipAndGainInOnePassEqualTheSteps)
             for (int ch = 0; ch < 2; ++ch)
                 for (int j = 0; j < n; ++j)
                     ASSERT_EQ (wet.getSample (ch, j), expected.getSample (ch, j))
-                        << ch << " at " << j << (glide ? ", gliding" : "") << (silentStretch ? ", silent stretch" : "");
+                        << ch << " at " << j << ", glide " << glide << (silentStretch ? ", silent stretch" : "");
             const auto& a = fused.second.engine;
             const auto& b = separate.second.engine;
             EXPECT_EQ (fused.first.engine.previousWetGain, separate.first.engine.previousWetGain);
@@ -547,7 +549,7 @@ TEST (All_Dist_Component, MixClipAndGainInOnePassEqualTheSteps)
     auto refused = [&] (auto change)
     {
         Setup s;
-        prepare (s, true);
+        prepare (s, 3);
         change (s);
         auto wet = makeBuffer (2, testSignal (n)), dry = makeBuffer (2, testSignal (n));
         const auto before = wet;
