@@ -7,6 +7,13 @@
 #include <cmath>
 #include <type_traits>
 
+// Lambdas inside the AVX clones must be inlined into them: one compiled on its own gets the baseline encoding.
+#if defined(__GNUC__)
+    #define DRIVE_LAMBDA_INLINE __attribute__ ((always_inline))
+#else
+    #define DRIVE_LAMBDA_INLINE
+#endif
+
 namespace
 {
 DRIVE_GAIN_INLINE void applyGain (juce::AudioBuffer<double>& buffer, int numSamples, double previous, double current)
@@ -435,7 +442,7 @@ STEREO_PAIR_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, do
             const bool steady = step == 0.0 && (dry[c] == nullptr || trimStep == 0.0);
             const Quad throughFactor = splat (opaque (from * drive * inputBalance));
             Quad in = {};
-            auto shape = [&] (auto trimmed, auto steadyGains)
+            auto shape = [&] (auto trimmed, auto steadyGains) DRIVE_LAMBDA_INLINE
             {
                 const Quad trimFromQuad = splat (opaque (trimFrom)), trimStepQuad = splat (opaque (trimStep));
                 Quad v = {};
@@ -678,7 +685,7 @@ STEREO_PAIR_CLONES int All_Dist_Component::processAudio_AfterMix (All_Dist_Compo
         Quad y = {};
         // Factors that stay put (from + j * 0 is from itself) are used as they are: the first mix's, and those
         // after it (input gain, second mix, gain after), each group with or without a glide.
-        auto run = [&] (auto firstGlides, auto restGlides)
+        auto run = [&] (auto firstGlides, auto restGlides) DRIVE_LAMBDA_INLINE
         {
             constexpr bool firstRamp = decltype (firstGlides)::value, restRamp = decltype (restGlides)::value;
             Quad position = { 0.0, 1.0, 2.0, 3.0 };
