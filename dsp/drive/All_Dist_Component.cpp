@@ -5,6 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+
+// Lambdas inside the AVX clones must be inlined into them: one compiled on its own gets the baseline encoding.
+#if defined(__GNUC__)
+    #define DRIVE_LAMBDA_INLINE __attribute__ ((always_inline))
+#else
+    #define DRIVE_LAMBDA_INLINE
+#endif
 
 namespace
 {
@@ -303,6 +311,74 @@ STEREO_PAIR_CLONES void All_Dist_Component::processBlock (juce::AudioBuffer<doub
     }
 }
 
+STEREO_PAIR_CLONES bool All_Dist_Component::processAudio_From (const juce::AudioBuffer<double>& source,
+                                                               juce::AudioBuffer<double>& wet)
+{
+    const int n = wet.getNumSamples();
+    const int channels = wet.getNumChannels();
+    if (model >= 0 || model < -14 || n <= 0 || source.getNumSamples() != n || channels != source.getNumChannels()
+        || channels < 1 || channels > 2 || source.hasBeenCleared() || std::abs (dcBias) > 0.001 || peakOn || rmsOn)
+        return false;
+
+    // The input gain's products written straight into the copy (a unity gain that stays: the samples themselves).
+    const double from = previousInputGain, to = inputGain;
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        const double* in = source.getReadPointer (ch);
+        double* out = wet.getWritePointer (ch);
+        if (from == to && to == 1.0)
+            std::copy (in, in + n, out);
+        else if (from == to)
+            for (int j = 0; j < n; ++j)
+                out[j] = in[j] * to;
+        else
+        {
+            const double step = Block_Ramp::step (from, to, n);
+            int j = 0;
+#if FAST_MATH_DRIVE_QUADS
+            using namespace Fast_Math_Drive;
+            const Quad fromQuad = splat (from), stepQuad = splat (step), four = splat (4.0);
+            Quad position = { 0.0, 1.0, 2.0, 3.0 };
+            for (; j + 4 <= n; j += 4)
+            {
+                storeQuad (loadQuad (in + j) * (fromQuad + position * stepQuad), out + j);
+                position = position + four;
+            }
+#endif
+            for (; j < n; ++j)
+                out[j] = in[j] * (from + j * step);
+        }
+    }
+    previousInputGain = inputGain;
+
+    // The rest as processBlock takes a numbered model.
+    const int modelChannels = std::min (channels, numChannels);
+    runModel (wet, modelChannels, n);
+    const double q = balanceSkew;
+    if (numChannels == 2 && modelChannels == 2 && q != 0.0)
+    {
+        Drive_Gain::apply (wet.getWritePointer (0), n, 1.0 - q, 1.0 - q);
+        Drive_Gain::apply (wet.getWritePointer (1), n, 1.0 + q, 1.0 + q);
+    }
+    return true;
+}
+
+bool All_Dist_Component::processAudio_Trimmed (juce::AudioBuffer<double>& buffer, double* dryLeft, double* dryRight,
+                                               double trimFrom, double trimStep)
+{
+    const int n = buffer.getNumSamples();
+    if (model != 16 || numChannels != 2 || buffer.getNumChannels() != 2 || buffer.hasBeenCleared() || n <= 0
+        || std::abs (dcBias) > 0.001 || peakOn || rmsOn || dryLeft == nullptr || dryRight == nullptr)
+        return false;
+    runAtanCurveStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), n, balanceSkew, balanceWidth, dryLeft,
+                        dryRight, trimFrom, trimStep);
+    previousInputGain = inputGain;
+    if (postGainOn)
+        for (int ch = 0; ch < 2; ++ch)
+            Drive_Gain::apply (buffer.getWritePointer (ch), n, postGain, postGain);
+    return true;
+}
+
 #if defined(__GNUC__) && !defined(__clang__)
     // Vectors passed between inlined helpers only: the calling-convention note does not apply.
     #pragma GCC diagnostic ignored "-Wpsabi"
@@ -312,8 +388,10 @@ STEREO_PAIR_CLONES void All_Dist_Component::processBlock (juce::AudioBuffer<doub
 // skew in one pass per channel, four samples at a time: per sample the same operations as the separate passes
 // (the squares summed in sample order).
 STEREO_PAIR_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, double* right, int n, double q,
-                                                                double w)
+                                                                double w, double* dryLeft, double* dryRight,
+                                                                double trimFrom, double trimStep)
 {
+    double* dry[2] = { dryLeft, dryRight };
     const double from = previousInputGain;
     const double step = from == inputGain ? 0.0 : Block_Ramp::step (from, inputGain, n);
     const double drive = waveshaperLeft.curveDrive;
@@ -333,9 +411,11 @@ STEREO_PAIR_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, do
         int j = 0;
 #if FAST_MATH_DRIVE_QUADS
         using namespace Fast_Math_Drive;
-        const Quad gainFrom = splat (from), gainStep = splat (step), four = splat (4.0);
-        const Quad driveQuad = splat (drive), balanceQuad = splat (inputBalance), scaleQuad = splat (outputScale),
-                   skewQuad = splat (skew), widthQuad = splat (width);
+        // The factors broadcast from memory (the register form the compiler otherwise picks for some, a VMOVQ
+        // between registers, stops Valgrind's tools).
+        const Quad gainFrom = splat (opaque (from)), gainStep = splat (opaque (step)), four = splat (4.0);
+        const Quad driveQuad = splat (opaque (drive)), balanceQuad = splat (opaque (inputBalance)), scaleQuad = splat (opaque (outputScale)),
+                   skewQuad = splat (opaque (skew)), widthQuad = splat (opaque (width));
         Quad position = { 0.0, 1.0, 2.0, 3.0 }; // j .. j + 3, exact
         Quad quadPeak = splat (0.0);
         if (peakOn || rmsOn)
@@ -354,25 +434,58 @@ STEREO_PAIR_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, do
             }
         else
         {
-            // Nobody reads the levels: the same samples without measuring them.
-            Quad in = {}, out = {};
-            for (; j + 4 <= n; j += 4)
+            // Nobody reads the levels: the samples only, the drive and balance taken as one factor, the curve's
+            // scale, skew and width as another (within a rounding of the separate products); with gains that stay
+            // put, the input gain joins the first factor too. A caller's trim ramp comes first, its products also
+            // written to the dry copy.
+            const Quad inFactor = splat (opaque (drive * inputBalance)), outFactor = splat (opaque (outputScale * skew * width));
+            const bool steady = step == 0.0 && (dry[c] == nullptr || trimStep == 0.0);
+            const Quad throughFactor = splat (opaque (from * drive * inputBalance));
+            Quad in = {};
+            auto shape = [&] (auto trimmed, auto steadyGains) DRIVE_LAMBDA_INLINE
             {
-                in = loadQuad (samples + j) * (gainFrom + position * gainStep);
-                position = position + four;
-                out = atanClose (in * driveQuad * balanceQuad) * scaleQuad;
-                storeQuad (out * skewQuad * widthQuad, samples + j);
-            }
+                const Quad trimFromQuad = splat (opaque (trimFrom)), trimStepQuad = splat (opaque (trimStep));
+                Quad v = {};
+                for (; j + 4 <= n; j += 4)
+                {
+                    v = loadQuad (samples + j);
+                    if constexpr (decltype (trimmed)::value && decltype (steadyGains)::value)
+                        storeQuad (v = v * trimFromQuad, dry[c] + j);
+                    else if constexpr (decltype (trimmed)::value)
+                        storeQuad (v = v * (trimFromQuad + position * trimStepQuad), dry[c] + j);
+                    if constexpr (decltype (steadyGains)::value)
+                        storeQuad (atanClose (v * throughFactor) * outFactor, samples + j);
+                    else
+                    {
+                        in = v * (gainFrom + position * gainStep);
+                        position = position + four;
+                        storeQuad (atanClose (in * inFactor) * outFactor, samples + j);
+                    }
+                }
+                if constexpr (decltype (steadyGains)::value)
+                    in = v * gainFrom; // from + j * 0 is from itself
+            };
+            if (dry[c] != nullptr && steady)
+                shape (std::true_type {}, std::true_type {});
+            else if (dry[c] != nullptr)
+                shape (std::true_type {}, std::false_type {});
+            else if (steady)
+                shape (std::false_type {}, std::true_type {});
+            else
+                shape (std::false_type {}, std::false_type {});
             if (j > 0)
             {
+                // The waveshaper's last values as the per-sample form leaves them.
                 x = in[3];
-                y = out[3];
+                y = (atanClose (in * driveQuad * balanceQuad) * scaleQuad)[3];
             }
         }
         channelPeak = std::max (std::max (quadPeak[0], quadPeak[1]), std::max (quadPeak[2], quadPeak[3]));
 #endif
         for (; j < n; ++j)
         {
+            if (dry[c] != nullptr)
+                dry[c][j] = samples[j] = samples[j] * (trimFrom + j * trimStep);
             x = samples[j] * (from + j * step);
             channelPeak = std::max (channelPeak, std::abs (x));
             channelSum += x * x;
@@ -520,6 +633,127 @@ STEREO_PAIR_CLONES bool All_Dist_Component::processAudio_PostBlend (juce::AudioB
     previousWetGain = g;
     previousDryGain = d;
     return true;
+}
+
+STEREO_PAIR_CLONES int All_Dist_Component::processAudio_AfterMix (All_Dist_Component& first,
+                                                                  juce::AudioBuffer<double>& buffer,
+                                                                  juce::AudioBuffer<double>& firstDry, double gainFrom,
+                                                                  double gainTo)
+{
+    const int n = std::min (buffer.getNumSamples(), firstDry.getNumSamples());
+    auto& clipper = *algorithm14;
+    if (model != -14 || numChannels != 2 || first.numChannels != 2 || buffer.getNumChannels() != 2
+        || firstDry.getNumChannels() != 2 || buffer.hasBeenCleared() || firstDry.hasBeenCleared() || n <= 0
+        || n != buffer.getNumSamples() || n > maxBlock || dryCopy.getNumChannels() != 2
+        || (first.model < 0 && first.postGainOn) || postGainOn || std::abs (dcBias) > 0.001 || peakOn || rmsOn
+        || balanceSkew != 0.0 || !clipper.sineVariant || !(clipper.limit <= Drive_Algorithm_14::closeSineLimit))
+        return 0;
+
+    // Per sample the products and sums of the separate steps: first's mix m, the input gain x = m g, the clip
+    // y = sin (clamp (x b)), the mix y w + m d against m as the dry share, the gain after it.
+    const double g1 = first.wetLevel * first.mix, d1 = first.dryLevel * first.mix;
+    const Mix_Ramps firstRamps = mixRamps (first.previousWetGain, first.previousDryGain, g1, d1, n);
+    const double g2 = wetLevel * mix, d2 = dryLevel * mix;
+    const Mix_Ramps ramps = mixRamps (previousWetGain, previousDryGain, g2, d2, n);
+    const double inFrom = previousInputGain;
+    const double inStep = inFrom == inputGain ? 0.0 : Block_Ramp::step (inFrom, inputGain, n);
+    const double outStep = gainFrom == gainTo ? 0.0 : Block_Ramp::step (gainFrom, gainTo, n);
+    constexpr double tiny = 1.18e-23; // below it (or NaN) the clipper's dither substitutes the sample
+    const double limit = clipper.limit;
+    bool anyTiny = false;
+    double lastClipped[2] = {};
+    for (int c = 0; c < 2; ++c)
+    {
+        double* out = buffer.getWritePointer (c);
+        const double* firstIn = firstDry.getReadPointer (c);
+        double* mixed = dryCopy.getWritePointer (c);
+        const double balance = clipper.balanceGain[c];
+        int j = 0;
+#if FAST_MATH_DRIVE_QUADS
+        using namespace Fast_Math_Drive;
+        // The factors come in as values the compiler cannot see through, so they are broadcast from memory (the
+        // register form it otherwise picks for some, a VMOVQ between registers, stops Valgrind's tools).
+        const Quad four = splat (4.0), tinyQuad = splat (opaque (tiny)), upper = splat (opaque (limit)), lower = splat (opaque (-limit)),
+                   balanceQuad = splat (opaque (balance));
+        const Quad wet1From = splat (opaque (firstRamps.wetFrom)), wet1Step = splat (opaque (firstRamps.wetStep)),
+                   dry1From = splat (opaque (firstRamps.dryFrom)), dry1Step = splat (opaque (firstRamps.dryStep));
+        const Quad wet2From = splat (opaque (ramps.wetFrom)), wet2Step = splat (opaque (ramps.wetStep)), dry2From = splat (opaque (ramps.dryFrom)),
+                   dry2Step = splat (opaque (ramps.dryStep));
+        const Quad inFromQuad = splat (opaque (inFrom)), inStepQuad = splat (opaque (inStep)), outFromQuad = splat (opaque (gainFrom)),
+                   outStepQuad = splat (opaque (outStep));
+        Quad_Bits below = {};
+        Quad y = {};
+        // Factors that stay put (from + j * 0 is from itself) are used as they are: the first mix's, and those
+        // after it (input gain, second mix, gain after), each group with or without a glide.
+        auto run = [&] (auto firstGlides, auto restGlides) DRIVE_LAMBDA_INLINE
+        {
+            constexpr bool firstRamp = decltype (firstGlides)::value, restRamp = decltype (restGlides)::value;
+            Quad position = { 0.0, 1.0, 2.0, 3.0 };
+            for (; j + 4 <= n; j += 4)
+            {
+                const Quad m = firstRamp ? loadQuad (out + j) * (wet1From + position * wet1Step)
+                                               + loadQuad (firstIn + j) * (dry1From + position * dry1Step)
+                                         : loadQuad (out + j) * wet1From + loadQuad (firstIn + j) * dry1From;
+                storeQuad (m, mixed + j);
+                const Quad x = restRamp ? m * (inFromQuad + position * inStepQuad) : m * inFromQuad;
+                below |= ~(abs (x) >= tinyQuad);
+                Quad u = x * balanceQuad;
+                u = select (u < lower, lower, u);
+                u = select (upper < u, upper, u);
+                y = sinClose (u);
+                if constexpr (restRamp)
+                    storeQuad ((y * (wet2From + position * wet2Step) + m * (dry2From + position * dry2Step))
+                                   * (outFromQuad + position * outStepQuad),
+                               out + j);
+                else
+                    storeQuad ((y * wet2From + m * dry2From) * outFromQuad, out + j);
+                position = position + four;
+            }
+        };
+        const bool firstSteady = firstRamps.wetStep == 0.0 && firstRamps.dryStep == 0.0;
+        const bool restSteady = inStep == 0.0 && ramps.wetStep == 0.0 && ramps.dryStep == 0.0 && outStep == 0.0;
+        if (firstSteady && restSteady)
+            run (std::false_type {}, std::false_type {});
+        else if (restSteady)
+            run (std::true_type {}, std::false_type {});
+        else if (firstSteady)
+            run (std::false_type {}, std::true_type {});
+        else
+            run (std::true_type {}, std::true_type {});
+        anyTiny |= (below[0] | below[1] | below[2] | below[3]) != 0;
+        if (j > 0)
+            lastClipped[c] = y[3];
+#endif
+        for (; j < n; ++j)
+        {
+            const double m = out[j] * (firstRamps.wetFrom + j * firstRamps.wetStep)
+                             + firstIn[j] * (firstRamps.dryFrom + j * firstRamps.dryStep);
+            mixed[j] = m;
+            const double x = m * (inFrom + j * inStep);
+            anyTiny |= !(std::abs (x) >= tiny);
+            const double clipped = Fast_Math::sin (std::clamp (x * balance, -limit, limit));
+            out[j] = (clipped * (ramps.wetFrom + j * ramps.wetStep) + m * (ramps.dryFrom + j * ramps.dryStep))
+                     * (gainFrom + j * outStep);
+            lastClipped[c] = clipped;
+        }
+    }
+    first.previousWetGain = g1;
+    first.previousDryGain = d1;
+    if (anyTiny)
+    {
+        // Back to first's mix; the clipper's dither takes the block sample by sample.
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::copy (buffer.getWritePointer (c), dryCopy.getReadPointer (c), n);
+        return 1;
+    }
+    previousInputGain = inputGain;
+    clipper.blockJump.advance (clipper.dither[0], n);
+    clipper.blockJump.advance (clipper.dither[1], n);
+    clipper.lastOutput[0] = lastClipped[0];
+    clipper.lastOutput[1] = lastClipped[1];
+    previousWetGain = g2;
+    previousDryGain = d2;
+    return 2;
 }
 
 STEREO_PAIR_CLONES void All_Dist_Component::processAudio_Post (juce::AudioBuffer<double>& wet, juce::AudioBuffer<double>& dry)

@@ -55,6 +55,28 @@ public:
     bool processAudio_PostBlend (juce::AudioBuffer<double>& wet, juce::AudioBuffer<double>& dry, double keep,
                                  double blend);
 
+    // wet becomes a copy of source and then goes through processAudio (wet, true), the copy and the input gain in
+    // one pass, for the numbered drive models. False, with nothing done, where that form does not apply (another
+    // model, mismatched or silent buffers, a DC bias, levels measured): the caller then copies and calls
+    // processAudio itself.
+    bool processAudio_From (const juce::AudioBuffer<double>& source, juce::AudioBuffer<double>& wet);
+
+    // The caller's trim ramp (trimFrom + j * trimStep) in the same pass as the engine's own work, for the stereo atan
+    // curve with the caller mixing: each trimmed sample also goes to dryLeft / dryRight, then the block goes on as
+    // processAudio (buffer, true) takes it. False, with nothing done, where that form does not apply (another
+    // model, not two channels, a silent buffer, a DC bias, levels measured): the caller then trims and calls
+    // processAudio itself.
+    bool processAudio_Trimmed (juce::AudioBuffer<double>& buffer, double* dryLeft, double* dryRight, double trimFrom,
+                               double trimStep);
+
+    // first.processAudio_Post (buffer, firstDry), then processAudio (buffer, false) and a gain gliding from
+    // gainFrom to gainTo, in one pass, for this engine on the sine clipper (model -14) with the short sine's
+    // limits. 2: all done. 1: a sample of the block needs the clipper's per-sample form; only first's mix is done
+    // (the buffer holds it) and the caller goes on with the separate steps. 0: the form does not apply, nothing
+    // done.
+    int processAudio_AfterMix (All_Dist_Component& first, juce::AudioBuffer<double>& buffer,
+                               juce::AudioBuffer<double>& firstDry, double gainFrom, double gainTo);
+
     // Sine-variant flags of models -2, -3, -4, -13 and -14 (the owners set them to true).
     void setSineVariant (bool useVariant);
 
@@ -102,7 +124,9 @@ public:
 private:
     void processBlock (juce::AudioBuffer<double>& buffer, bool callerMixes);
     void runModel (juce::AudioBuffer<double>& buffer, int channels, int numSamples);
-    void runAtanCurveStereo (double* left, double* right, int numSamples, double skew, double width);
+    void runAtanCurveStereo (double* left, double* right, int numSamples, double skew, double width,
+                             double* dryLeft = nullptr, double* dryRight = nullptr, double trimFrom = 1.0,
+                             double trimStep = 0.0);
 
     Drive_Seed_Source seedSource;
     int maxBlock = 0;

@@ -293,7 +293,16 @@ STEREO_PAIR_CLONES void Cx_Preamp::processBlock (juce::AudioBuffer<double>& buff
     }
 
     const int dryChannels = std::min (buffer.getNumChannels(), dryCopy.getNumChannels());
-    if (!buffer.hasBeenCleared())
+    bool firstStageDone = false;
+    if (!buffer.hasBeenCleared() && dryChannels == 2)
+    {
+        // The trim, its dry copy and the first stage in one pass where the stage takes that form.
+        const double from = previousTrimGain;
+        const double step = from == trimGain ? 0.0 : Block_Ramp::step (from, trimGain, n);
+        firstStageDone = stage1.processAudio_Trimmed (buffer, dryCopy.getWritePointer (0), dryCopy.getWritePointer (1),
+                                                      from, step);
+    }
+    if (!firstStageDone && !buffer.hasBeenCleared())
     {
         // The trim and the dry copy in one pass: the copy takes the trimmed samples.
         const double from = previousTrimGain;
@@ -314,13 +323,14 @@ STEREO_PAIR_CLONES void Cx_Preamp::processBlock (juce::AudioBuffer<double>& buff
                 Drive_Gain::ramp<false> (samples, nullptr, n, from, step);
         }
     }
-    else
+    else if (!firstStageDone)
         for (int ch = 0; ch < dryChannels; ++ch)
             juce::FloatVectorOperations::copy (dryCopy.getWritePointer (ch), buffer.getReadPointer (ch), n);
     previousTrimGain = trimGain;
     juce::AudioBuffer<double> dry (dryCopy.getArrayOfWritePointers(), dryChannels, n);
 
-    stage1.processAudio (buffer, true);
+    if (!firstStageDone)
+        stage1.processAudio (buffer, true);
 
     toneLow.gain = static_cast<float> (toneLowGainDb);
     toneLow.update_Gain();
@@ -329,11 +339,17 @@ STEREO_PAIR_CLONES void Cx_Preamp::processBlock (juce::AudioBuffer<double>& buff
     All_EQ_Component* const tone[] = { &toneLow, &toneHigh };
     All_EQ_Component::processCascade (tone, 2, buffer);
 
-    stage1.processAudio_Post (buffer, dry);
-
-    if (model == 0 || model == 1)
-        stage2.processAudio (buffer, false);
-
-    applyRampedGain (buffer, n, previousOutputGain, outputGain);
+    // The first stage's mix, the second stage and the output gain in one pass where the second stage takes that
+    // form; otherwise (or from where it stopped) one step after the other.
+    const bool secondStage = model == 0 || model == 1;
+    const int done = secondStage ? stage2.processAudio_AfterMix (stage1, buffer, dry, previousOutputGain, outputGain) : 0;
+    if (done == 0)
+        stage1.processAudio_Post (buffer, dry);
+    if (done < 2)
+    {
+        if (secondStage)
+            stage2.processAudio (buffer, false);
+        applyRampedGain (buffer, n, previousOutputGain, outputGain);
+    }
     previousOutputGain = outputGain;
 }

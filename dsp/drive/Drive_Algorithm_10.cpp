@@ -108,6 +108,24 @@ FAST_MATH_DRIVE_QUAD_INLINE void rawTerms (V x, V* h)
     h[5] = (x13 * 4096.0 - x11 * 13312.0 + x9 * 16640.0 - x7 * 9984.0 + x5 * 2912.0 - x3 * 364.0 + x * 13.0) * 0.09;
 }
 
+// The six terms' sum as one odd polynomial (each power's coefficients added exactly, then rounded once), for
+// outputs that are the plain sum of the terms (every weight at 1): 16 operations instead of 40. About as close to
+// the exact sum as the terms summed one by one (tested: within 4e-16 relative up to +-0.134, 5e-13 absolute up
+// to +-0.99, where the high powers' large coefficients cancel in both forms). The
+// terms themselves, which the weights' steps compare against the threshold, are never formed this way.
+template <typename V>
+FAST_MATH_DRIVE_QUAD_INLINE V summedTerms (V x)
+{
+    // In x^2 = s: pairs of terms formed side by side and joined over s^2 and s^4 (a chain of six operations
+    // after s instead of twelve).
+    const V s = x * x;
+    const V s2 = s * s;
+    const V s4 = s2 * s2;
+    const V low = (0x1.a0240b780346ep+2 + s * -0x1.4e41f212d7732p+6) + s2 * (0x1.cc91d14e3bcd3p+8 + s * -0x1.3cae147ae147bp+10);
+    const V high = (0x1.c65460aa64c2fp+10 + s * -0x1.45bc01a36e2ebp+10) + s2 * 0x1.70a3d70a3d70ap+8;
+    return x * (low + s4 * high);
+}
+
 template <typename Lanes>
 FAST_MATH_DRIVE_QUAD_INLINE void limitedTerms (typename Lanes::Value x, typename Lanes::Value* h, const Lanes& lanes = {})
 {
@@ -185,6 +203,11 @@ void runChannel (double* samples, int numSamples, Drive_Dither& dither, double* 
 void Drive_Algorithm_10::harmonics (double x, double* h)
 {
     limitedTerms<Channel_Lanes> (x, h);
+}
+
+double Drive_Algorithm_10::termSum (double x)
+{
+    return summedTerms (x);
 }
 
 void Drive_Algorithm_10::processMono (double* samples, int numSamples)
@@ -354,14 +377,10 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
                 const int quads = even & ~3;
                 for (double* samples : { left, right })
                     for (int i = 0; i < quads; i += 4)
-                    {
-                        rawTerms (quadLanes.clampToLimit (loadQuad (samples + i) * splat (0.135)), h);
-                        storeQuad ((((((zero + h[0]) + h[1]) + h[2]) + h[3]) + h[4]) + h[5], samples + i);
-                    }
+                        storeQuad (summedTerms (quadLanes.clampToLimit (loadQuad (samples + i) * splat (0.135))), samples + i);
                 if (quads < even)
                 {
-                    rawTerms (blockInputAt (quads), h);
-                    const Quad y2 = (((((zero + h[0]) + h[1]) + h[2]) + h[3]) + h[4]) + h[5];
+                    const Quad y2 = summedTerms (blockInputAt (quads));
                     left[quads] = y2[0];
                     right[quads] = y2[1];
                     left[quads + 1] = y2[2];
@@ -414,10 +433,11 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
                 }
                 if (slow && (fast[0] | fast[1] | fast[2] | fast[3]) == 0)
                 {
+                    // The state for the next sample, the last pair's terms, before the samples change.
+                    rawTerms (inputAt (start + length - 2), h);
                     for (int i = 0; i < length; i += 2)
                     {
-                        rawTerms (inputAt (start + i), h);
-                        const Quad y2 = (((((zero + h[0]) + h[1]) + h[2]) + h[3]) + h[4]) + h[5];
+                        const Quad y2 = summedTerms (inputAt (start + i));
                         left[start + i] = y2[0];
                         right[start + i] = y2[1];
                         left[start + i + 1] = y2[2];

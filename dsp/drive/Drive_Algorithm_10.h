@@ -17,6 +17,9 @@ public:
 
     // The six limited terms h3..h13 for a limited input x'.
     static void harmonics (double x, double* terms);
+    // The six limited terms' plain sum for a limited input within +-0.99 (where no term reaches the limit),
+    // as one polynomial: what the block form gives while every weight sits at 1.
+    static double termSum (double x);
     // True when no limited term can change by the threshold or more between two limited inputs within
     // [-largestInput, largestInput] that lie at most widestStep apart.
     static bool termsStaySlow (double largestInput, double widestStep, double threshold);

@@ -35,11 +35,10 @@ DRIVE_INLINE bool noneTiny (const double* x, int n)
 #endif
 }
 
-// The largest limit the short sine serves (it takes arguments up to 4.5).
-constexpr double closeSineLimit = 4.5;
+constexpr double closeSineLimit = Drive_Algorithm_14::closeSineLimit;
 
 // sin (clamp (gain x, -limit, limit)) over a block in place, four samples at a time; for blocks with no
-// substitute and a limit within the sine's reduced range. Up to closeSineLimit the short sine (within 1e-15 of
+// substitute and a limit within the sine's reduced range. Up to closeSineLimit the short sine (within 4e-13 of
 // the per-sample form's), beyond it the per-sample form's values exactly.
 DRIVE_INLINE void clipBlock (double* x, int n, double gain, double limit)
 {

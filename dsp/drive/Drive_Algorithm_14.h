@@ -12,6 +12,8 @@ public:
     void prepareBlock (int maxBlockSize) { blockJump.prepare (maxBlockSize); }
 
     Drive_Dither_Jump blockJump;
+    // The largest limit a block without substitutes takes the short sine for (it serves arguments up to 4.5).
+    static constexpr double closeSineLimit = 4.5;
 
 private:
     double shape (int channel, double x, double gain);

@@ -279,59 +279,61 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad atan (Quad x) noexcept
     return select (a < splat (0x1p-27), x, fromBits (bitsOf (r) ^ negate));
 }
 
-// atan of each lane within about 2e-12 of its value (relative), for every argument (NaN stays NaN, the
+// atan of each lane within about 7e-13 of its value (relative), for every argument (NaN stays NaN, the
 // infinities give +-pi/2): for curves whose result is only scaled and summed, never compared against a
-// threshold. No table: |x| above 1 goes over its reciprocal (pi/2 - atan (1/|x|)); the angle of 0..1 is
-// moved by the nearest of 0, pi/12, pi/6 and pi/4 into +-pi/24 (t below 0.132), where atan t is t plus the
-// series to t^11 (the first term left out is t^13 / 13: 2.1e-12 of t at most). Arguments near 0 keep the
-// centre 0, so a tiny argument comes back as itself.
+// threshold. No table: |x| above 1 goes over its reciprocal (pi/2 - atan (1/|x|)); v in 0..1 is moved by the
+// nearest quarter T = k/4 (k = 0..4, found by rounding 4 v) into t = (v - T) / (1 + v T), |t| <= 1/8, where
+// atan t is t plus t^3 times a cubic in t^2 fitted to the series over that range. The angles atan (k/4) come
+// from the quartic through them (within 6e-17). Arguments near 0 take k = 0, so a tiny one comes back as itself.
 FAST_MATH_DRIVE_QUAD_INLINE Quad atanClose (Quad x) noexcept
 {
     const Quad a = abs (x);
     const Quad one = splat (1.0);
     const Quad_Bits reciprocal = a > one;
     const Quad v = select (reciprocal, one / a, a);
-    // Switch points tan (pi/24), tan (pi/8), tan (5 pi/24); centres' tangents tan (pi/12), tan (pi/6), 1.
-    const Quad_Bits above1 = v > splat (0x1.0d9fd31c98bf8p-3);
-    const Quad_Bits above2 = v > splat (0x1.a827999fcef32p-2);
-    const Quad_Bits above3 = v > splat (0x1.88df153d6a676p-1);
-    Quad tangent = select (above1, splat (0x1.126145e9ecd56p-2), splat (0.0));
-    tangent = select (above2, splat (0x1.279a74590331cp-1), tangent);
-    tangent = select (above3, one, tangent);
-    Quad centre = select (above1, splat (0x1.0c152382d7365p-2), splat (0.0));
-    centre = select (above2, splat (0x1.0c152382d7365p-1), centre);
-    centre = select (above3, splat (0x1.921fb54442d18p-1), centre);
-    const Quad t = (v - tangent) / (one + v * tangent);
+    // Adding and taking away 1.5 * 2^50 rounds v to the nearest quarter.
+    constexpr double shifter = 0x1.8p50;
+    const Quad tangent = (v + splat (shifter)) - splat (shifter);
+    const Quad k = tangent * splat (4.0);
+    const Quad centre = k
+                        * (splat (0x1.00a384078b643p-2)
+                           + k * (splat (-0x1.971b236888072p-11) + k * (splat (-0x1.63904aa83c890p-8) + k * splat (0x1.23f4fc5bb1b6dp-11))));
+    // A lane over the reciprocal takes pi/2 less the centre as its base and -t (the sign of the quotient
+    // flipped, the series being odd): the subtraction from pi/2 happens beside the quotient, not after the sum.
+    const Quad base = select (reciprocal, splat (0x1.921fb54442d18p+0) - centre, centre);
+    const Quad_Bits flip = reciprocal & std::numeric_limits<std::int64_t>::min();
+    const Quad t = fromBits (bitsOf ((v - tangent) / (one + v * tangent)) ^ flip);
+    // The cubic in two halves side by side (the recursion-free curves wait on their longest chain).
     const Quad t2 = t * t;
+    const Quad t4 = t2 * t2;
     const Quad series = (t * t2)
-                        * (splat (-1.0 / 3.0)
-                           + t2 * (splat (1.0 / 5.0) + t2 * (splat (-1.0 / 7.0) + t2 * (splat (1.0 / 9.0) + t2 * splat (-1.0 / 11.0)))));
-    Quad r = centre + (t + series);
-    r = select (reciprocal, splat (0x1.921fb54442d18p+0) - r, r);
+                        * ((splat (-0x1.555555549ffc0p-2) + t2 * splat (0x1.99998e42d1a6ep-3))
+                           + t4 * (splat (-0x1.248414935ae76p-3) + t2 * splat (0x1.bbaed5dda569fp-4)));
+    const Quad r = base + (t + series);
     // Negative lanes: -r (the sign bit of x copied).
     return fromBits (bitsOf (r) | (bitsOf (x) & std::numeric_limits<std::int64_t>::min()));
 }
 
-// sin of each lane within about 1e-15 of its value (relative, or 1e-18 absolute where the sine is smaller than
+// sin of each lane within about 4e-13 of its value (relative, or 1e-18 absolute where the sine is smaller than
 // 1e-3), for lanes with |x| <= 4.5 (the caller keeps NaN and larger arguments away): for curves whose result
-// is only scaled and summed. Beyond a quarter wave the argument is mirrored (sin x = sin (pi - x), pi in two
-// parts so the mirrored argument keeps its digits near the zero crossing); within it sin r is r (1 - z p (z)),
-// z = r^2, p of degree 6 (to r^15) fitted to (1 - sin r / r) / z with the least largest relative error of the
-// sine over the quarter wave (1.5e-16 before rounding; the series to r^19 it replaces took two more steps).
+// is only scaled and summed. |x| beyond a quarter wave is mirrored (sin a = sin (pi - a), pi in two parts so the
+// mirrored argument keeps its digits near the zero crossing; the smaller of a and pi - a is the one within the
+// quarter wave); there sin r is r - r z p (z), z = r^2, p of degree 5 (to r^13) fitted to (1 - sin r / r) / z
+// over the quarter wave. The sign of x is put back last (pi - a below 0 beyond pi carries its own).
 FAST_MATH_DRIVE_QUAD_INLINE Quad sinClose (Quad x) noexcept
 {
-    constexpr double piHigh = 0x1.921fb54442d18p+1, piLow = 0x1.1a62633145c07p-53, halfPi = 0x1.921fb54442d18p+0;
-    Quad r = select (x > splat (halfPi), (splat (piHigh) - x) + splat (piLow), x);
-    r = select (x < splat (-halfPi), (splat (-piHigh) - x) - splat (piLow), r);
+    constexpr double piHigh = 0x1.921fb54442d18p+1, piLow = 0x1.1a62633145c07p-53;
+    const Quad a = abs (x);
+    const Quad mirrored = (splat (piHigh) - a) + splat (piLow);
+    const Quad r = select (mirrored < a, mirrored, a);
+    // p in three pairs of terms formed side by side, joined over z^2: a shorter chain than term by term.
     const Quad z = r * r;
-    Quad p = splat (0x1.9f1518174bc7dp-41);
-    p = p * z + splat (-0x1.60e6bee1996b2p-33);
-    p = p * z + splat (0x1.ae6355aaae626p-26);
-    p = p * z + splat (-0x1.71de3806adf14p-19);
-    p = p * z + splat (0x1.a01a019a659e4p-13);
-    p = p * z + splat (-0x1.111111110a573p-7);
-    p = p * z + splat (0x1.55555555554a8p-3);
-    return r * (splat (1.0) - z * p); // a zero keeps its sign
+    const Quad z2 = z * z;
+    const Quad p01 = splat (0x1.55555555549cbp-3) + z * splat (-0x1.1111110fc0495p-7);
+    const Quad p23 = splat (0x1.a01a0011bd436p-13) + z * splat (-0x1.71dd8de2f9bb7p-19);
+    const Quad p45 = splat (0x1.ae20c4df64cebp-26) + z * splat (-0x1.54e75e0ac660ep-33);
+    const Quad y = r - (r * z) * (p01 + z2 * (p23 + z2 * p45)); // a zero stays a zero
+    return fromBits (bitsOf (y) ^ (bitsOf (x) & std::numeric_limits<std::int64_t>::min()));
 }
     #if !defined(__clang__)
         #pragma GCC diagnostic pop

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
 {
 // Worst relative error of the table-free atan the stereo curve takes four samples at a time.
-constexpr double closeAtanError = 2.5e-12;
+constexpr double closeAtanError = 7e-13;
 
 juce::AudioBuffer<double> makeBuffer (int channels, const std::vector<double>& samples)
 {
@@ -234,7 +236,7 @@ TEST (All_Dist_Component, SkewAndWidthOnStereoOutputs)
     left.outputBalance = 1.0 + 0.52 * amount;
     right.inputBalance = 1.0 + 0.52 * amount;
     right.outputBalance = 1.0 - 0.52 * amount;
-    // The block form takes the table-free atan (within 2.1e-12 of it, relative), the waveshaper the exact one.
+    // The block form takes the table-free atan (within 6.4e-13 of it, relative), the waveshaper the exact one.
     const auto input = makeBuffer (2, testSignal (16));
     for (int j = 0; j < 16; ++j)
     {
@@ -404,6 +406,213 @@ TEST (All_Dist_Component, StereoAtanCurveInOnePassEqualsTheSeparateSteps)
     EXPECT_EQ (f.engine.peakLevel, peak);
     EXPECT_EQ (f.engine.rmsLevel, rms);
     EXPECT_EQ (f.engine.previousInputGain, 2.5);
+}
+
+// The caller's trim taken into the stereo atan curve's pass: the dry copy must hold exactly the trimmed samples,
+// the block what trimming and then the curve give (within the rounding of the curve's merged factors), the gain
+// state the same; for trims and input gains that stay or glide, and a post gain. Where
+// the form does not apply (levels measured, another model, one channel) it refuses and changes nothing.
+TEST (All_Dist_Component, TrimInTheAtanCurvesPassEqualsTrimThenCurve)
+{
+    const int n = 38;
+    for (const auto& [trimFrom, trimTo, postOn, glide] :
+         { std::tuple { 0.7, 0.7, false, false }, std::tuple { 0.7, 0.7, false, true },
+           std::tuple { 0.7, 1.9, false, true }, std::tuple { 1.2, 0.4, true, false } })
+    {
+        Engine_Fixture fused (2, n), separate (2, n);
+        for (auto* f : { &fused, &separate })
+        {
+            f->set (16, 1.0, 1.5, 0.6, 1.25, postOn);
+            if (glide)
+                f->engine.inputGain = 2.5; // glides from 1.5
+            f->engine.set_StereoBalance (0.3, -0.05);
+        }
+        const double step = trimFrom == trimTo ? 0.0 : (trimTo - trimFrom) / n;
+        auto b = makeBuffer (2, testSignal (n)), expected = b;
+        std::vector<double> dryLeft (n), dryRight (n);
+        ASSERT_TRUE (fused.engine.processAudio_Trimmed (b, dryLeft.data(), dryRight.data(), trimFrom, step));
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int j = 0; j < n; ++j)
+                expected.setSample (ch, j, expected.getSample (ch, j) * (trimFrom + j * step));
+        separate.engine.processAudio (expected, true);
+        for (int j = 0; j < n; ++j)
+        {
+            ASSERT_EQ (dryLeft[static_cast<size_t> (j)], makeBuffer (2, testSignal (n)).getSample (0, j) * (trimFrom + j * step));
+            ASSERT_EQ (dryRight[static_cast<size_t> (j)], makeBuffer (2, testSignal (n)).getSample (1, j) * (trimFrom + j * step));
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const double e = expected.getSample (ch, j);
+                ASSERT_NEAR (b.getSample (ch, j), e, 2e-15 * std::abs (e)) << ch << " at " << j;
+            }
+        }
+        EXPECT_EQ (fused.engine.previousInputGain, separate.engine.previousInputGain);
+        EXPECT_EQ (fused.engine.waveshaperLeft.lastOutput, separate.engine.waveshaperLeft.lastOutput);
+        EXPECT_EQ (fused.engine.waveshaperRight.lastInput, separate.engine.waveshaperRight.lastInput);
+    }
+
+    auto refused = [] (auto change, int channels)
+    {
+        Engine_Fixture f (channels, 8);
+        f.set (16, 1.0, 1.5, 0.6);
+        change (f.engine);
+        auto b = makeBuffer (channels, testSignal (8));
+        const auto before = b;
+        std::vector<double> dry (8, 0.0);
+        EXPECT_FALSE (f.engine.processAudio_Trimmed (b, dry.data(), dry.data(), 0.5, 0.0));
+        for (int ch = 0; ch < channels; ++ch)
+            for (int j = 0; j < 8; ++j)
+                EXPECT_EQ (b.getSample (ch, j), before.getSample (ch, j));
+        EXPECT_EQ (dry, std::vector<double> (8, 0.0));
+    };
+    refused ([] (All_Dist_Component& e) { e.peakOn = true; }, 2);
+    refused ([] (All_Dist_Component& e) { e.model = -14; }, 2);
+    refused ([] (All_Dist_Component& e) { e.dcBias = 0.01; }, 2);
+    refused ([] (All_Dist_Component&) {}, 1);
+}
+
+// A first stage's mix, the sine clipper's stage and a gain after it in one pass: exactly the samples and state of
+// the three steps, with steady and gliding mixes and gains and a block whose length is not a multiple of four. A
+// block with a silent stretch needs the clipper's dither: only the first mix is done and the separate steps finish
+// it alike. Other settings refuse and change nothing.
+TEST (All_Dist_Component, MixClipAndGainInOnePassEqualTheSteps)
+{
+    const int n = 39;
+    struct Setup
+    {
+        Engine_Fixture first { 2, n }, second { 2, n };
+    };
+    // glide: 1, the first mix glides; 2, the factors after it glide.
+    auto prepare = [] (Setup& s, int glide)
+    {
+        s.first.set (16, 1.0, 1.5, 0.6);
+        s.second.set (-14, 1.0, 1.3, 0.7);
+        s.second.engine.set_StereoBalance (0.4, 0.0);
+        if ((glide & 1) != 0)
+            s.first.engine.mix = 0.8f;
+        if ((glide & 2) != 0)
+        {
+            s.second.engine.mix = 0.45f;
+            s.second.engine.inputGain = 2.1;
+        }
+    };
+    for (const int glide : { 0, 1, 2, 3 })
+        for (const bool silentStretch : { false, true })
+        {
+            Setup fused, separate;
+            prepare (fused, glide);
+            prepare (separate, glide);
+            auto wet = makeBuffer (2, testSignal (n));
+            auto dry = makeBuffer (2, testSignal (n));
+            dry.applyGain (0.5);
+            if (silentStretch)
+                for (int j = 10; j < 20; ++j)
+                    for (int ch = 0; ch < 2; ++ch)
+                        wet.setSample (ch, j, 0.0), dry.setSample (ch, j, 0.0);
+            auto expected = wet;
+            const double gainFrom = 0.9, gainTo = (glide & 2) != 0 ? 1.4 : 0.9;
+            auto gainAfter = [&] (juce::AudioBuffer<double>& b)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int j = 0; j < n; ++j)
+                        b.getWritePointer (ch)[j] *= gainFrom + j * (gainFrom == gainTo ? 0.0 : (gainTo - gainFrom) / n);
+            };
+
+            const int done = fused.second.engine.processAudio_AfterMix (fused.first.engine, wet, dry, gainFrom, gainTo);
+            EXPECT_EQ (done, silentStretch ? 1 : 2);
+            if (done == 1)
+            {
+                fused.second.engine.processAudio (wet, false);
+                gainAfter (wet);
+            }
+            separate.first.engine.processAudio_Post (expected, dry);
+            separate.second.engine.processAudio (expected, false);
+            gainAfter (expected);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int j = 0; j < n; ++j)
+                    ASSERT_EQ (wet.getSample (ch, j), expected.getSample (ch, j))
+                        << ch << " at " << j << ", glide " << glide << (silentStretch ? ", silent stretch" : "");
+            const auto& a = fused.second.engine;
+            const auto& b = separate.second.engine;
+            EXPECT_EQ (fused.first.engine.previousWetGain, separate.first.engine.previousWetGain);
+            EXPECT_EQ (fused.first.engine.previousDryGain, separate.first.engine.previousDryGain);
+            EXPECT_EQ (a.previousInputGain, b.previousInputGain);
+            EXPECT_EQ (a.previousWetGain, b.previousWetGain);
+            EXPECT_EQ (a.previousDryGain, b.previousDryGain);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                EXPECT_EQ (a.algorithm14->lastOutput[ch], b.algorithm14->lastOutput[ch]);
+                EXPECT_EQ (a.algorithm14->dither[ch].state, b.algorithm14->dither[ch].state);
+            }
+        }
+
+    auto refused = [&] (auto change)
+    {
+        Setup s;
+        prepare (s, 3);
+        change (s);
+        auto wet = makeBuffer (2, testSignal (n)), dry = makeBuffer (2, testSignal (n));
+        const auto before = wet;
+        const double wetGain = s.first.engine.previousWetGain, inGain = s.second.engine.previousInputGain;
+        EXPECT_EQ (s.second.engine.processAudio_AfterMix (s.first.engine, wet, dry, 1.0, 1.0), 0);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int j = 0; j < n; ++j)
+                EXPECT_EQ (wet.getSample (ch, j), before.getSample (ch, j));
+        EXPECT_EQ (s.first.engine.previousWetGain, wetGain);
+        EXPECT_EQ (s.second.engine.previousInputGain, inGain);
+    };
+    refused ([] (Setup& s) { s.second.engine.model = -13; });
+    refused ([] (Setup& s) { s.second.engine.algorithm14->setAmount (6.0); }); // beyond the short sine's limits
+    refused ([] (Setup& s) { s.second.engine.set_StereoBalance (0.4, 0.1); }); // a skew after the clipper
+    refused ([] (Setup& s) { s.second.engine.rmsOn = true; });
+    refused ([] (Setup& s) { s.first.engine.set_Param (-12, 1.0, 1.5, 0.6, 2.0, true); }); // a gain after the first mix
+}
+
+// Copying a block into the engine's wet buffer with its input gain on the way must give exactly what the copy
+// followed by processAudio (wet, true) gives, samples and state, for numbered models on one and two channels
+// with a unity, a steady and a gliding gain and a skew; other models, a silent source or measured levels refuse.
+TEST (All_Dist_Component, CopyWithTheInputGainEqualsCopyThenProcess)
+{
+    const int n = 41;
+    for (const int model : { -10, -14, -1 })
+        for (const int channels : { 1, 2 })
+            for (const auto& [from, to] : { std::pair { 1.0, 1.0 }, std::pair { 1.7, 1.7 }, std::pair { 0.6, 2.2 } })
+            {
+                Engine_Fixture direct (channels, n), copied (channels, n);
+                for (auto* f : { &direct, &copied })
+                {
+                    f->set (model, 0.8, to, 0.5);
+                    f->engine.previousInputGain = from;
+                    f->engine.set_StereoBalance (0.3, 0.05);
+                }
+                const auto source = makeBuffer (channels, testSignal (n));
+                juce::AudioBuffer<double> wet (channels, n), expected (channels, n);
+                ASSERT_TRUE (direct.engine.processAudio_From (source, wet));
+                expected.makeCopyOf (source);
+                copied.engine.processAudio (expected, true);
+                for (int ch = 0; ch < channels; ++ch)
+                    for (int j = 0; j < n; ++j)
+                        ASSERT_EQ (wet.getSample (ch, j), expected.getSample (ch, j))
+                            << "model " << model << ", " << channels << " channels, channel " << ch << " at " << j;
+                EXPECT_EQ (direct.engine.previousInputGain, copied.engine.previousInputGain);
+            }
+
+    auto refused = [] (auto change, bool silent)
+    {
+        Engine_Fixture f (2, 8);
+        f.set (-10, 0.8, 1.5, 0.5);
+        change (f.engine);
+        auto source = makeBuffer (2, testSignal (8));
+        if (silent)
+            source.clear();
+        juce::AudioBuffer<double> wet (2, 8);
+        wet.clear();
+        EXPECT_FALSE (f.engine.processAudio_From (source, wet));
+        EXPECT_EQ (wet.getMagnitude (0, 8), 0.0);
+    };
+    refused ([] (All_Dist_Component& e) { e.model = 16; }, false);
+    refused ([] (All_Dist_Component& e) { e.peakOn = true; }, false);
+    refused ([] (All_Dist_Component&) {}, true);
 }
 
 // The mix and a blend into the dry block in one pass must give exactly the samples and gain state of the mix

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -57,8 +58,8 @@ struct Generator_Trio
         right.processMono (rMono.data(), static_cast<int> (rMono.size()));
     }
 
-    // Weights, terms and last outputs of each channel as the mono path left them.
-    void expectSameState() const
+    // Weights and terms of each channel as the mono path left them, the last outputs within the tolerance.
+    void expectSameState (double outputTolerance = 0.0) const
     {
         for (int k = 0; k < Drive_Algorithm_10::numHarmonics; ++k)
         {
@@ -67,10 +68,13 @@ struct Generator_Trio
             EXPECT_EQ (stereo.previousTerm[0][k], left.previousTerm[0][k]);
             EXPECT_EQ (stereo.previousTerm[1][k], right.previousTerm[0][k]);
         }
-        EXPECT_EQ (stereo.lastOutput[0], left.lastOutput[0]);
-        EXPECT_EQ (stereo.lastOutput[1], right.lastOutput[0]);
+        EXPECT_NEAR (stereo.lastOutput[0], left.lastOutput[0], outputTolerance);
+        EXPECT_NEAR (stereo.lastOutput[1], right.lastOutput[0], outputTolerance);
     }
 };
+
+// Where every weight sits at 1 the block form sums the terms as one polynomial: the same sum up to rounding.
+constexpr double plainSumTolerance = 1e-13;
 } // namespace
 
 TEST (Drive_Models, GainRidingClipper)
@@ -447,6 +451,52 @@ TEST (Drive_Models, OddHarmonicGeneratorSlopeBoundHolds)
     EXPECT_FALSE (Drive_Algorithm_10::termsStaySlow (0.5, 0.0, 0.0)); // a zero threshold: every change is fast
 }
 
+// The plain sum of the six terms as one polynomial, against the terms summed in long double across the inputs the
+// block form gives it (+-0.99): recorded worst errors 4e-16 relative up to +-0.134 and 5e-13 absolute beyond,
+// where the high powers' coefficients cancel (the terms summed one by one in double lose as much there).
+TEST (Drive_Models, OddHarmonicGeneratorTermSumMatchesTheTerms)
+{
+    auto reference = [] (long double x)
+    {
+        const long double x2 = x * x, x3 = x2 * x, x5 = x3 * x2, x7 = x5 * x2, x9 = x7 * x2, x11 = x9 * x2,
+                          x13 = x11 * x2;
+        const long double h[6] = {
+            (x3 * 4.0L - x * 3.0L) * static_cast<long double> (-0.36),
+            x3 * static_cast<long double> (-4.050000000000001) + x * static_cast<long double> (1.0125000000000002)
+                + x5 * static_cast<long double> (3.24),
+            x7 * static_cast<long double> (-9.2416) - x3 * static_cast<long double> (8.0864)
+                + x * static_cast<long double> (1.0108) + x5 * static_cast<long double> (16.1728),
+            x7 * static_cast<long double> (-70.56) - x3 * static_cast<long double> (14.7)
+                + x * static_cast<long double> (1.1025) + x5 * static_cast<long double> (52.92)
+                + x9 * static_cast<long double> (31.36),
+            x * static_cast<long double> (1.1264) - x11 * static_cast<long double> (104.8576)
+                - x3 * static_cast<long double> (22.528000000000002) + x5 * static_cast<long double> (126.1568)
+                - (x7 - x9) * static_cast<long double> (288.3584),
+            (x13 * 4096.0L - x11 * 13312.0L + x9 * 16640.0L - x7 * 9984.0L + x5 * 2912.0L - x3 * 364.0L + x * 13.0L)
+                * static_cast<long double> (0.09)
+        };
+        return ((((h[0] + h[1]) + h[2]) + h[3]) + h[4]) + h[5];
+    };
+    double worstRelative = 0.0, worstAbsolute = 0.0;
+    for (int i = -200000; i <= 200000; ++i)
+    {
+        const double x = 0.99 * i / 200000.0;
+        const long double exact = reference (x);
+        const double error = static_cast<double> (std::abs (static_cast<long double> (Drive_Algorithm_10::termSum (x)) - exact));
+        if (std::abs (x) <= 0.134)
+            worstRelative = std::max (worstRelative, exact == 0.0L ? error : error / static_cast<double> (std::abs (exact)));
+        worstAbsolute = std::max (worstAbsolute, error);
+    }
+    std::printf ("odd-harmonic term sum: worst relative error %.3g (to 0.134), absolute %.3g (to 0.99)\n",
+                 worstRelative, worstAbsolute);
+    EXPECT_LT (worstRelative, 4e-16);
+    EXPECT_LT (worstAbsolute, 5e-13);
+    // Tiny inputs come back scaled by the linear coefficient, signs kept.
+    EXPECT_EQ (Drive_Algorithm_10::termSum (0.0), 0.0);
+    EXPECT_TRUE (std::signbit (Drive_Algorithm_10::termSum (-0.0)));
+    EXPECT_DOUBLE_EQ (Drive_Algorithm_10::termSum (-1e-30), -6.5022e-30);
+}
+
 // Stereo runs left and right side by side in one register: each channel must come out as the mono path
 // gives it with the same dither and weights, also when the two channels' weights move different ways.
 TEST (Drive_Models, OddHarmonicGeneratorStereoIsTwoMonoChannels)
@@ -661,7 +711,8 @@ TEST (Drive_Models, DitherBlockJumpEqualsSteppingOneByOne)
 
 // Slow loud passages in both channels, broken by single spikes: between the spikes every weight sits at 1 and no
 // term changes fast, where the block form takes the terms' plain sum; a spike drops weights and they climb
-// back. Each channel must still give exactly the mono path's samples and state, across block boundaries.
+// back. Each channel must still give the mono path's samples (up to the plain sums' rounding) and exactly its
+// weights and terms, across block boundaries.
 TEST (Drive_Models, OddHarmonicGeneratorSteadyStretchesMatchTheMonoPath)
 {
     for (const double amount : { 0.7, 0.0, 2.0 })
@@ -677,16 +728,17 @@ TEST (Drive_Models, OddHarmonicGeneratorSteadyStretchesMatchTheMonoPath)
         g.run ({ 512u, 17u, 1024u, 2u, 447u, 1998u, 2000u });
         for (size_t i = 0; i < l.size(); ++i)
         {
-            ASSERT_EQ (g.l[i], g.lMono[i]) << "left at " << i << ", amount " << amount;
-            ASSERT_EQ (g.r[i], g.rMono[i]) << "right at " << i << ", amount " << amount;
+            ASSERT_NEAR (g.l[i], g.lMono[i], plainSumTolerance) << "left at " << i << ", amount " << amount;
+            ASSERT_NEAR (g.r[i], g.rMono[i], plainSumTolerance) << "right at " << i << ", amount " << amount;
         }
-        g.expectSameState();
+        g.expectSameState (plainSumTolerance);
     }
 }
 
 // Quiet slow blocks, whole blocks whose steps are too small for any term to change fast (the block form then
 // only sums the terms), between blocks that are not: a jump across a block boundary, a loud burst inside one.
-// Each channel must still give exactly the mono path's samples and state.
+// Each channel must still give the mono path's samples (up to the plain sums' rounding) and exactly its weights
+// and terms.
 TEST (Drive_Models, OddHarmonicGeneratorSettledBlocksMatchTheMonoPath)
 {
     std::vector<double> l (8192), r (8192);
@@ -701,10 +753,10 @@ TEST (Drive_Models, OddHarmonicGeneratorSettledBlocksMatchTheMonoPath)
     g.run ({ 64u, 998u, 512u, 3u, 1423u, 1024u, 2000u, 2168u });
     for (size_t i = 0; i < l.size(); ++i)
     {
-        ASSERT_EQ (g.l[i], g.lMono[i]) << "left at " << i;
-        ASSERT_EQ (g.r[i], g.rMono[i]) << "right at " << i;
+        ASSERT_NEAR (g.l[i], g.lMono[i], plainSumTolerance) << "left at " << i;
+        ASSERT_NEAR (g.r[i], g.rMono[i], plainSumTolerance) << "right at " << i;
     }
-    g.expectSameState();
+    g.expectSameState (plainSumTolerance);
 }
 
 // Loud blocks with no silence in either channel take the generator's block form: each channel must still give
@@ -771,7 +823,7 @@ TEST (Drive_Models, SineClipperStereoIsTwoMonoChannels)
     for (const double amount : { -2.0, 0.0, 1.0, 5.0 })
     {
         run (Drive_Algorithm_13 {}, Drive_Algorithm_13 {}, Drive_Algorithm_13 {}, amount, 0.0);
-        // Model -14's loud blocks take the short sine (within 1e-15 of the per-sample sine) up to a limit of 4.5.
-        run (Drive_Algorithm_14 {}, Drive_Algorithm_14 {}, Drive_Algorithm_14 {}, amount, 1e-15);
+        // Model -14's loud blocks take the short sine (within 4e-13 of the per-sample sine) up to a limit of 4.5.
+        run (Drive_Algorithm_14 {}, Drive_Algorithm_14 {}, Drive_Algorithm_14 {}, amount, 4e-13);
     }
 }
