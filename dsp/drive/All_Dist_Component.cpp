@@ -7,6 +7,12 @@
 #include <cmath>
 #include <type_traits>
 
+// The four-lane helpers are always inlined, so no vector ever crosses a call between the baseline and the AVX
+// encodings; the compiler's note that such a call would pass it differently does not apply here either.
+#if defined(__GNUC__) && !defined(__clang__)
+    #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 // Lambdas inside the AVX clones must be inlined into them: one compiled on its own gets the baseline encoding.
 #if defined(__GNUC__)
     #define DRIVE_LAMBDA_INLINE __attribute__ ((always_inline))
