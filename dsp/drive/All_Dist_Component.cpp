@@ -332,28 +332,7 @@ STEREO_PAIR_CLONES bool All_Dist_Component::processAudio_From (const juce::Audio
     {
         const double* in = source.getReadPointer (ch);
         double* out = wet.getWritePointer (ch);
-        if (from == to && to == 1.0)
-            std::copy (in, in + n, out);
-        else if (from == to)
-            for (int j = 0; j < n; ++j)
-                out[j] = in[j] * to;
-        else
-        {
-            const double step = Block_Ramp::step (from, to, n);
-            int j = 0;
-#if FAST_MATH_DRIVE_QUADS
-            using namespace Fast_Math_Drive;
-            const Quad fromQuad = splat (from), stepQuad = splat (step), four = splat (4.0);
-            Quad position = { 0.0, 1.0, 2.0, 3.0 };
-            for (; j + 4 <= n; j += 4)
-            {
-                storeQuad (loadQuad (in + j) * (fromQuad + position * stepQuad), out + j);
-                position = position + four;
-            }
-#endif
-            for (; j < n; ++j)
-                out[j] = in[j] * (from + j * step);
-        }
+        Drive_Gain::applyInto (in, out, n, from, to);
     }
     previousInputGain = inputGain;
 

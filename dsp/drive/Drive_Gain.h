@@ -3,6 +3,8 @@
 #include "dsp/util/Block_Ramp.h"
 #include "dsp/util/Fast_Math_Drive.h"
 
+#include <algorithm>
+
 // Block_Ramp's gains written as plain loops that inline into their caller, so a caller compiled with the AVX
 // encoding as well (STEREO_PAIR_CLONES) also gets these loops four samples wide. Same products as Block_Ramp.
 namespace Drive_Gain
@@ -18,9 +20,11 @@ namespace Drive_Gain
     #pragma GCC diagnostic push
     #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
-// The ramp from `from` by `step` per sample; with Copy each product also goes to `copy`.
+// The ramp from `from` by `step` per sample over `in`, written to `out` (which may be `in`); with Copy each product
+// also goes to `copy`.
 template <bool Copy>
-DRIVE_GAIN_INLINE void ramp (double* samples, double* copy, int numSamples, double from, double step) noexcept
+DRIVE_GAIN_INLINE void rampInto (const double* in, double* out, double* copy, int numSamples, double from,
+                                 double step) noexcept
 {
     int j = 0;
 #if FAST_MATH_DRIVE_QUADS
@@ -30,8 +34,8 @@ DRIVE_GAIN_INLINE void ramp (double* samples, double* copy, int numSamples, doub
     Quad position = { 0.0, 1.0, 2.0, 3.0 };
     for (; j + 4 <= numSamples; j += 4)
     {
-        const Quad ramped = loadQuad (samples + j) * (fromQuad + position * stepQuad);
-        storeQuad (ramped, samples + j);
+        const Quad ramped = loadQuad (in + j) * (fromQuad + position * stepQuad);
+        storeQuad (ramped, out + j);
         if constexpr (Copy)
             storeQuad (ramped, copy + j);
         position = position + four;
@@ -39,10 +43,32 @@ DRIVE_GAIN_INLINE void ramp (double* samples, double* copy, int numSamples, doub
 #endif
     for (; j < numSamples; ++j)
     {
-        samples[j] *= from + j * step;
+        out[j] = in[j] * (from + j * step);
         if constexpr (Copy)
-            copy[j] = samples[j];
+            copy[j] = out[j];
     }
+}
+
+// The same in place.
+template <bool Copy>
+DRIVE_GAIN_INLINE void ramp (double* samples, double* copy, int numSamples, double from, double step) noexcept
+{
+    rampInto<Copy> (samples, samples, copy, numSamples, from, step);
+}
+
+// `in` times the gain going from `from` to `to` over the block, written to `out`.
+DRIVE_GAIN_INLINE void applyInto (const double* in, double* out, int numSamples, double from, double to) noexcept
+{
+    if (from == to)
+    {
+        if (to == 1.0)
+            std::copy (in, in + numSamples, out);
+        else
+            for (int j = 0; j < numSamples; ++j)
+                out[j] = in[j] * to;
+        return;
+    }
+    rampInto<false> (in, out, nullptr, numSamples, from, Block_Ramp::step (from, to, numSamples));
 }
 
 DRIVE_GAIN_INLINE void apply (double* samples, int numSamples, double from, double to) noexcept
