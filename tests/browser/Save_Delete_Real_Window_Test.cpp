@@ -159,7 +159,9 @@ TEST_F (Save_Delete_Real_Window, SaveOverwriteEscapeAndDelete)
     ASSERT_TRUE (written.ok);
     for (const auto& [id, v] : written.settings)
         if (id == "Trim")
+        {
             EXPECT_NEAR (v, 0.8f, 1e-6f);
+        }
 
     // Escape cancels: nothing is written and the meters run again.
     moveOnto (w, *km.saveButton);

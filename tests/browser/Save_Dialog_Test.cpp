@@ -124,7 +124,9 @@ TEST_F (Save_Dialog_Test, SaveSelectsTheNewRowAndAnEqualNameOverwrites)
     ASSERT_TRUE (read.ok);
     for (const auto& [id, v] : read.settings)
         if (id == "Trim")
+        {
             EXPECT_NEAR (v, 0.8f, 1e-6f);
+        }
 }
 
 TEST_F (Save_Dialog_Test, AFailedOrRefusedSaveKeepsTheDialogAndTheName)
@@ -148,7 +150,9 @@ TEST_F (Save_Dialog_Test, AFailedOrRefusedSaveKeepsTheDialogAndTheName)
         EXPECT_FALSE (dialog.savedFlag);
         EXPECT_EQ (browser->userPane (0).getSelectedPatch(), selectedBefore);
         if (typed.isNotEmpty())
+        {
             EXPECT_TRUE (dialog.lastRefusal.isNotEmpty()) << typed;
+        }
     }
     EXPECT_TRUE (LoadSave::userFolder().getChildFile ("Blocked" + ext()).isDirectory());
     // Cancel closes it without writing, and the meters run again.
