@@ -709,15 +709,8 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
             in[c] = io[c][i];
         if constexpr (fused)
         {
-            auto s = Stereo_Pair::make (keyLeft[i], keyRight[i]);
-            if constexpr (FusedFilters > 0)
-                s = fused0.tick (s);
-            if constexpr (FusedFilters > 1)
-                s = fused1.tick (s);
-            if constexpr (FusedFilters > 2)
-                s = fused2.tick (s);
-            if constexpr (FusedFilters > 3)
-                s = fused3.tick (s);
+            const auto s = Stereo_Pair::tickThrough<FusedFilters> (Stereo_Pair::make (keyLeft[i], keyRight[i]), fused0,
+                                                                  fused1, fused2, fused3);
             Stereo_Pair::split (s, sc[0], sc[1]);
         }
         else

@@ -758,20 +758,6 @@ const Pass_Function duoPasses[2] = { runDuo_0, runDuo_1 };
 const Pass_Function glideDuoPasses[2] = { runGlideDuo_0, runGlideDuo_1 };
 #endif
 
-// One sample (both channels) through the first N of a pass's four runners, in order.
-template <int N, typename X, typename A, typename B, typename C, typename D>
-FAST_MATH_FILTER_INLINE X tickThrough (X x, A& a, B& b, C& c, D& d) noexcept
-{
-    x = a.tick (x);
-    if constexpr (N > 1)
-        x = b.tick (x);
-    if constexpr (N > 2)
-        x = c.tick (x);
-    if constexpr (N > 3)
-        x = d.tick (x);
-    return x;
-}
-
 template <unsigned Kinds, int N, bool Glide>
 FAST_MATH_FILTER_INLINE void runPass (Pass_Section* sections, double* left, double* right, int n) noexcept
 {
@@ -801,7 +787,7 @@ FAST_MATH_FILTER_INLINE void runPass (Pass_Section* sections, double* left, doub
     }
     if (i < n)
     {
-        const Duo x = tickThrough<N> (Duo { left[i], right[i] }, a, b, c, d);
+        const Duo x = Stereo_Pair::tickThrough<N> (Duo { left[i], right[i] }, a, b, c, d);
         left[i] = x[0];
         right[i] = x[1];
     }
@@ -819,7 +805,7 @@ FAST_MATH_FILTER_INLINE void runPass (Pass_Section* sections, double* left, doub
     Pass_Runner<(Kinds & 8u) != 0, Glide> d (sections[N > 3 ? 3 : 0]);
     for (int i = 0; i < n; ++i)
     {
-        Stereo_Pair::store (tickThrough<N> (Stereo_Pair::load (left, right, i), a, b, c, d), left, right, i);
+        Stereo_Pair::store (Stereo_Pair::tickThrough<N> (Stereo_Pair::load (left, right, i), a, b, c, d), left, right, i);
     }
     a.keep (sections[0]);
     if constexpr (N > 1)

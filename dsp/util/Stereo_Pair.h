@@ -70,4 +70,24 @@ inline void store (Pair p, double* left, double* right, int index) noexcept
 {
     split (p, left[index], right[index]);
 }
+
+// One sample of both channels through the first N of four filters, in order (inlined into the caller, so an AVX
+// clone keeps its encoding).
+template <int N, typename X, typename A, typename B, typename C, typename D>
+#if defined(__GNUC__)
+__attribute__ ((always_inline))
+#endif
+inline X tickThrough (X x, A& a, B& b, C& c, D& d) noexcept
+{
+    static_assert (N >= 0 && N <= 4, "up to four filters");
+    if constexpr (N > 0)
+        x = a.tick (x);
+    if constexpr (N > 1)
+        x = b.tick (x);
+    if constexpr (N > 2)
+        x = c.tick (x);
+    if constexpr (N > 3)
+        x = d.tick (x);
+    return x;
+}
 } // namespace Stereo_Pair
