@@ -138,16 +138,24 @@ PatchBrowser& BrowserComponent::ownPane()
     return *panes[(size_t) (activeSlot * 2 + (user ? 1 : 0))];
 }
 
+bool BrowserComponent::paneShown (PatchBrowser& pane) const
+{
+    // While it fades in on a display, the framework hides a pane behind its stand-in: it is open all the same.
+    return pane.isVisible() || paneAnimator.isAnimating (&pane);
+}
+
 bool BrowserComponent::anyPaneVisible() const
 {
     for (auto& pane : panes)
-        if (pane->isVisible())
+        if (paneShown (*pane))
             return true;
     return false;
 }
 
 void BrowserComponent::hideAllPanes()
 {
+    // A fade still running would show its pane again when it ends.
+    paneAnimator.cancelAllAnimations (false);
     for (auto& pane : panes)
         pane->setVisible (false);
 }
@@ -286,7 +294,7 @@ void BrowserComponent::openOrCloseOwnPane()
                                     : &own == panes[2].get() ? 2
                                                              : 3);
     auto& other = *panes[ownIndex ^ 1];
-    if (!own.isVisible() && !other.isVisible())
+    if (!paneShown (own) && !paneShown (other))
     {
         // The opener must be a child before it fades: the fade's stand-in is drawn by its parent.
         attachPaneControls (true);
@@ -310,6 +318,7 @@ void BrowserComponent::openOrCloseOwnPane()
     }
     else
     {
+        paneAnimator.cancelAllAnimations (false);
         own.setVisible (false);
         other.setVisible (false);
     }

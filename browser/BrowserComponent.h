@@ -134,6 +134,8 @@ private:
     void showTab (bool user);
     void attachPaneControls (bool attach);
     void hideAllPanes();
+    // Visible, or fading in.
+    bool paneShown (PatchBrowser& pane) const;
     void setEdited (int slot, bool edited);
     void showSlotFace();
     int& rowFor (int slot, bool user);

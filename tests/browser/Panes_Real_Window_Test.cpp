@@ -256,3 +256,45 @@ TEST_F (Panes_Real_Window, OpenSearchPickStepSwitchCopyUndoRedo)
     click (w, *km.slotAButton);
     expectHostHas (presetValues ("Drum1 Kick Modern"), "A after B's user preset");
 }
+
+// On a display the framework fades a pane in through a stand-in and hides the pane itself until the fade ends: the
+// browser must treat it as open all that time.
+TEST_F (Panes_Real_Window, APaneFadingInCountsAsOpen)
+{
+    CORVEX_REAL_WINDOW (w);
+    FileManager::Factory_Preset_Import();
+    editor = editorAt (1.0f);
+    w.show (*editor);
+    ASSERT_TRUE (Real_Window::pumpUntil ([this] { return editor->browser->paintedOnce != 0; }));
+    const juce::ScopeGuard cleanup { [&]
+                                     {
+                                         w.clear();
+                                         editor.reset();
+                                     } };
+    auto& b = *editor->browser;
+    auto& paneA = b.factoryPane (0);
+    b.paneFadeMs = 400.0;
+    juce::Image image (juce::Image::ARGB, 4, 4, true);
+    juce::Graphics g (image);
+
+    // A repaint during the fade keeps the pane's controls.
+    b.buttonClicked (b.browserButton.get());
+    ASSERT_FALSE (paneA.isVisible()); // behind its stand-in
+    EXPECT_TRUE (b.anyPaneVisible());
+    b.paint (g);
+    EXPECT_EQ (b.factoryTabButton->getParentComponent(), &b);
+    EXPECT_EQ (b.lockOpener->getParentComponent(), &b);
+    ASSERT_TRUE (Real_Window::pumpUntil ([&] { return paneA.isVisible() && paneA.getAlpha() == 1.0f; }));
+    EXPECT_EQ (b.factoryTabButton->getParentComponent(), &b);
+
+    // Closed and opened again, a second click during the fade closes the pane for good.
+    b.buttonClicked (b.browserButton.get());
+    ASSERT_FALSE (b.anyPaneVisible());
+    b.buttonClicked (b.browserButton.get());
+    ASSERT_TRUE (b.anyPaneVisible());
+    b.buttonClicked (b.browserButton.get());
+    EXPECT_FALSE (b.anyPaneVisible());
+    Real_Window::pump (600);
+    EXPECT_FALSE (paneA.isVisible());
+    EXPECT_FALSE (b.anyPaneVisible());
+}
