@@ -453,7 +453,11 @@ bool BrowserComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
 
 void BrowserComponent::paint (juce::Graphics&)
 {
-    if (processor.stateRestored.exchange (false))
+    // A restore on a host's thread is rewriting the tree: this paint leaves it alone, a later one reads it whole.
+    const juce::ScopedTryLock treeLock (processor.stateLock);
+    if (!treeLock.isLocked())
+        return;
+    if (processor.stateRestored.exchange (false) | treeChangedElsewhere.exchange (false))
     {
         stateTree.removeListener (this);
         stateTree = processor.parameterState.state;

@@ -117,6 +117,8 @@ public:
     // Slot state (mirrored in the state tree's slot properties, so undo and a host save cover it).
     bool editedA = false, editedB = false;
     bool nameRefresh = true;
+    // Set when the slot properties changed on another thread (a host restoring state there).
+    std::atomic<bool> treeChangedElsewhere { false };
     bool tabUserA = false, tabUserB = false;
     int activeSlot = 0;
     bool slotUserA = false, slotUserB = false;

@@ -102,6 +102,12 @@ void BrowserComponent::valueTreePropertyChanged (juce::ValueTree& tree, const ju
 {
     if (tree != stateTree)
         return;
+    // A restore on another thread: the next paint re-reads every slot property on the message thread.
+    if (!juce::MessageManager::existsAndIsCurrentThread())
+    {
+        treeChangedElsewhere = true;
+        return;
+    }
     const auto v = tree.getProperty (id);
     auto reselect = [this] (int pane, int row) { selectWithoutLoading (*panes[(size_t) pane], row); };
     if (id == ID::Undo_Change_AB)

@@ -1,9 +1,8 @@
 #include "browser/Preset_File.h"
-#include "processor/Json_Guard.h"
 
 #include "processor/Constants.h"
 
-#include <cmath>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 juce::String Preset_File::toText (const juce::String& presetName, const Settings& settings, const juce::String& version)
 {
@@ -34,78 +33,6 @@ bool Preset_File::write (const juce::File& file, const juce::AudioProcessor& pro
         return false;
     const auto text = toText (presetName, currentSettings (processor), Plugin_Version);
     return file.replaceWithText (text, false, false, "\r\n");
-}
-
-bool Preset_File::nestingWithinLimit (const juce::String& text, int limit)
-{
-    return Json_Guard::nestingWithinLimit (text, limit);
-}
-
-Preset_File::Read_Result Preset_File::parse (const juce::String& text)
-{
-    Read_Result result;
-    if (text.trim().isEmpty())
-    {
-        result.refusal = "The file is empty.";
-        return result;
-    }
-    if (!nestingWithinLimit (text))
-    {
-        result.refusal = "The file is nested too deeply to be a preset.";
-        return result;
-    }
-    juce::var parsed;
-    if (juce::JSON::parse (text, parsed).failed() || !parsed.isObject())
-    {
-        result.refusal = "The file is not a preset (no JSON object).";
-        return result;
-    }
-    const auto settings = parsed.getProperty ("settings", {});
-    auto* object = settings.getDynamicObject();
-    if (object == nullptr || settings.isArray())
-    {
-        result.refusal = "The file has no settings.";
-        return result;
-    }
-    for (const auto& member : object->getProperties())
-    {
-        const auto& v = member.value;
-        if (!(v.isDouble() || v.isInt() || v.isInt64() || v.isBool()))
-            continue; // a member that is no number keeps its parameter as it is
-        const double d = static_cast<double> (v);
-        if (!std::isfinite (d))
-            continue;
-        result.settings.emplace_back (member.name.toString(), static_cast<float> (juce::jlimit (0.0, 1.0, d)));
-    }
-    result.ok = true;
-    return result;
-}
-
-Preset_File::Read_Result Preset_File::read (const juce::File& file)
-{
-    Read_Result result;
-    if (file.getFullPathName().isEmpty() || !file.existsAsFile())
-    {
-        result.refusal = "The preset file does not exist.";
-        return result;
-    }
-    if (file.getSize() > maxFileBytes)
-    {
-        result.refusal = "The file is too large to be a preset.";
-        return result;
-    }
-    juce::MemoryBlock bytes;
-    if (!file.loadFileAsData (bytes) || (juce::int64) bytes.getSize() > maxFileBytes)
-    {
-        result.refusal = "The preset file cannot be read.";
-        return result;
-    }
-    if (!juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()))
-    {
-        result.refusal = "The file is not text.";
-        return result;
-    }
-    return parse (bytes.toString());
 }
 
 int Preset_File::apply (juce::AudioProcessor& processor, const Settings& settings,

@@ -1,12 +1,17 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_core/juce_core.h>
 
 #include <array>
 #include <atomic>
 #include <optional>
 #include <utility>
 #include <vector>
+
+namespace juce
+{
+class AudioProcessor;
+}
 
 // The preset file: one JSON object of three members ("Info", the product's version, "settings" with the normalised
 // value of every parameter keyed by its ID), CR LF line ends, two-space indentation and no line end after the last
@@ -33,12 +38,9 @@ public:
         juce::String refusal; // why a file was refused (empty when ok)
         Settings settings; // members that name a number, finite and clamped to 0..1, in file order
     };
+    // Reads a regular file of at most maxFileBytes (never more), a leading byte-order mark allowed.
     static Read_Result read (const juce::File& file);
     static Read_Result parse (const juce::String& text);
-
-    // True when no bracket nesting in the text goes deeper than maxNesting (strings are skipped), so the framework's
-    // recursive parser is safe to run on it.
-    static bool nestingWithinLimit (const juce::String& text, int limit = maxNesting);
 
     // Sets every parameter the settings name, through setValueNotifyingHost, except the parameters the engaged
     // preset-load locks keep. Returns the number of parameters set.

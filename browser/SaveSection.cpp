@@ -343,14 +343,51 @@ juce::File SaveSection::exportFileFor (const juce::File& chosen)
     return chosen.getSiblingFile (name + suffix);
 }
 
-juce::File SaveSection::exportTo (const juce::File& chosen)
+juce::File SaveSection::exportTo (const juce::File& chosen, bool replaceConfirmed)
 {
+    lastRefusal.clear();
     if (chosen.getFullPathName().isEmpty() || chosen.isDirectory())
         return {};
     const auto file = exportFileFor (chosen);
+    if (file.isDirectory())
+    {
+        lastRefusal = "A folder named " + file.getFileName() + " is in the way.";
+        return {};
+    }
+    if (file != chosen && file.exists() && !replaceConfirmed)
+    {
+        lastRefusal = "A file named " + file.getFileName() + " already exists.";
+        return {};
+    }
     if (!Preset_File::write (file, processor, file.getFileNameWithoutExtension()))
         return {};
     return file;
+}
+
+void SaveSection::exportChosen (const juce::File& chosen)
+{
+    const auto file = exportFileFor (chosen);
+    if (file == chosen || !file.existsAsFile())
+    {
+        exportTo (chosen);
+        return;
+    }
+    // The chooser asked about the name typed; the name written is another file that exists: ask as it would.
+    juce::Component::SafePointer<SaveSection> safe (this);
+    const auto options = juce::MessageBoxOptions()
+                             .withIconType (juce::MessageBoxIconType::WarningIcon)
+                             .withTitle ("File already exists")
+                             .withMessage ("There's already a file called: " + file.getFullPathName()
+                                           + "\n\nAre you sure you want to overwrite it?")
+                             .withButton ("Overwrite")
+                             .withButton ("Cancel")
+                             .withAssociatedComponent (this);
+    juce::AlertWindow::showAsync (options,
+                                  [safe, chosen] (int result)
+                                  {
+                                      if (safe != nullptr && result == 1)
+                                          safe->exportTo (chosen, true);
+                                  });
 }
 
 void SaveSection::exportToFile()
@@ -365,7 +402,7 @@ void SaveSection::exportToFile()
                                         return;
                                     const auto file = chooser.getResult();
                                     if (file != juce::File())
-                                        safe->exportTo (file);
+                                        safe->exportChosen (file);
                                 });
 }
 

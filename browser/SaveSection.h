@@ -60,11 +60,15 @@ public:
     bool save();
     // Asks for a file (asynchronously) and exports the current settings to it.
     void exportToFile();
-    // Exports the current settings to the chosen file; the file written is returned (empty when nothing was).
-    juce::File exportTo (const juce::File& chosen);
+    // Exports the current settings to the chosen file; the file written is returned (empty when nothing was). The
+    // chooser asked about replacing the chosen file only: when the extension makes it another file that exists, it is
+    // replaced only when replaceConfirmed (the user said so), otherwise nothing is written (see lastRefusal).
+    juce::File exportTo (const juce::File& chosen, bool replaceConfirmed = false);
     // The file an export to the chosen one writes: the preset extension is kept, a real extension (".txt") is
     // replaced, and a name ending in a number ("Mix 1.5") keeps that number.
     static juce::File exportFileFor (const juce::File& chosen);
+    // The chooser's answer: exports, first asking before another existing file than the chosen one is replaced.
+    void exportChosen (const juce::File& chosen);
 
     void rescanFolders();
     void createNewBank();

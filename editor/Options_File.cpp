@@ -1,6 +1,7 @@
 #include "editor/Options_File.h"
 
 #include "processor/Constants.h"
+#include "processor/Json_Reader.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -36,12 +37,13 @@ juce::File Options_File::fileForWriting (const SupportPaths& paths)
 
 Options_File::Read_Result Options_File::read (QM_Plugin_Template& processor, const SupportPaths& paths)
 {
-    const auto file = fileForReading (paths);
-    if (!file.existsAsFile())
+    const auto bytes = Json_Reader::readFile (fileForReading (paths), maxBytes);
+    if (bytes.outcome == Json_Reader::Outcome::missing)
         return Read_Result::missing;
-    if (file.getSize() > maxBytes)
+    if (bytes.outcome != Json_Reader::Outcome::ok)
         return Read_Result::unparsable;
-    return applyText (processor, file.loadFileAsString());
+    return apply (processor,
+                  Json_Reader::parse (bytes.data.getData(), bytes.data.getSize(), (size_t) maxBytes, maxNesting));
 }
 
 void Options_File::setDefaults (QM_Plugin_Template& p)
@@ -62,25 +64,15 @@ void Options_File::setDefaults (QM_Plugin_Template& p)
 
 Options_File::Read_Result Options_File::applyText (QM_Plugin_Template& p, const juce::String& text)
 {
-    if (text.getNumBytesAsUTF8() > (size_t) maxBytes)
-        return Read_Result::unparsable;
+    return apply (p, Json_Reader::parse (text, (size_t) maxBytes, maxNesting));
+}
 
-    // The framework's parser accepts only an object or an array at the top; any other JSON value counts as parsed
-    // but not an object.
-    if (text.trim().isEmpty())
+Options_File::Read_Result Options_File::apply (QM_Plugin_Template& p, const Json_Reader::Result& read)
+{
+    // Anything but one complete JSON value (junk after it included) changes nothing.
+    if (!read.ok())
         return Read_Result::unparsable;
-    juce::var parsed;
-    if (juce::JSON::parse (text, parsed).failed())
-    {
-        const auto trimmed = text.trim();
-        parsed = juce::JSON::fromString (trimmed);
-        if (parsed.isVoid() && trimmed != "null")
-            return Read_Result::unparsable;
-        // The fallback parser stops at the first character it does not need; a number followed by junk is no JSON.
-        const bool isNumber = parsed.isInt() || parsed.isInt64() || parsed.isDouble();
-        if (isNumber && !trimmed.containsOnly ("0123456789+-.eE"))
-            return Read_Result::unparsable;
-    }
+    const auto& parsed = read.value;
 
     p.optionsLoaded = true;
 

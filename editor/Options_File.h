@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Support_Paths.h"
+#include "processor/Json_Reader.h"
 
 #include <juce_core/juce_core.h>
 
@@ -21,6 +22,7 @@ public:
     };
 
     static constexpr juce::int64 maxBytes = 64 * 1024;
+    static constexpr int maxNesting = 32;
 
     static juce::File fileIn (const juce::File& folder);
     // The file read: the documents copy, or the app-data copy when the documents folder has none.
@@ -32,6 +34,8 @@ public:
     static Read_Result read (QM_Plugin_Template& processor, const SupportPaths& paths);
     // The same from text already loaded.
     static Read_Result applyText (QM_Plugin_Template& processor, const juce::String& text);
+    // The same from text already parsed.
+    static Read_Result apply (QM_Plugin_Template& processor, const Json_Reader::Result& read);
 
     // The file's text for the processor's current values; the two knob values are given as the menu shows them.
     static juce::String toText (const QM_Plugin_Template& processor, const juce::String& weightText,

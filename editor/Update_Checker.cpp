@@ -1,12 +1,16 @@
 #include "editor/Update_Checker.h"
-#include "processor/Json_Guard.h"
 
 #include "processor/Constants.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #ifndef CORVEX_UPDATE_SERVER
 #define CORVEX_UPDATE_SERVER ""
@@ -48,31 +52,30 @@ int leadingNumber (const juce::String& part)
 
 std::unique_ptr<VersionInfo> VersionInfo::fromReply (const juce::String& body)
 {
-    if (body.getNumBytesAsUTF8() > (size_t) maxReplyBytes || !Json_Guard::nestingWithinLimit (body, maxNesting))
-        return nullptr;
-    const auto parsed = juce::JSON::parse (body);
-    auto* object = parsed.getDynamicObject();
-    if (object == nullptr)
-        return nullptr;
-    auto text = [object] (const juce::String& key)
-    {
-        const auto& v = object->getProperty (juce::Identifier (key));
-        return v.isVoid() || v.isUndefined() ? juce::String() : v.toString();
-    };
-    auto info = std::make_unique<VersionInfo>();
-    info->version = text (Update_ProductName);
-    if (info->version.isEmpty())
-        return nullptr;
-    info->notes = text (Update_ProductName + "-Notes");
-    info->downloadAddress = text (Update_ProductName + "-" + LatestVersionCheckerAndUpdater::downloadKey());
-    info->newRelease = text ("new-release");
-    return info;
+    const auto* utf8 = body.toRawUTF8();
+    return fromReply (utf8, std::strlen (utf8), Update_ProductName, LatestVersionCheckerAndUpdater::downloadKey());
 }
 
 void Request_Cancel::cancel()
 {
-    const juce::ScopedLock l (lock);
     cancelled = true;
+    cancelActive();
+}
+
+void Request_Cancel::interrupt()
+{
+    interrupted = true;
+    cancelActive();
+}
+
+void Request_Cancel::rearm()
+{
+    interrupted = false;
+}
+
+void Request_Cancel::cancelActive()
+{
+    const juce::ScopedLock l (lock);
     if (active != nullptr)
         active->cancel();
 }
@@ -81,9 +84,55 @@ void Request_Cancel::attach (juce::WebInputStream* stream)
 {
     const juce::ScopedLock l (lock);
     active = stream;
-    if (stream != nullptr && cancelled.load())
+    if (stream != nullptr && isCancelled())
         stream->cancel();
 }
+
+namespace
+{
+// Breaks off the request in progress when a check's time is up, however slowly the server answers: the library's
+// own limits apply per connection and per stall, not to a whole check.
+class Check_Watchdog
+{
+public:
+    Check_Watchdog (Request_Cancel& requestToStop, int budgetMs)
+        : target (requestToStop)
+        , deadline (std::chrono::steady_clock::now() + std::chrono::milliseconds (budgetMs))
+        , thread ([this] { watch(); })
+    {
+    }
+    ~Check_Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> l (mutex);
+            done = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+    int remainingMs() const
+    {
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now());
+        return (int) juce::jmax ((long long) 0, (long long) left.count());
+    }
+
+private:
+    void watch()
+    {
+        std::unique_lock<std::mutex> l (mutex);
+        if (!wake.wait_until (l, deadline, [this] { return done; }))
+            target.interrupt();
+    }
+
+    Request_Cancel& target;
+    const std::chrono::steady_clock::time_point deadline;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool done = false;
+    std::thread thread;
+};
+} // namespace
 
 std::unique_ptr<VersionInfo> VersionInfo::fetchLatestFromUpdateServer (const juce::String& url, int timeoutMs,
                                                                        Request_Cancel* cancel)
@@ -133,7 +182,8 @@ std::unique_ptr<VersionInfo> VersionInfo::fetchLatestFromUpdateServer (const juc
     }
     if (stream.isError())
         return nullptr;
-    return fromReply (body.toUTF8());
+    return fromReply (body.getData(), body.getDataSize(), Update_ProductName,
+                      LatestVersionCheckerAndUpdater::downloadKey());
 }
 
 LatestVersionCheckerAndUpdater::LatestVersionCheckerAndUpdater()
@@ -218,11 +268,17 @@ int LatestVersionCheckerAndUpdater::compareVersions (const juce::String& local, 
 void LatestVersionCheckerAndUpdater::checkForNewVersion_Now()
 {
     const juce::ScopedLock check (checkLock);
-    const auto timeout = requestTimeoutMs.load();
-    auto info = VersionInfo::fetchLatestFromUpdateServer (primaryAddress(), timeout, &cancelRequest);
-    if (info == nullptr && !cancelRequest.isCancelled())
-        info = VersionInfo::fetchLatestFromUpdateServer (fallbackAddress(), timeout, &cancelRequest);
-    if (cancelRequest.isCancelled())
+    const auto budget = juce::jmax (1, requestTimeoutMs.load());
+    std::unique_ptr<VersionInfo> info;
+    {
+        cancelRequest.rearm();
+        const Check_Watchdog watchdog (cancelRequest, budget);
+        // The primary address may use half the time when it does not connect; the fallback gets what is left.
+        info = VersionInfo::fetchLatestFromUpdateServer (primaryAddress(), juce::jmax (1, budget / 2), &cancelRequest);
+        if (info == nullptr && !cancelRequest.isCancelled() && watchdog.remainingMs() > 0)
+            info = VersionInfo::fetchLatestFromUpdateServer (fallbackAddress(), watchdog.remainingMs(), &cancelRequest);
+    }
+    if (cancelRequest.isShuttingDown())
         return; // shutting down: no result
     if (info == nullptr)
     {

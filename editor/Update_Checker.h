@@ -12,15 +12,22 @@ class QM_Plugin_Template;
 class Request_Cancel
 {
 public:
+    // For good (shutting down).
     void cancel();
-    bool isCancelled() const { return cancelled.load(); }
+    // Until the next rearm (a check's time is up).
+    void interrupt();
+    void rearm();
+    bool isCancelled() const { return cancelled.load() || interrupted.load(); }
+    bool isShuttingDown() const { return cancelled.load(); }
     // The request in progress registers its stream here for the time it runs.
     void attach (juce::WebInputStream* stream);
 
 private:
+    void cancelActive();
+
     juce::CriticalSection lock;
     juce::WebInputStream* active = nullptr;
-    std::atomic<bool> cancelled { false };
+    std::atomic<bool> cancelled { false }, interrupted { false };
 };
 
 // The update server's reply, parsed.
@@ -34,9 +41,15 @@ public:
                                                                      Request_Cancel* cancel = nullptr);
     // The parse of a reply body (same refusals as above).
     static std::unique_ptr<VersionInfo> fromReply (const juce::String& body);
+    // The same from the reply's bytes, with the keys to read: the product's version key and the download key.
+    static std::unique_ptr<VersionInfo> fromReply (const void* data, size_t size, const juce::String& productKey,
+                                                   const juce::String& platformKey);
+    // The server's version text as it may be shown: printable ASCII only, at most maxVersionLength characters.
+    static juce::String printableVersion (const juce::String& text);
 
     static constexpr int maxReplyBytes = 64 * 1024;
     static constexpr int maxNesting = 32;
+    static constexpr int maxVersionLength = 24;
 
     juce::String version, notes, downloadAddress, newRelease;
 };
@@ -77,7 +90,7 @@ public:
     static juce::String fallbackAddress();
     // The reply key of this platform's download address.
     static juce::String downloadKey();
-    // Time-out of one request; tests shorten it.
+    // The time one check may take in all, connecting and reading, both addresses; tests shorten it.
     static std::atomic<int> requestTimeoutMs;
 
     // 0 no check finished, 1 a newer version exists, 2 no usable reply, 3 no newer version.

@@ -1,11 +1,15 @@
 #include "platform/Link_Opener.h"
 
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 extern char** environ;
 #endif
 
@@ -14,6 +18,67 @@ namespace
 std::mutex spawnerLock;
 Link_Opener::Spawner spawnerOverride;
 std::atomic<bool> loopbackHttpAllowed { false };
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+// Collects the children the opener started as soon as they end, so none stays a zombie in the host's process. Only
+// our own children are waited for, by their ids. The thread runs while children are pending and is joined when the
+// library is unloaded (children still running then are left to the system).
+class Child_Reaper
+{
+public:
+    ~Child_Reaper()
+    {
+        std::thread finished;
+        {
+            std::lock_guard<std::mutex> l (mutex);
+            stopping = true;
+            finished = std::move (thread);
+        }
+        wake.notify_all();
+        if (finished.joinable())
+            finished.join();
+    }
+
+    void add (pid_t pid)
+    {
+        std::lock_guard<std::mutex> l (mutex);
+        children.push_back (pid);
+        if (!running && !stopping)
+        {
+            if (thread.joinable())
+                thread.join(); // an earlier round that has already ended
+            running = true;
+            thread = std::thread ([this] { reap(); });
+        }
+    }
+
+private:
+    void reap()
+    {
+        std::unique_lock<std::mutex> l (mutex);
+        while (!stopping && !children.empty())
+        {
+            for (auto it = children.begin(); it != children.end();)
+                it = waitpid (*it, nullptr, WNOHANG) != 0 ? children.erase (it) : it + 1;
+            if (!children.empty())
+                wake.wait_for (l, std::chrono::milliseconds (50));
+        }
+        running = false;
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<pid_t> children;
+    std::thread thread;
+    bool running = false, stopping = false;
+};
+
+Child_Reaper& reaper()
+{
+    static Child_Reaper instance;
+    return instance;
+}
+#endif
 
 bool isLoopbackHost (const juce::String& host)
 {
@@ -105,13 +170,6 @@ bool Link_Opener::spawn (const juce::StringArray& argv)
             return spawnerOverride (argv);
     }
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-    // Children of earlier calls that have ended are collected here; the opener usually returns at once.
-    static std::mutex childrenLock;
-    static std::vector<pid_t> children;
-    std::lock_guard<std::mutex> lock (childrenLock);
-    for (auto it = children.begin(); it != children.end();)
-        it = waitpid (*it, nullptr, WNOHANG) != 0 ? children.erase (it) : it + 1;
-
     std::vector<std::string> storage;
     for (const auto& a : argv)
         storage.push_back (a.toStdString());
@@ -120,10 +178,24 @@ bool Link_Opener::spawn (const juce::StringArray& argv)
         pointers.push_back (s.data());
     pointers.push_back (nullptr);
 
-    pid_t pid = 0;
-    if (posix_spawnp (&pid, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0)
+    // The child gets no descriptor of the host's but the standard three, and reads nothing from the host's input.
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init (&actions) != 0)
         return false;
-    children.push_back (pid);
+    bool ready = posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0) == 0;
+#if JUCE_LINUX
+    ready = ready && posix_spawn_file_actions_addclosefrom_np (&actions, 3) == 0;
+#else
+    for (int fd = 3, last = (int) juce::jmin (sysconf (_SC_OPEN_MAX), 65536L); ready && fd < last; ++fd)
+        if (fcntl (fd, F_GETFD) != -1)
+            ready = posix_spawn_file_actions_addclose (&actions, fd) == 0;
+#endif
+    pid_t pid = 0;
+    const bool started = ready && posix_spawnp (&pid, pointers[0], &actions, nullptr, pointers.data(), environ) == 0;
+    posix_spawn_file_actions_destroy (&actions);
+    if (!started)
+        return false;
+    reaper().add (pid);
     return true;
 #else
     return false;

@@ -357,15 +357,18 @@ void QM_Plugin_Template::setStateInformation (const void* data, int sizeInBytes)
         }
     }
 
-    if (xml != nullptr && xml->getTagName().equalsIgnoreCase (parameterState.state.getType().toString()))
-    {
+    const juce::ScopedLock treeLock (stateLock);
+    const bool restored
+        = xml != nullptr && xml->getTagName().equalsIgnoreCase (parameterState.state.getType().toString());
+    if (restored)
         applyRestoredTree (juce::ValueTree::fromXml (*xml));
-        stateRestored = true;
-    }
 
     // Every parameter is applied again by the audio thread at its next block (or by the next preparation).
     applyAllPending = true;
     makeSlotALive();
+    // Raised last, so that the browser never reads the tree before its slots are rewritten.
+    if (restored)
+        stateRestored = true;
 }
 
 void QM_Plugin_Template::applyRestoredTree (const juce::ValueTree& restored)

@@ -103,6 +103,9 @@ public:
 
     // Requests the processor raises and the editor serves (cleared by the editor's paint or timers).
     std::atomic<bool> stateRestored { false };
+    // Held while a restore rewrites the state tree (possibly on a host's thread); the browser holds it while it
+    // reads the tree on the message thread.
+    juce::CriticalSection stateLock;
     std::atomic<bool> restoredUserListA { false };
     std::atomic<bool> restoredUserListB { false };
     std::atomic<bool> redMeterRequest { false };

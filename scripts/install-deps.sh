@@ -12,6 +12,7 @@ packages=(
   libpango1.0-dev libcairo2-dev fonts-ipafont-gothic fonts-dejavu-core
   fonts-roboto-unhinted
   xvfb xauth libxtst6 lilv-utils ccache
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

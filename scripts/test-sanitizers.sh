@@ -53,3 +53,4 @@ run "$tsan/tests/processor_tests" \
   'QM_Meter_Manager.WriterAndReaderThreadsShareOnlyPublishedValues'
 # The editor open, its panels played on the message thread while blocks run.
 run "$tsan/tests/panels_tests" 'Panels_ThreadingStress.*'
+run "$tsan/tests/panels_tests" 'State_Restore_Threading.*'

@@ -17,3 +17,4 @@ cmake --build "$build" -j"$jobs"
 (cd "$build" && ctest --output-on-failure --no-tests=error -j"$jobs" --timeout 900)
 
 bash "$here/scripts/test-sanitizers.sh" "$build"
+bash "$here/scripts/test-fuzz.sh"

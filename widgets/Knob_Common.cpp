@@ -3,6 +3,7 @@
 #include "platform/Pointer_Layer.h"
 #include "processor/PluginProcessor.h"
 #include "widgets/Multi_Image_Knob.h"
+#include "widgets/Typed_Value.h"
 
 namespace Knob_Common
 {
@@ -105,8 +106,7 @@ void setValueAsUserAction (QM_Plugin_Template& processor, juce::Slider& slider, 
         return;
     }
     // The parameter's range and step, as the attachment gives them to the slider.
-    const auto range = parameter->getNormalisableRange();
-    value = (double) range.snapToLegalValue (juce::jlimit (range.start, range.end, (float) value));
+    value = Typed_Value::legal (value, slider.getMinimum(), slider.getMaximum(), parameter->getNormalisableRange());
     if (value == slider.getValue())
         return;
     closePreviousUndoStep (processor);

@@ -1,4 +1,5 @@
 #include "widgets/Knob_QM_Mod.h"
+#include "widgets/Typed_Value.h"
 
 #include "platform/Pointer_Layer.h"
 #include "processor/Constants.h"
@@ -288,10 +289,8 @@ void Knob_QM_Mod::labelTextChanged (juce::Label* label)
     if (label != valueLabel.get())
         return;
     slider->repaintPending = true;
-    // The framework's lenient reader: a unit after the number is ignored, text without a number reads as 0.
-    const double typed = label->getText().getDoubleValue();
-    if (std::isfinite (typed))
-        Knob_Common::setValueAsUserAction (processor, *slider, parameterId, typed);
+    if (const auto typed = Typed_Value::read (label->getText()))
+        Knob_Common::setValueAsUserAction (processor, *slider, parameterId, *typed);
     // A refused entry ("nan", "inf") keeps the value; either way the read-out shows the value as it now stands.
     auto& pointer = Pointer_Layer::get();
     if (validMode())

@@ -181,9 +181,21 @@ TEST_F (Save_Dialog_Test, ExportWritesTheLibraryFilesBytes)
     for (const auto& c : { Case { "Bus Glue 1.5" + ext(), "Bus Glue 1.5" + ext() },
                            Case { "Bus Glue 1.5", "Bus Glue 1.5" + ext() }, Case { "notes.txt", "notes" + ext() } })
     {
-        const auto written = dialog.exportTo (out.getChildFile (c.chosen));
+        // The second writes another file than the one chosen, and that file exists: only a confirmed export replaces
+        // it.
+        const auto written = dialog.exportTo (out.getChildFile (c.chosen), true);
         EXPECT_EQ (written, out.getChildFile (c.written)) << c.chosen;
     }
+
+    // Not confirmed: the chooser asked about "notes.txt", not about the preset file that exists; nothing is replaced.
+    const auto existing = out.getChildFile ("notes" + ext());
+    ASSERT_TRUE (existing.replaceWithText ("keep me"));
+    EXPECT_EQ (dialog.exportTo (out.getChildFile ("notes.txt")), juce::File());
+    EXPECT_TRUE (dialog.lastRefusal.contains ("already exists"));
+    EXPECT_EQ (existing.loadFileAsString(), "keep me");
+    // The file chosen itself was asked about by the chooser.
+    EXPECT_EQ (dialog.exportTo (existing), existing);
+    EXPECT_TRUE (existing.loadFileAsString().contains ("\"Preset Namenotes\""));
     juce::MemoryBlock a, b;
     ASSERT_TRUE (library.loadFileAsData (a));
     ASSERT_TRUE (out.getChildFile ("Bus Glue 1.5" + ext()).loadFileAsData (b));

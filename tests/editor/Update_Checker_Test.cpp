@@ -10,6 +10,9 @@
 
 #include <thread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 TEST (Update_Checker, VersionComparisonTable)
 {
     struct Case
@@ -143,8 +146,9 @@ TEST_F (Update_Server_Test, StallingServerReturnsWithinTimeout)
     const auto start = juce::Time::getMillisecondCounterHiRes();
     EXPECT_EQ (check(), 2);
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
-    // Two requests of one second each (the library rounds its stall limit up to whole seconds), with slack.
-    EXPECT_LT (elapsed, 8000.0);
+    // The whole check, both addresses, connecting and reading, within its one second; the library notices a cancel
+    // within a second of waiting on its socket.
+    EXPECT_LT (elapsed, 2500.0);
 }
 
 TEST_F (Update_Server_Test, ShellQuotingAddressIsNeverOpened)
@@ -237,6 +241,42 @@ TEST (Link_Opener, OpenerGetsOneArgumentAndNoShell)
     EXPECT_TRUE (marker.existsAsFile());
     marker.deleteFile();
     EXPECT_FALSE (Link_Opener::spawn ({ "corvex-no-such-program-here" }));
+}
+
+// The opener's children: no descriptor of the host's reaches them, and none stays a zombie once it has ended.
+TEST (Link_Opener, ChildrenInheritNoDescriptorsAndAreReaped)
+{
+    const auto folder = juce::File::createTempFile ("corvex_spawn_fds");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto listing = folder.getChildFile ("fds");
+    // A descriptor the host left inheritable, at a number nothing else uses.
+    const int fd = ::open (folder.getChildFile ("held").getFullPathName().toRawUTF8(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE (fd, 0);
+    ASSERT_EQ (::dup2 (fd, 200), 200);
+    ::close (fd);
+    // The shell is only this test's way of seeing what a child holds.
+    EXPECT_TRUE (Link_Opener::spawn ({ "sh", "-c", "ls /proc/$$/fd > '" + listing.getFullPathName() + "'" }));
+    ::close (200);
+
+    auto zombies = []
+    {
+        int count = 0;
+        for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+        {
+            const auto stat = entry.getChildFile ("stat").loadFileAsString();
+            const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", "");
+            if (fields.size() > 2 && fields[1] == "Z" && fields[2].getIntValue() == (int) getpid())
+                ++count;
+        }
+        return count;
+    };
+    for (int i = 0; i < 200 && (listing.getSize() == 0 || zombies() > 0); ++i)
+        juce::Thread::sleep (10);
+    const auto fds = juce::StringArray::fromTokens (listing.loadFileAsString(), true);
+    EXPECT_FALSE (fds.isEmpty());
+    EXPECT_FALSE (fds.contains ("200")) << fds.joinIntoString (" ");
+    EXPECT_EQ (zombies(), 0); // reaped without another spawn
+    folder.deleteRecursively();
 }
 
 TEST_F (Update_Server_Test, EditorStartsTheCheckOnceAndRaisesTheNotice)

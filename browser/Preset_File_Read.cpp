@@ -1,0 +1,77 @@
+#include "browser/Preset_File.h"
+
+#include "processor/Json_Reader.h"
+
+#include <cmath>
+
+namespace
+{
+Preset_File::Read_Result settingsOf (const Json_Reader::Result& parsed)
+{
+    Preset_File::Read_Result result;
+    switch (parsed.outcome)
+    {
+    case Json_Reader::Outcome::ok:
+        break;
+    case Json_Reader::Outcome::missing:
+        result.refusal = "The preset file does not exist.";
+        return result;
+    case Json_Reader::Outcome::notRegularFile:
+        result.refusal = "The preset file is not a regular file.";
+        return result;
+    case Json_Reader::Outcome::tooLarge:
+        result.refusal = "The file is too large to be a preset.";
+        return result;
+    case Json_Reader::Outcome::unreadable:
+        result.refusal = "The preset file cannot be read.";
+        return result;
+    case Json_Reader::Outcome::notText:
+        result.refusal = "The file is not text.";
+        return result;
+    case Json_Reader::Outcome::empty:
+        result.refusal = "The file is empty.";
+        return result;
+    case Json_Reader::Outcome::tooDeep:
+        result.refusal = "The file is nested too deeply to be a preset.";
+        return result;
+    case Json_Reader::Outcome::notJson:
+        result.refusal = "The file is not a preset (no JSON object).";
+        return result;
+    }
+    const auto& root = parsed.value;
+    if (root.getDynamicObject() == nullptr || root.isArray())
+    {
+        result.refusal = "The file is not a preset (no JSON object).";
+        return result;
+    }
+    const auto settings = root.getProperty ("settings", {});
+    auto* object = settings.getDynamicObject();
+    if (object == nullptr || settings.isArray())
+    {
+        result.refusal = "The file has no settings.";
+        return result;
+    }
+    for (const auto& member : object->getProperties())
+    {
+        const auto& v = member.value;
+        if (!(v.isDouble() || v.isInt() || v.isInt64() || v.isBool()))
+            continue; // a member that is no number keeps its parameter as it is
+        const double d = static_cast<double> (v);
+        if (!std::isfinite (d))
+            continue;
+        result.settings.emplace_back (member.name.toString(), static_cast<float> (juce::jlimit (0.0, 1.0, d)));
+    }
+    result.ok = true;
+    return result;
+}
+} // namespace
+
+Preset_File::Read_Result Preset_File::parse (const juce::String& text)
+{
+    return settingsOf (Json_Reader::parse (text, (size_t) maxFileBytes, maxNesting));
+}
+
+Preset_File::Read_Result Preset_File::read (const juce::File& file)
+{
+    return settingsOf (Json_Reader::readAndParse (file, maxFileBytes, maxNesting));
+}

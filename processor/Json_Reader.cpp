@@ -1,0 +1,389 @@
+#include "processor/Json_Reader.h"
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace
+{
+// A strict JSON checker: double-quoted strings only, no trailing commas, nothing after the value. What it accepts the
+// framework's parser reads with the same structure, so its depth count is the depth the parser will recurse to.
+class Strict_Checker
+{
+public:
+    Strict_Checker (const char* text, size_t size, int limit)
+        : p (text)
+        , end (text + size)
+        , maxDepth (limit)
+    {
+    }
+
+    bool check()
+    {
+        skipSpace();
+        if (!value (0))
+            return false;
+        skipSpace();
+        return p == end;
+    }
+
+    bool tooDeep = false;
+
+private:
+    static constexpr int maxIntegerDigits = 18, maxExponentDigits = 4;
+
+    const char* p;
+    const char* const end;
+    const int maxDepth;
+
+    void skipSpace()
+    {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
+            ++p;
+    }
+
+    bool literal (const char* word)
+    {
+        for (; *word != 0; ++word, ++p)
+            if (p == end || *p != *word)
+                return false;
+        return true;
+    }
+
+    static bool isDigit (char c) { return c >= '0' && c <= '9'; }
+    static bool isHex (char c) { return isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+    bool digits()
+    {
+        if (p == end || !isDigit (*p))
+            return false;
+        while (p < end && isDigit (*p))
+            ++p;
+        return true;
+    }
+
+    bool number()
+    {
+        if (*p == '-')
+            ++p;
+        if (p == end)
+            return false;
+        if (*p == '0')
+            ++p;
+        else
+        {
+            // The framework's parser gathers the digits before a point or an exponent in a 64-bit integer: more
+            // than 18 of them would overflow it.
+            const auto* first = p;
+            if (!digits() || p - first > maxIntegerDigits)
+                return false;
+        }
+        if (p < end && *p == '.')
+        {
+            ++p;
+            if (!digits())
+                return false;
+        }
+        if (p < end && (*p == 'e' || *p == 'E'))
+        {
+            ++p;
+            if (p < end && (*p == '+' || *p == '-'))
+                ++p;
+            // Its number reader gathers the exponent in an int: a few digits past the leading zeros are plenty.
+            const auto* first = p;
+            while (p < end && *p == '0')
+                ++p;
+            const auto* significant = p;
+            while (p < end && isDigit (*p))
+                ++p;
+            if (p == first || p - significant > maxExponentDigits)
+                return false;
+        }
+        return true;
+    }
+
+    // The opening quote is at p. Empty strings are refused where a name is expected (the framework refuses them).
+    bool string (bool nonEmpty)
+    {
+        ++p;
+        const auto* start = p;
+        while (p < end)
+        {
+            const char c = *p++;
+            if (c == '"')
+                return !nonEmpty || p - start > 1;
+            if (c == 0)
+                return false;
+            if (c == '\\')
+            {
+                if (p == end)
+                    return false;
+                const char e = *p++;
+                if (e == 'u')
+                {
+                    for (int i = 0; i < 4; ++i)
+                        if (p == end || !isHex (*p++))
+                            return false;
+                }
+                else if (e != '"' && e != '\\' && e != '/' && e != 'b' && e != 'f' && e != 'n' && e != 'r' && e != 't')
+                    return false;
+            }
+        }
+        return false;
+    }
+
+    bool value (int depth)
+    {
+        if (p == end)
+            return false;
+        switch (*p)
+        {
+        case '{':
+        case '[':
+            if (depth + 1 > maxDepth)
+            {
+                tooDeep = true;
+                return false;
+            }
+            return *p == '{' ? object (depth + 1) : array (depth + 1);
+        case '"':
+            return string (false);
+        case 't':
+            return literal ("true");
+        case 'f':
+            return literal ("false");
+        case 'n':
+            return literal ("null");
+        default:
+            return (*p == '-' || isDigit (*p)) && number();
+        }
+    }
+
+    bool object (int depth)
+    {
+        ++p;
+        skipSpace();
+        if (p < end && *p == '}')
+        {
+            ++p;
+            return true;
+        }
+        for (;;)
+        {
+            if (p == end || *p != '"' || !string (true))
+                return false;
+            skipSpace();
+            if (p == end || *p++ != ':')
+                return false;
+            skipSpace();
+            if (!value (depth))
+                return false;
+            skipSpace();
+            if (p == end)
+                return false;
+            const char c = *p++;
+            if (c == '}')
+                return true;
+            if (c != ',')
+                return false;
+            skipSpace();
+        }
+    }
+
+    bool array (int depth)
+    {
+        ++p;
+        skipSpace();
+        if (p < end && *p == ']')
+        {
+            ++p;
+            return true;
+        }
+        for (;;)
+        {
+            if (!value (depth))
+                return false;
+            skipSpace();
+            if (p == end)
+                return false;
+            const char c = *p++;
+            if (c == ']')
+                return true;
+            if (c != ',')
+                return false;
+            skipSpace();
+        }
+    }
+};
+} // namespace
+
+namespace Json_Reader
+{
+bool isStrictJson (const char* data, size_t size, int maxNesting, bool& tooDeep)
+{
+    Strict_Checker checker (data, size, maxNesting);
+    const bool ok = checker.check();
+    tooDeep = checker.tooDeep;
+    return ok;
+}
+
+Bytes readFile (const juce::File& file, juce::int64 maxBytes)
+{
+    Bytes result;
+    const auto path = file.getFullPathName();
+    if (path.isEmpty() || !file.exists())
+    {
+        result.outcome = Outcome::missing;
+        return result;
+    }
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    // Non-blocking, so that opening a pipe never waits for a writer; the type is checked on the opened descriptor,
+    // so the file cannot be swapped for another between the check and the read.
+    const int fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+    {
+        result.outcome = Outcome::unreadable;
+        return result;
+    }
+    struct stat info
+    {
+    };
+    if (::fstat (fd, &info) != 0 || !S_ISREG (info.st_mode))
+    {
+        ::close (fd);
+        result.outcome = Outcome::notRegularFile;
+        return result;
+    }
+    if ((juce::int64) info.st_size > maxBytes)
+    {
+        ::close (fd);
+        result.outcome = Outcome::tooLarge;
+        return result;
+    }
+    // The file may grow after the size check: the read stops one byte past the cap whatever it holds.
+    const auto limit = (size_t) maxBytes + 1;
+    result.data.setSize (juce::jmin (limit, (size_t) info.st_size + 1));
+    size_t total = 0;
+    for (;;)
+    {
+        if (total == result.data.getSize())
+        {
+            if (total >= limit)
+                break;
+            result.data.setSize (juce::jmin (limit, total * 2));
+        }
+        const auto n = ::read (fd, static_cast<char*> (result.data.getData()) + total, result.data.getSize() - total);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+        {
+            ::close (fd);
+            result.data.reset();
+            result.outcome = Outcome::unreadable;
+            return result;
+        }
+        if (n == 0)
+            break;
+        total += (size_t) n;
+    }
+    ::close (fd);
+#else
+    if (!file.existsAsFile())
+    {
+        result.outcome = Outcome::notRegularFile;
+        return result;
+    }
+    juce::FileInputStream in (file);
+    if (!in.openedOk())
+    {
+        result.outcome = Outcome::unreadable;
+        return result;
+    }
+    result.data.setSize ((size_t) maxBytes + 1);
+    const auto total = (size_t) juce::jmax (0, in.read (result.data.getData(), (int) result.data.getSize()));
+#endif
+    if ((juce::int64) total > maxBytes)
+    {
+        result.data.reset();
+        result.outcome = Outcome::tooLarge;
+        return result;
+    }
+    result.data.setSize (total);
+    result.outcome = Outcome::ok;
+    return result;
+}
+
+Result parse (const void* data, size_t size, size_t maxBytes, int maxNesting)
+{
+    Result result;
+    if (size > maxBytes)
+    {
+        result.outcome = Outcome::tooLarge;
+        return result;
+    }
+    auto* text = static_cast<const char*> (data);
+    if (size >= 3 && (juce::uint8) text[0] == 0xef && (juce::uint8) text[1] == 0xbb && (juce::uint8) text[2] == 0xbf)
+    {
+        text += 3;
+        size -= 3;
+    }
+    if (size > 0 && !juce::CharPointer_UTF8::isValidString (text, (int) size))
+    {
+        result.outcome = Outcome::notText;
+        return result;
+    }
+    size_t first = 0;
+    while (first < size && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (juce::uint8) text[first]))
+        ++first;
+    if (first == size)
+    {
+        result.outcome = Outcome::empty;
+        return result;
+    }
+    bool tooDeep = false;
+    if (!isStrictJson (text, size, maxNesting, tooDeep))
+    {
+        result.outcome = tooDeep ? Outcome::tooDeep : Outcome::notJson;
+        return result;
+    }
+    const auto checked = juce::String::fromUTF8 (text, (int) size);
+    // Checked text is one JSON value: an object or an array for the full parser, a lone scalar for the value reader.
+    const auto start = text[first];
+    if (start == '{' || start == '[')
+    {
+        if (juce::JSON::parse (checked, result.value).failed())
+            return result;
+    }
+    else
+        result.value = juce::JSON::fromString (checked);
+    result.outcome = Outcome::ok;
+    return result;
+}
+
+Result parse (const juce::String& text, size_t maxBytes, int maxNesting)
+{
+    if (text.getNumBytesAsUTF8() > maxBytes)
+    {
+        Result result;
+        result.outcome = Outcome::tooLarge;
+        return result;
+    }
+    const auto* utf8 = text.toRawUTF8();
+    return parse (utf8, std::strlen (utf8), maxBytes, maxNesting);
+}
+
+Result readAndParse (const juce::File& file, juce::int64 maxBytes, int maxNesting)
+{
+    const auto bytes = readFile (file, maxBytes);
+    if (bytes.outcome != Outcome::ok)
+    {
+        Result result;
+        result.outcome = bytes.outcome;
+        return result;
+    }
+    return parse (bytes.data.getData(), bytes.data.getSize(), (size_t) maxBytes, maxNesting);
+}
+} // namespace Json_Reader
