@@ -6,42 +6,45 @@
 
 namespace
 {
+const char* refusalFor (Json_Reader::Outcome outcome)
+{
+    using O = Json_Reader::Outcome;
+    switch (outcome)
+    {
+    case O::ok:
+        return "";
+    case O::missing:
+        return "The preset file does not exist.";
+    case O::notRegularFile:
+        return "The preset file is not a regular file.";
+    case O::tooLarge:
+        return "The file is too large to be a preset.";
+    case O::unreadable:
+        return "The preset file cannot be read.";
+    case O::notText:
+        return "The file is not text.";
+    case O::empty:
+        return "The file is empty.";
+    case O::tooDeep:
+        return "The file is nested too deeply to be a preset.";
+    case O::notJson:
+        break;
+    }
+    return "The file is not a preset (no JSON object).";
+}
+
 Preset_File::Read_Result settingsOf (const Json_Reader::Result& parsed)
 {
     Preset_File::Read_Result result;
-    switch (parsed.outcome)
+    if (!parsed.ok())
     {
-    case Json_Reader::Outcome::ok:
-        break;
-    case Json_Reader::Outcome::missing:
-        result.refusal = "The preset file does not exist.";
-        return result;
-    case Json_Reader::Outcome::notRegularFile:
-        result.refusal = "The preset file is not a regular file.";
-        return result;
-    case Json_Reader::Outcome::tooLarge:
-        result.refusal = "The file is too large to be a preset.";
-        return result;
-    case Json_Reader::Outcome::unreadable:
-        result.refusal = "The preset file cannot be read.";
-        return result;
-    case Json_Reader::Outcome::notText:
-        result.refusal = "The file is not text.";
-        return result;
-    case Json_Reader::Outcome::empty:
-        result.refusal = "The file is empty.";
-        return result;
-    case Json_Reader::Outcome::tooDeep:
-        result.refusal = "The file is nested too deeply to be a preset.";
-        return result;
-    case Json_Reader::Outcome::notJson:
-        result.refusal = "The file is not a preset (no JSON object).";
+        result.refusal = refusalFor (parsed.outcome);
         return result;
     }
     const auto& root = parsed.value;
     if (root.getDynamicObject() == nullptr || root.isArray())
     {
-        result.refusal = "The file is not a preset (no JSON object).";
+        result.refusal = refusalFor (Json_Reader::Outcome::notJson);
         return result;
     }
     const auto settings = root.getProperty ("settings", {});

@@ -148,7 +148,7 @@ private:
                 tooDeep = true;
                 return false;
             }
-            return *p == '{' ? object (depth + 1) : array (depth + 1);
+            return *p == '{' ? container (depth + 1, '}', true) : container (depth + 1, ']', false);
         case '"':
             return string (false);
         case 't':
@@ -162,55 +162,34 @@ private:
         }
     }
 
-    bool object (int depth)
+    // An object (named members) or an array; the opening bracket is at p.
+    bool container (int depth, char close, bool named)
     {
         ++p;
         skipSpace();
-        if (p < end && *p == '}')
+        if (p < end && *p == close)
         {
             ++p;
             return true;
         }
         for (;;)
         {
-            if (p == end || *p != '"' || !string (true))
-                return false;
-            skipSpace();
-            if (p == end || *p++ != ':')
-                return false;
-            skipSpace();
+            if (named)
+            {
+                if (p == end || *p != '"' || !string (true))
+                    return false;
+                skipSpace();
+                if (p == end || *p++ != ':')
+                    return false;
+                skipSpace();
+            }
             if (!value (depth))
                 return false;
             skipSpace();
             if (p == end)
                 return false;
             const char c = *p++;
-            if (c == '}')
-                return true;
-            if (c != ',')
-                return false;
-            skipSpace();
-        }
-    }
-
-    bool array (int depth)
-    {
-        ++p;
-        skipSpace();
-        if (p < end && *p == ']')
-        {
-            ++p;
-            return true;
-        }
-        for (;;)
-        {
-            if (!value (depth))
-                return false;
-            skipSpace();
-            if (p == end)
-                return false;
-            const char c = *p++;
-            if (c == ']')
+            if (c == close)
                 return true;
             if (c != ',')
                 return false;
