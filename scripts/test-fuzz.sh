@@ -6,9 +6,11 @@
 #   CORVEX_FUZZ_SECONDS  seconds per target (default 15: about a minute for the four)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
+source "$here/scripts/stage-times.sh"
 build="${CORVEX_FUZZ_BUILD:-$here/build-fuzz}"
 seconds="${CORVEX_FUZZ_SECONDS:-15}"
 
+stage "fuzz targets build"
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 cmake -S "$here/fuzz" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}"
@@ -16,10 +18,11 @@ cmake --build "$build" -j"$(nproc)"
 
 # target and the longest input it is given (somewhat past the reader's cap, so that the cap itself is exercised)
 targets=("options_text 70000" "preset_file 70000" "update_reply 70000" "typed_value 512")
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
+scratch="$build/discovered"
+rm -rf "$scratch"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+stage "fuzz targets run"
 summary=""
 for entry in "${targets[@]}"; do
   read -r target max_len <<<"$entry"
@@ -35,4 +38,5 @@ for entry in "${targets[@]}"; do
   runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')"
   summary+="$target: $runs executions, no crash"$'\n'
 done
+stage_end
 printf '%s' "$summary"
