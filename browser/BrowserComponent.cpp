@@ -516,7 +516,7 @@ void BrowserComponent::paintOverChildren (juce::Graphics& g)
     {
         g.fillAll (juce::Colour (0xFF0B1214));
         g.setColour (juce::Colours::white);
-        g.setFont (QM_Font::Balo_Semi().withHeight (19.0f * s));
+        g.setFont (QM_Font::Balo_Semi().withPointHeight (19.0f * s));
         g.drawText (resizeCoverText(), getLocalBounds(), juce::Justification::centred);
         processor.backgroundRefresh = false;
         repaint();
