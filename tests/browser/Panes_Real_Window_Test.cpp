@@ -320,19 +320,21 @@ TEST_F (Panes_Real_Window, PressedFacesShowWhileHeld)
     auto shows
         = [] (juce::ImageComponent& face, int picture) { return face.getImage() == Picture_Cache::get (picture); };
     auto away = [&] { w.moveTo (*b.presetNameLabel); };
+    auto pressOn = [&] (juce::Component& c)
+    {
+        w.moveTo (c);
+        Real_Window::pump (60);
+        w.press();
+    };
 
     // Slots, with A active: held A, held B (leaving with the button down takes the face back), then a click on B.
     processor->undoManager.clearUndoHistory();
-    w.moveTo (*km.slotAButton);
-    Real_Window::pump (60);
-    w.press();
+    pressOn (*km.slotAButton);
     ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.slotFace, 175); }));
     away();
     ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.slotFace, 173); }));
     w.release();
-    w.moveTo (*km.slotBButton);
-    Real_Window::pump (60);
-    w.press();
+    pressOn (*km.slotBButton);
     ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.slotFace, 174); }));
     if (const auto dir = juce::SystemStats::getEnvironmentVariable ("CORVEX_SCREENSHOT_DIR", {}); dir.isNotEmpty())
     {
@@ -348,32 +350,24 @@ TEST_F (Panes_Real_Window, PressedFacesShowWhileHeld)
     w.release();
     ASSERT_TRUE (Real_Window::pumpUntil ([&] { return b.activeSlot == 1 && shows (*km.slotFace, 177); }));
     // With B active, held A and held B show the other pair of pressed faces.
-    w.moveTo (*km.slotAButton);
-    Real_Window::pump (60);
-    w.press();
+    pressOn (*km.slotAButton);
     ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.slotFace, 176); }));
     away();
     ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.slotFace, 177); }));
     w.release();
-    w.moveTo (*km.slotBButton);
-    Real_Window::pump (60);
-    w.press();
+    pressOn (*km.slotBButton);
     ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.slotFace, 172); }));
     w.release();
     ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.slotFace, 177); }));
 
     // Undo and redo: the switch to B can be undone, nothing redone.
     ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.undoRedoFace, 191); }));
-    w.moveTo (*km.redoButton);
-    Real_Window::pump (60);
-    w.press(); // nothing to redo: no pressed face
+    pressOn (*km.redoButton); // nothing to redo: no pressed face
     Real_Window::pump (120);
     EXPECT_TRUE (shows (*km.undoRedoFace, 191));
     away();
     w.release();
-    w.moveTo (*km.undoButton);
-    Real_Window::pump (60);
-    w.press();
+    pressOn (*km.undoButton);
     ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.undoRedoFace, 194); }));
     away();
     ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.undoRedoFace, 191); }));
@@ -382,9 +376,7 @@ TEST_F (Panes_Real_Window, PressedFacesShowWhileHeld)
     Real_Window::pump (60);
     w.click(); // back to A: now only redo is possible
     ASSERT_TRUE (Real_Window::pumpUntil ([&] { return b.activeSlot == 0 && shows (*km.undoRedoFace, 189); }));
-    w.moveTo (*km.redoButton);
-    Real_Window::pump (60);
-    w.press();
+    pressOn (*km.redoButton);
     ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.undoRedoFace, 190); }));
     w.release();
     ASSERT_TRUE (Real_Window::pumpUntil ([&] { return b.activeSlot == 1 && shows (*km.undoRedoFace, 191); }));
@@ -402,9 +394,7 @@ TEST_F (Panes_Real_Window, PressedFacesShowWhileHeld)
     away();
     ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.undoRedoFace, 192); }));
     w.release();
-    w.moveTo (*km.redoButton);
-    Real_Window::pump (60);
-    w.press();
+    pressOn (*km.redoButton);
     ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.undoRedoFace, 193); }));
     away();
     ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.undoRedoFace, 192); }));

@@ -21,6 +21,19 @@ int indexOf (QM_Plugin_Template& p, const juce::String& id)
     return -1;
 }
 
+// A real drag of a knob, `pixels` upwards in `steps` moves, then the release.
+void dragUp (Real_Window& w, Knob_QM_Mod& knob, int pixels, int steps)
+{
+    w.moveTo (*knob.slider);
+    Real_Window::pump (60);
+    w.press();
+    Real_Window::pump (30);
+    w.moveBy (0, -pixels, steps);
+    Real_Window::pump (30);
+    w.release();
+    Real_Window::pump (80);
+}
+
 float normalised (QM_Plugin_Template& p, const char* id)
 {
     return p.parameterState.getParameter (id)->getValue();
@@ -64,14 +77,7 @@ TEST_F (Panels_Real_Events, EveryControlMovesItsParameterAndDragsFollowTheKnobWe
             const int index = indexOf (*processor, k.id);
             const int begins = host.begins[index], changes = host.changes[index];
             const float before = parameter->getValue();
-            w.moveTo (*k.knob->slider);
-            Real_Window::pump (60);
-            w.press();
-            Real_Window::pump (30);
-            w.moveBy (0, -40, 8);
-            Real_Window::pump (30);
-            w.release();
-            Real_Window::pump (80);
+            dragUp (w, *k.knob, 40, 8);
             EXPECT_EQ (host.begins[index], begins + 1);
             EXPECT_EQ (host.ends[index], host.begins[index]);
             EXPECT_GT (host.changes[index], changes);
@@ -208,14 +214,7 @@ TEST_F (Panels_Real_Events, ReadOutsLeftByAReleaseGoAtTheGapsOfEveryPanel)
         EXPECT_TRUE (Real_Window::pumpUntil ([&] { return !c.knob->labelBackground->isVisible(); }, 2000));
 
         // Left by a release: it stays while the pointer is on the knob's own parts, and goes at the next gap.
-        w.moveTo (*c.knob->slider);
-        Real_Window::pump (60);
-        w.press();
-        Real_Window::pump (30);
-        w.moveBy (0, -20, 4);
-        Real_Window::pump (30);
-        w.release();
-        Real_Window::pump (80);
+        dragUp (w, *c.knob, 20, 4);
         ASSERT_TRUE (c.knob->labelBackground->isVisible());
         EXPECT_EQ (c.knob->panelLabelState, 1);
         ASSERT_TRUE (reach (0));
