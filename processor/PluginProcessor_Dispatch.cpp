@@ -86,8 +86,15 @@ void QM_Plugin_Template::applyPendingChanges()
     if (applyAllPending.exchange (false))
     {
         const auto before = switchedPathState();
+        const auto runningResponse = analogFlavor->loadedIr;
+        const bool responseBuilt = !analogFlavor->reloadRequested;
         Params_Init();
         armFadesForChangedPaths (before);
+        // The full application asks for the response again. When it is the one already running, a reload
+        // would only cross-fade into an engine without the signal's history, at whatever block the loader
+        // finishes: the restored sound would differ from the saved one.
+        if (responseBuilt && analogFlavor->requestedIr == runningResponse)
+            analogFlavor->reloadRequested = false;
         return;
     }
     if (pending == 0)
@@ -125,7 +132,7 @@ CrossFade* QM_Plugin_Template::fadeFor (int index) const
 // a preset, undo) gets the same fade.
 uint64_t QM_Plugin_Template::deferPathSwitches (uint64_t pending)
 {
-    if (!pathPlaying || !pathSwitchFades)
+    if (!pathPlaying || !pathSwitchFades || !heardSincePrepare)
         return pending;
     const auto state = switchedPathState();
     for (const auto index : { ParameterIndex::preampSelect, ParameterIndex::lineMic, ParameterIndex::routing,
@@ -151,7 +158,7 @@ uint64_t QM_Plugin_Template::deferPathSwitches (uint64_t pending)
 
 void QM_Plugin_Template::armFadesForChangedPaths (const Path_State& before)
 {
-    if (!pathPlaying || !pathSwitchFades)
+    if (!pathPlaying || !pathSwitchFades || !heardSincePrepare)
         return;
     const auto after = switchedPathState();
     if (before.preampModel != after.preampModel || before.lineMic != after.lineMic)

@@ -246,6 +246,10 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
 
     // Pending parameter changes (a full application when requested)
     applyPendingChanges();
+    // Nothing was heard since the preparation: the first block starts on the path it plays, with no fade.
+    if (!heardSincePrepare)
+        pathPlaying = powerOn && !hostBypassed;
+    heardSincePrepare = true;
 
     // A view of the block's main channels
     workBuffer.setDataToReferTo (buffer.getArrayOfWritePointers(), channels, n);
