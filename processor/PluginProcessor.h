@@ -304,6 +304,7 @@ private:
     CrossFade* fadeFor (int index) const;
     uint64_t deferPathSwitches (uint64_t pending);
     void armFadesForChangedPaths (const Path_State& before);
+    bool switchesAtOnce (int index) const;
     void applyParameter (int index, float value, bool fullApplication);
     void pollSelectors();
     void prepareLocked (double sampleRate, int samplesPerBlock);

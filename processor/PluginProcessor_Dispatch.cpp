@@ -132,14 +132,14 @@ CrossFade* QM_Plugin_Template::fadeFor (int index) const
 // a preset, undo) gets the same fade.
 uint64_t QM_Plugin_Template::deferPathSwitches (uint64_t pending)
 {
-    if (!pathPlaying || !pathSwitchFades || !heardSincePrepare)
+    if (!pathPlaying || !pathSwitchFades)
         return pending;
     const auto state = switchedPathState();
     for (const auto index : { ParameterIndex::preampSelect, ParameterIndex::lineMic, ParameterIndex::routing,
                               ParameterIndex::overSampling })
     {
         const auto bit = uint64_t { 1 } << index;
-        if ((pending & bit) == 0)
+        if ((pending & bit) == 0 || (!heardSincePrepare && switchesAtOnce (index)))
             continue;
         const auto v = handover.value (index);
         const bool changes = index == ParameterIndex::preampSelect ? clampIndex (v, 2) != state.preampModel
@@ -158,13 +158,26 @@ uint64_t QM_Plugin_Template::deferPathSwitches (uint64_t pending)
 
 void QM_Plugin_Template::armFadesForChangedPaths (const Path_State& before)
 {
-    if (!pathPlaying || !pathSwitchFades || !heardSincePrepare)
+    if (!pathPlaying || !pathSwitchFades)
+        return;
+    // An oversampling switch left to the message thread comes later, in a block that is heard: the fade
+    // holds the floor until it is made.
+    if (oversamplingRequest.load() >= 0)
+        routingCrossFade->arm();
+    if (!heardSincePrepare)
         return;
     const auto after = switchedPathState();
     if (before.preampModel != after.preampModel || before.lineMic != after.lineMic)
         modelCrossFade->arm();
     if (before.routing != after.routing || before.oversampling != after.oversampling)
         routingCrossFade->arm();
+}
+
+// Before anything was heard a path switch needs no fade, if it can be made in this block: every switch
+// but a re-preparation for oversampling that the message thread makes later.
+bool QM_Plugin_Template::switchesAtOnce (int index) const
+{
+    return index != ParameterIndex::overSampling || isNonRealtime();
 }
 
 void QM_Plugin_Template::Params_Init()

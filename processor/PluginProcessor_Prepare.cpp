@@ -209,21 +209,30 @@ void QM_Plugin_Template::Set_But_OverSampling (const bool& on)
     }
 
     // Re-preparing allocates: the message thread does it under the callback lock, from its timer. The audio
-    // thread only leaves the state it wants (a later request replaces an earlier one) and never waits.
-    oversamplingRequest.store (on ? 1 : 0);
+    // thread only leaves the state it wants (a later request replaces an earlier one, and the state already
+    // in place withdraws it) and never waits.
+    oversamplingRequest.store (oversamplingConfigured && on == oversamplingOn ? -1 : (on ? 1 : 0));
 }
 
 void QM_Plugin_Template::timerCallback()
 {
     if (latencyReportPending.exchange (false))
         reportLatency();
-
-    auto request = oversamplingRequest.load();
-    if (request < 0)
+    if (oversamplingRequest.load() < 0)
         return;
-    switchOnMessageThread (request == 1);
-    // A newer request that arrived meanwhile stays for the next tick.
-    oversamplingRequest.compare_exchange_strong (request, -1);
+
+    {
+        // The request is read under the lock, so a withdrawn or replaced one is never served late.
+        const juce::ScopedLock lock (getCallbackLock());
+        auto request = oversamplingRequest.load();
+        if (request < 0)
+            return;
+        const bool on = request == 1;
+        if (prepared && !(oversamplingConfigured && on == oversamplingOn))
+            switchOversampling (on);
+        oversamplingRequest.compare_exchange_strong (request, -1);
+    }
+    reportLatency();
 }
 
 void QM_Plugin_Template::switchOnMessageThread (bool on)
