@@ -3,8 +3,6 @@
 // -80 dB of the clean render. Both precision entries, with the defaults and with every stage on.
 #include "tests/processor/ProcessorTestUtils.h"
 
-#include "dsp/drive/Cx_Preamp.h"
-#include "dsp/drive/Cx_Spice.h"
 #include "dsp/util/Juce_Compat.h"
 #include "dsp/util/Wrapper_Kind.h"
 
@@ -35,20 +33,12 @@ const Settings everyStageOn {
 
 std::unique_ptr<QM_Plugin_Template> makeInstance (const Settings& settings)
 {
-    auto p = std::make_unique<QM_Plugin_Template>();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (juce::AudioChannelSet::stereo());
-    layout.outputBuses.add (juce::AudioChannelSet::stereo());
-    p->setBusesLayout (layout);
-    Processor_Test_Access access (*p);
-    for (auto* drive : { &access.preamp->stage1, &access.preamp->stage2, &access.spice->drive })
-        drive->setSeedSource ([] { return 99u; });
+    auto p = makeSeededStereo (rate, blockSize, 99u);
     // Meters measured and the gain reduction written to the host, so that both are checked too.
     p->metersActive = 1;
     p->wrapperKind = Wrapper_Kind::gainReductionHost;
     for (const auto& [id, value] : settings)
         setParameter (*p, id, value);
-    p->setRateAndBufferSizeDetails (rate, blockSize);
     p->prepareToPlay (rate, blockSize);
     return p;
 }

@@ -4,8 +4,6 @@
 // the same seeds, so nothing but the state can differ.
 #include "tests/processor/ProcessorTestUtils.h"
 
-#include "dsp/drive/Cx_Preamp.h"
-#include "dsp/drive/Cx_Spice.h"
 #include "dsp/util/Juce_Compat.h"
 
 #include <gtest/gtest.h>
@@ -22,16 +20,7 @@ constexpr int blockSize = 512;
 
 std::unique_ptr<QM_Plugin_Template> makeSeededInstance()
 {
-    auto p = std::make_unique<QM_Plugin_Template>();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (juce::AudioChannelSet::stereo());
-    layout.outputBuses.add (juce::AudioChannelSet::stereo());
-    p->setBusesLayout (layout);
-    Processor_Test_Access access (*p);
-    for (auto* drive : { &access.preamp->stage1, &access.preamp->stage2, &access.spice->drive })
-        drive->setSeedSource ([] { return 4242u; });
-    p->setRateAndBufferSizeDetails (rate, blockSize);
-    return p;
+    return makeSeededStereo (rate, blockSize, 4242u);
 }
 
 // One second of a tone with noise on it, loud enough to drive every stage.
