@@ -23,10 +23,11 @@ std::unique_ptr<QM_Plugin_Template> makeSeededInstance()
     return makeSeededStereo (rate, blockSize, 4242u);
 }
 
-// One second of a tone with noise on it, loud enough to drive every stage.
+// Half a second of a tone with noise on it, loud enough to drive every stage: long enough for the
+// response loader and every fade of a first block to show.
 juce::AudioBuffer<float> makeInput()
 {
-    juce::AudioBuffer<float> b (2, static_cast<int> (rate));
+    juce::AudioBuffer<float> b (2, static_cast<int> (0.5 * rate));
     juce::Random random (3);
     for (int i = 0; i < b.getNumSamples(); ++i)
         for (int c = 0; c < 2; ++c)
