@@ -322,8 +322,9 @@ STEREO_PAIR_CLONES bool All_Dist_Component::processAudio_From (const juce::Audio
 {
     const int n = wet.getNumSamples();
     const int channels = wet.getNumChannels();
-    if (model >= 0 || model < -14 || n <= 0 || source.getNumSamples() != n || channels != source.getNumChannels()
-        || channels < 1 || channels > 2 || source.hasBeenCleared() || std::abs (dcBias) > 0.001 || peakOn || rmsOn)
+    if (Fast_Math::referenceMath || model >= 0 || model < -14 || n <= 0 || source.getNumSamples() != n
+        || channels != source.getNumChannels() || channels < 1 || channels > 2 || source.hasBeenCleared()
+        || std::abs (dcBias) > 0.001 || peakOn || rmsOn)
         return false;
 
     // The input gain's products written straight into the copy (a unity gain that stays: the samples themselves).
@@ -352,8 +353,9 @@ bool All_Dist_Component::processAudio_Trimmed (juce::AudioBuffer<double>& buffer
                                                double trimFrom, double trimStep)
 {
     const int n = buffer.getNumSamples();
-    if (model != 16 || numChannels != 2 || buffer.getNumChannels() != 2 || buffer.hasBeenCleared() || n <= 0
-        || std::abs (dcBias) > 0.001 || peakOn || rmsOn || dryLeft == nullptr || dryRight == nullptr)
+    if (Fast_Math::referenceMath || model != 16 || numChannels != 2 || buffer.getNumChannels() != 2
+        || buffer.hasBeenCleared() || n <= 0 || std::abs (dcBias) > 0.001 || peakOn || rmsOn || dryLeft == nullptr
+        || dryRight == nullptr)
         return false;
     runAtanCurveStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), n, balanceSkew, balanceWidth, dryLeft,
                         dryRight, trimFrom, trimStep);
@@ -582,8 +584,8 @@ STEREO_PAIR_CLONES bool All_Dist_Component::processAudio_PostBlend (juce::AudioB
 {
     const int n = std::min (wet.getNumSamples(), dry.getNumSamples());
     const int channels = wet.getNumChannels();
-    if (n <= 0 || wet.hasBeenCleared() || dry.hasBeenCleared() || channels != dry.getNumChannels()
-        || channels > numChannels)
+    if (Fast_Math::referenceMath || n <= 0 || wet.hasBeenCleared() || dry.hasBeenCleared()
+        || channels != dry.getNumChannels() || channels > numChannels)
         return false;
 
     // Per sample the products and sums of processAudio_Post's one-pass form, then those of the blend.
@@ -627,11 +629,12 @@ STEREO_PAIR_CLONES int All_Dist_Component::processAudio_AfterMix (All_Dist_Compo
 {
     const int n = std::min (buffer.getNumSamples(), firstDry.getNumSamples());
     auto& clipper = *algorithm14;
-    if (model != -14 || numChannels != 2 || first.numChannels != 2 || buffer.getNumChannels() != 2
-        || firstDry.getNumChannels() != 2 || buffer.hasBeenCleared() || firstDry.hasBeenCleared() || n <= 0
-        || n != buffer.getNumSamples() || n > maxBlock || dryCopy.getNumChannels() != 2
-        || (first.model < 0 && first.postGainOn) || postGainOn || std::abs (dcBias) > 0.001 || peakOn || rmsOn
-        || balanceSkew != 0.0 || !clipper.sineVariant || !(clipper.limit <= Drive_Algorithm_14::closeSineLimit))
+    if (Fast_Math::referenceMath || model != -14 || numChannels != 2 || first.numChannels != 2
+        || buffer.getNumChannels() != 2 || firstDry.getNumChannels() != 2 || buffer.hasBeenCleared()
+        || firstDry.hasBeenCleared() || n <= 0 || n != buffer.getNumSamples() || n > maxBlock
+        || dryCopy.getNumChannels() != 2 || (first.model < 0 && first.postGainOn) || postGainOn
+        || std::abs (dcBias) > 0.001 || peakOn || rmsOn || balanceSkew != 0.0 || !clipper.sineVariant
+        || !(clipper.limit <= Drive_Algorithm_14::closeSineLimit))
         return 0;
 
     // Per sample the products and sums of the separate steps: first's mix m, the input gain x = m g, the clip

@@ -322,7 +322,7 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
     int j = 0;
 #if FAST_MATH_DRIVE_QUADS
     double leftLargest = 0.0, leftStep = 0.0, rightLargest = 0.0, rightStep = 0.0;
-    if (numSamples >= 2 && measureBlock (left, numSamples, leftLargest, leftStep)
+    if (!Fast_Math::referenceMath && numSamples >= 2 && measureBlock (left, numSamples, leftLargest, leftStep)
         && measureBlock (right, numSamples, rightLargest, rightStep))
     {
         using namespace Fast_Math_Drive;

@@ -111,8 +111,8 @@ STEREO_PAIR_CLONES void GainDynamics::processStereoBlock (const double* left, co
 
     // Without an RMS stage or modulation the settings hold for the block: the follower, gain computer and
     // ballistics run on locals, and only the last sample's values are written back.
-    const bool plain = !(rmsTime > 0.0) && ratioModAmount == 0.0 && !attackBlendOn && !releaseBlendOn
-                       && !Detector_Rules::timeModulated (attackModAmount)
+    const bool plain = !Fast_Math::referenceMath && !(rmsTime > 0.0) && ratioModAmount == 0.0 && !attackBlendOn
+                       && !releaseBlendOn && !Detector_Rules::timeModulated (attackModAmount)
                        && !Detector_Rules::timeModulated (releaseModAmount);
     if (!plain)
     {

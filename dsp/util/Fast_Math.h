@@ -12,8 +12,18 @@
 // relative errors over the whole input domains are recorded in tests/dsp/util/Fast_MathTest.cpp.
 // Arguments outside the reduced range (NaN, infinities, zero, negative, subnormal or huge) go to libm,
 // so the special cases behave exactly as before. Defined here so they inline into the sample loops.
+//
+// Built with CORVEX_REFERENCE_MATH every fast form in dsp/ takes its plain form instead: the libm function for
+// each approximation, the per-sample step for each block or fused loop. A test build renders the chain both
+// ways and holds the two together, so a change to a fast form shows as a change of the sound.
 namespace Fast_Math
 {
+#if defined(CORVEX_REFERENCE_MATH)
+inline constexpr bool referenceMath = true;
+#else
+inline constexpr bool referenceMath = false;
+#endif
+
 namespace Detail
 {
 inline std::uint64_t bitsOf (double x) noexcept
@@ -224,6 +234,8 @@ inline double naturalLogOfNormal (double x) noexcept
 // log10 (x). Fast path for normal positive finite x.
 inline double log10 (double x) noexcept
 {
+    if constexpr (referenceMath)
+        return std::log10 (x);
     if (!(x >= 0x1p-1022 && x <= 0x1.fffffffffffffp+1023))
         return std::log10 (x);
     return Detail::naturalLogOfNormal (x) * Detail::reciprocalLn10;
@@ -233,6 +245,8 @@ inline double log10 (double x) noexcept
 inline double exp10 (double y) noexcept
 {
     using namespace Detail;
+    if constexpr (referenceMath)
+        return std::pow (10.0, y);
     if (!(y > -307.0 && y < 308.0))
         return std::pow (10.0, y);
 
@@ -255,6 +269,8 @@ inline double exp10 (double y) noexcept
 inline double sin (double x) noexcept
 {
     using namespace Detail;
+    if constexpr (referenceMath)
+        return std::sin (x);
     if (!(std::abs (x) <= 0x1p17))
         return std::sin (x);
     if (std::abs (x) < 0x1p-26)
@@ -302,6 +318,8 @@ inline double sin (double x) noexcept
 inline double atan (double x) noexcept
 {
     using namespace Detail;
+    if constexpr (referenceMath)
+        return std::atan (x);
     const double a = std::abs (x);
     if (!(a <= 0x1p60))
         return std::atan (x);

@@ -37,7 +37,8 @@ inline Pair atan (Pair x) noexcept
 
     const Pair a = Pair::abs (x);
     // A lane outside the reduced range (or NaN) takes the scalar function for both lanes.
-    if (!(Pair::lessThanOrEqual (a, Pair::expand (0x1p60)) == Mask::expand (~std::uint64_t { 0 })))
+    if (Fast_Math::referenceMath
+        || !(Pair::lessThanOrEqual (a, Pair::expand (0x1p60)) == Mask::expand (~std::uint64_t { 0 })))
     {
         double left, right;
         Stereo_Pair::split (x, left, right);
@@ -187,6 +188,12 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad abs (Quad x) noexcept
     return fromBits (bitsOf (x) & std::numeric_limits<std::int64_t>::max());
 }
 
+// The plain form of a four-lane function: the library function lane by lane.
+template <typename Function> FAST_MATH_DRIVE_QUAD_INLINE Quad eachLane (Quad x, Function f) noexcept
+{
+    return Quad { f (x[0]), f (x[1]), f (x[2]), f (x[3]) };
+}
+
 // True when every sample of the block has |x| >= threshold (so none is NaN); four at a time.
 FAST_MATH_DRIVE_QUAD_INLINE bool noneBelow (const double* x, int n, double threshold) noexcept
 {
@@ -204,6 +211,8 @@ FAST_MATH_DRIVE_QUAD_INLINE bool noneBelow (const double* x, int n, double thres
 // larger arguments away).
 FAST_MATH_DRIVE_QUAD_INLINE Quad sin (Quad x) noexcept
 {
+    if constexpr (Fast_Math::referenceMath)
+        return eachLane (x, [] (double v) { return std::sin (v); });
     constexpr double twoOverPi = 0x1.45f306dc9c883p-1;
     constexpr double halfPi1 = 0x1.921fb54400000p+0, halfPi2 = 0x1.0b4611a600000p-34, halfPi3 = 0x1.3198a2e037073p-69;
     constexpr double shifter = 0x1.8p52;
@@ -253,6 +262,8 @@ FAST_MATH_DRIVE_QUAD_INLINE bool atanInRange (Quad x) noexcept
 FAST_MATH_DRIVE_QUAD_INLINE Quad atan (Quad x) noexcept
 {
     using namespace Fast_Math::Detail;
+    if constexpr (Fast_Math::referenceMath)
+        return eachLane (x, [] (double v) { return std::atan (v); });
     const Quad a = fromBits (bitsOf (x) & std::numeric_limits<std::int64_t>::max());
     const Quad one = splat (1.0);
     const Quad_Bits reciprocal = a > splat (4.0);
@@ -287,6 +298,8 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad atan (Quad x) noexcept
 // from the quartic through them (within 6e-17). Arguments near 0 take k = 0, so a tiny one comes back as itself.
 FAST_MATH_DRIVE_QUAD_INLINE Quad atanClose (Quad x) noexcept
 {
+    if constexpr (Fast_Math::referenceMath)
+        return eachLane (x, [] (double v) { return std::atan (v); });
     const Quad a = abs (x);
     const Quad one = splat (1.0);
     const Quad_Bits reciprocal = a > one;
@@ -322,6 +335,8 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad atanClose (Quad x) noexcept
 // over the quarter wave. The sign of x is put back last (pi - a below 0 beyond pi carries its own).
 FAST_MATH_DRIVE_QUAD_INLINE Quad sinClose (Quad x) noexcept
 {
+    if constexpr (Fast_Math::referenceMath)
+        return eachLane (x, [] (double v) { return std::sin (v); });
     constexpr double piHigh = 0x1.921fb54442d18p+1, piLow = 0x1.1a62633145c07p-53;
     const Quad a = abs (x);
     const Quad mirrored = (splat (piHigh) - a) + splat (piLow);

@@ -38,6 +38,8 @@ inline double exp2Scaled (double n, double r) noexcept
 // ln (x). Fast path for normal positive finite x: Fast_Math::log10 without its final scaling.
 inline double log (double x) noexcept
 {
+    if constexpr (Fast_Math::referenceMath)
+        return std::log (x);
     if (!(x >= 0x1p-1022 && x <= 0x1.fffffffffffffp+1023))
         return std::log (x);
     return Fast_Math::Detail::naturalLogOfNormal (x);
@@ -83,6 +85,8 @@ inline const std::array<Decibel_Entry, 128> decibelTable = makeDecibelTable();
 inline double decibelsOfHalf (double s) noexcept
 {
     using namespace Fast_Math::Detail;
+    if constexpr (Fast_Math::referenceMath)
+        return 20.0 * std::log10 (0.5 * s);
     if (!(s >= 0x1p-1021 && s <= 0x1.fffffffffffffp+1023))
         return 20.0 * std::log10 (0.5 * s);
 
@@ -106,6 +110,8 @@ inline double decibelsOfHalf (double s) noexcept
 inline double gainOfDecibels (double db) noexcept
 {
     using namespace Fast_Math::Detail;
+    if constexpr (Fast_Math::referenceMath)
+        return std::pow (10.0, 0.05 * db);
     if (!(db > -6000.0 && db < 6000.0))
         return std::pow (10.0, 0.05 * db);
 
@@ -125,6 +131,8 @@ inline double gainOfDecibels (double db) noexcept
 inline double exp (double y) noexcept
 {
     using namespace Fast_Math::Detail;
+    if constexpr (Fast_Math::referenceMath)
+        return std::exp (y);
     if (!(y > -708.0 && y < 709.0))
         return std::exp (y);
 
@@ -149,6 +157,8 @@ namespace Short
 inline double decibelsOfHalfAbove (double s, double reference) noexcept
 {
     using namespace Fast_Math::Detail;
+    if constexpr (Fast_Math::referenceMath)
+        return 20.0 * std::log10 (0.5 * s) - reference;
     if (!(s >= 0x1p-1021 && s <= 0x1.fffffffffffffp+1023))
         return 20.0 * std::log10 (0.5 * s) - reference;
 
@@ -211,6 +221,8 @@ inline const std::array<Parallel_Decibel_Entry, 128> parallelDecibelTable = make
 inline double decibelsOfHalfAboveParallel (double s, double reference) noexcept
 {
     using namespace Fast_Math::Detail;
+    if constexpr (Fast_Math::referenceMath)
+        return 20.0 * std::log10 (0.5 * s) - reference;
     if (!(s >= 0x1p-1021 && s <= 0x1.fffffffffffffp+1023))
         return 20.0 * std::log10 (0.5 * s) - reference;
 
@@ -270,6 +282,8 @@ inline __m128d decibelsOfHalfTwo (__m128d s) noexcept
 inline double exp2Of64ths (double y) noexcept
 {
     using namespace Fast_Math::Detail;
+    if constexpr (Fast_Math::referenceMath)
+        return std::exp2 (y * 0.015625);
     constexpr double limit = 6000.0 * 0x1.542a5a12e1c5bp+3;
     if (!(y > -limit && y < limit))
         return std::exp2 (y * 0.015625);
@@ -308,6 +322,8 @@ inline const std::array<double, 1024> exp2Table1024 = makeExp2Table1024(); // 2^
 inline double exp2Of1024ths (double y) noexcept
 {
     using namespace Fast_Math::Detail;
+    if constexpr (Fast_Math::referenceMath)
+        return std::exp2 (y * 0x1p-10);
     constexpr double limit = 6000.0 * 0x1.542a5a12e1c5bp+7;
     if (!(y > -limit && y < limit))
         return std::exp2 (y * 0x1p-10);

@@ -53,7 +53,8 @@ inline Stereo_Pair::Pair sin (Stereo_Pair::Pair x) noexcept
     const Pair magnitude = Pair::abs (x);
     // A lane outside the reduced range (or NaN) takes the scalar function for both lanes.
     using Stereo_Pair::Mask;
-    if (!(Pair::lessThanOrEqual (magnitude, Pair::expand (0x1p17)) == Mask::expand (~std::uint64_t { 0 })))
+    if (Fast_Math::referenceMath
+        || !(Pair::lessThanOrEqual (magnitude, Pair::expand (0x1p17)) == Mask::expand (~std::uint64_t { 0 })))
     {
         double left, right;
         Stereo_Pair::split (x, left, right);
