@@ -398,11 +398,9 @@ STEREO_PAIR_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, do
         int j = 0;
 #if FAST_MATH_DRIVE_QUADS
         using namespace Fast_Math_Drive;
-        // The factors broadcast from memory (the register form the compiler otherwise picks for some, a VMOVQ
-        // between registers, stops Valgrind's tools).
-        const Quad gainFrom = splat (opaque (from)), gainStep = splat (opaque (step)), four = splat (4.0);
-        const Quad driveQuad = splat (opaque (drive)), balanceQuad = splat (opaque (inputBalance)), scaleQuad = splat (opaque (outputScale)),
-                   skewQuad = splat (opaque (skew)), widthQuad = splat (opaque (width));
+        const Quad gainFrom = splat (from), gainStep = splat (step), four = splat (4.0);
+        const Quad driveQuad = splat (drive), balanceQuad = splat (inputBalance), scaleQuad = splat (outputScale),
+                   skewQuad = splat (skew), widthQuad = splat (width);
         Quad position = { 0.0, 1.0, 2.0, 3.0 }; // j .. j + 3, exact
         Quad quadPeak = splat (0.0);
         if (peakOn || rmsOn)
@@ -425,13 +423,13 @@ STEREO_PAIR_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, do
             // scale, skew and width as another (within a rounding of the separate products); with gains that stay
             // put, the input gain joins the first factor too. A caller's trim ramp comes first, its products also
             // written to the dry copy.
-            const Quad inFactor = splat (opaque (drive * inputBalance)), outFactor = splat (opaque (outputScale * skew * width));
+            const Quad inFactor = splat (drive * inputBalance), outFactor = splat (outputScale * skew * width);
             const bool steady = step == 0.0 && (dry[c] == nullptr || trimStep == 0.0);
-            const Quad throughFactor = splat (opaque (from * drive * inputBalance));
+            const Quad throughFactor = splat (from * drive * inputBalance);
             Quad in = {};
             auto shape = [&] (auto trimmed, auto steadyGains) DRIVE_LAMBDA_INLINE
             {
-                const Quad trimFromQuad = splat (opaque (trimFrom)), trimStepQuad = splat (opaque (trimStep));
+                const Quad trimFromQuad = splat (trimFrom), trimStepQuad = splat (trimStep);
                 Quad v = {};
                 for (; j + 4 <= n; j += 4)
                 {
@@ -659,16 +657,14 @@ STEREO_PAIR_CLONES int All_Dist_Component::processAudio_AfterMix (All_Dist_Compo
         int j = 0;
 #if FAST_MATH_DRIVE_QUADS
         using namespace Fast_Math_Drive;
-        // The factors come in as values the compiler cannot see through, so they are broadcast from memory (the
-        // register form it otherwise picks for some, a VMOVQ between registers, stops Valgrind's tools).
-        const Quad four = splat (4.0), tinyQuad = splat (opaque (tiny)), upper = splat (opaque (limit)), lower = splat (opaque (-limit)),
-                   balanceQuad = splat (opaque (balance));
-        const Quad wet1From = splat (opaque (firstRamps.wetFrom)), wet1Step = splat (opaque (firstRamps.wetStep)),
-                   dry1From = splat (opaque (firstRamps.dryFrom)), dry1Step = splat (opaque (firstRamps.dryStep));
-        const Quad wet2From = splat (opaque (ramps.wetFrom)), wet2Step = splat (opaque (ramps.wetStep)), dry2From = splat (opaque (ramps.dryFrom)),
-                   dry2Step = splat (opaque (ramps.dryStep));
-        const Quad inFromQuad = splat (opaque (inFrom)), inStepQuad = splat (opaque (inStep)), outFromQuad = splat (opaque (gainFrom)),
-                   outStepQuad = splat (opaque (outStep));
+        const Quad four = splat (4.0), tinyQuad = splat (tiny), upper = splat (limit), lower = splat (-limit),
+                   balanceQuad = splat (balance);
+        const Quad wet1From = splat (firstRamps.wetFrom), wet1Step = splat (firstRamps.wetStep),
+                   dry1From = splat (firstRamps.dryFrom), dry1Step = splat (firstRamps.dryStep);
+        const Quad wet2From = splat (ramps.wetFrom), wet2Step = splat (ramps.wetStep), dry2From = splat (ramps.dryFrom),
+                   dry2Step = splat (ramps.dryStep);
+        const Quad inFromQuad = splat (inFrom), inStepQuad = splat (inStep), outFromQuad = splat (gainFrom),
+                   outStepQuad = splat (outStep);
         Quad_Bits below = {};
         Quad y = {};
         // Factors that stay put (from + j * 0 is from itself) are used as they are: the first mix's, and those

@@ -653,8 +653,7 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
         masterPath.processStereoBlock (io[0], channels == 2 ? io[1] : io[0], masterGains, n);
 
     // The side-chain filters too hear the input (or the key) alone. The fused loops run the filters that are
-    // on, in their order, each sample just before the detector hears it: their recursions do not wait on the
-    // detector's, so they fill the cycles in which the detector's chain waits.
+    // on, in their order, each sample just before the detector hears it.
     const bool keyed = side[0] != nullptr;
     const double* const keyLeft = keyed ? side[0] : io[0];
     const double* const keyRight = channels == 2 ? (keyed ? side[1] : io[1]) : keyLeft;

@@ -101,14 +101,6 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad splat (double v) noexcept
     return v - Quad {};
 }
 
-// v itself, as a value the compiler cannot see through. Selections against a constant bound stay comparisons
-// and blends; against such a value the compiler forms them as single max and min instructions.
-FAST_MATH_DRIVE_QUAD_INLINE double opaque (double v) noexcept
-{
-    asm("" : "+m"(v));
-    return v;
-}
-
 } // namespace Fast_Math_Drive
 
 namespace Fast_Math::Detail
@@ -281,7 +273,7 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad atanClose (Quad x) noexcept
     const Quad base = select (reciprocal, splat (0x1.921fb54442d18p+0) - centre, centre);
     const Quad_Bits flip = reciprocal & std::numeric_limits<std::int64_t>::min();
     const Quad t = fromBits (bitsOf ((v - tangent) / (one + v * tangent)) ^ flip);
-    // The cubic in two halves side by side (the recursion-free curves wait on their longest chain).
+    // The cubic in two halves side by side.
     const Quad t2 = t * t;
     const Quad t4 = t2 * t2;
     const Quad series = (t * t2)
