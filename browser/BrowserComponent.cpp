@@ -99,9 +99,13 @@ BrowserComponent::BrowserComponent (QM_Plugin_Template& p)
     addChildComponent (*menuSection);
 
     for (auto& pane : panes)
+    {
         pane->loadOnSelect = false;
+        pane->onPicked = [this] { settleSlots(); };
+    }
     Valuetree_Init();
     stateTree.addListener (this);
+    processor.recordPendingSlotState = [this] { recordPendingSlotState(); };
     showSlotFace();
     knobMaster->undoRedoFace->setImage (Picture_Cache::get (188), juce::RectanglePlacement::stretchToFit);
     undoRedoFaceShown = 188;
@@ -116,6 +120,7 @@ BrowserComponent::BrowserComponent (QM_Plugin_Template& p)
 
 BrowserComponent::~BrowserComponent()
 {
+    processor.recordPendingSlotState = nullptr;
     for (auto& pane : panes)
     {
         pane->searchEditor->setLookAndFeel (nullptr);
@@ -451,7 +456,7 @@ bool BrowserComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
     return knobMaster->keyPressed (key, this);
 }
 
-void BrowserComponent::paint (juce::Graphics&)
+void BrowserComponent::followRestoredState()
 {
     if (processor.stateRestored.exchange (false))
     {
@@ -462,6 +467,11 @@ void BrowserComponent::paint (juce::Graphics&)
         showSlotFace();
         nameRefresh = true;
     }
+}
+
+void BrowserComponent::paint (juce::Graphics&)
+{
+    followRestoredState();
     if (!knobMaster->isFlavorPanelOpen())
     {
         if (nameRefresh)

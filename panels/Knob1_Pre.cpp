@@ -1,6 +1,7 @@
 #include "panels/Knob1_Pre.h"
 
 #include "processor/PluginProcessor.h"
+#include "processor/Undo_Step.h"
 #include "widgets/Picture_Cache.h"
 
 namespace
@@ -297,7 +298,7 @@ void Knob1_Pre::buttonClicked (juce::Button* b)
         const bool wantMic = b == lineMicSelector->toggle2.get();
         if (wantMic != isMic())
         {
-            undoManager->beginNewTransaction ("AAA");
+            Undo_Step::begin (processor);
             lineMicSlider->setValue (wantMic ? 1.0 : 0.0, juce::sendNotificationAsync);
         }
         processor.lineMicRepaint = true;

@@ -1,7 +1,7 @@
 #include "panels/Section_Panel.h"
 
 #include "processor/PluginProcessor.h"
-#include "widgets/Knob_Common.h"
+#include "processor/Undo_Step.h"
 #include "widgets/Knob_QM_Mod.h"
 #include "widgets/Picture_Cache.h"
 
@@ -69,7 +69,7 @@ void Section_Panel::selectModel (int k)
         return;
     if ((int) modelSlider->getValue() != k)
     {
-        undoManager->beginNewTransaction ("AAA");
+        Undo_Step::begin (processor);
         modelSlider->setValue ((double) k, juce::sendNotificationAsync);
     }
     runSetUp (k);
@@ -175,8 +175,6 @@ bool Section_Panel::selectorToggleClicked (juce::Button* b)
     {
         if (b == selectorToggles[k])
         {
-            // Values the tree has not taken yet belong to the action before this one.
-            Knob_Common::closePreviousUndoStep (processor);
             selectModel ((int) k);
             return true;
         }
