@@ -260,8 +260,8 @@ void Knob1_Pre::Line_Mic_Image()
 
 void Knob1_Pre::Step_Preamp_Change()
 {
-    auto& s = *preampKnob->slider;
-    s.setRange (-20.0, 80.0, QM_Plugin_Template::Step_Preamp.load() ? 5.0 : 0.1);
+    // Steps for what the user moves only: the slider keeps the parameter's range, so it shows what plays.
+    preampKnob->slider->userStep = QM_Plugin_Template::Step_Preamp.load() ? 5.0 : 0.0;
 }
 
 int Knob1_Pre::selectorPosition (juce::Button* b) const
