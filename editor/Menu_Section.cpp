@@ -92,7 +92,9 @@ Menu_Section::Menu_Section (QM_Plugin_Template& p)
         k->addListener (this);
         return k;
     };
-    knobWeightKnob = makeKnob (0.8, 2.0, 0.0, 1.0);
+    // The knob starts at its lowest value, so a stored weight below the range changes nothing (and is kept until the
+    // knob is moved), while one above it comes back as 2.0.
+    knobWeightKnob = makeKnob (0.8, 2.0, 0.0, 0.8);
     knobWeightKnob->setSkewFactorFromMidPoint (1.0);
     knobWeightKnob->skewed = true;
     knobWeightKnob->skewCentre = 1.0;
