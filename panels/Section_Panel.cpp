@@ -5,6 +5,8 @@
 #include "widgets/Knob_QM_Mod.h"
 #include "widgets/Picture_Cache.h"
 
+#include <algorithm>
+
 Section_Panel::Section_Panel (QM_Plugin_Template& p, const juce::String& modelParameterId, int models)
     : processor (p)
     , numModels (models)
@@ -104,8 +106,13 @@ void Section_Panel::buttonClicked (juce::Button*)
         processor.presetEditedMark = true;
 }
 
-void Section_Panel::buttonStateChanged (juce::Button*)
+void Section_Panel::buttonStateChanged (juce::Button* b)
 {
+    // A press on a switch begins its undo step: the parameter attachment begins one at the click too, but records
+    // nothing still pending first. Only the mouse and keys press a button, so automation opens no step here.
+    if (b->getState() == juce::Button::buttonDown
+        && std::find (onOffToggles.begin(), onOffToggles.end(), b) != onOffToggles.end())
+        Undo_Step::begin (processor);
     if (pointerOverToggle())
         For_Label_hide();
 }

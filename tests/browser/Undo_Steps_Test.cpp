@@ -101,6 +101,15 @@ Action preampModel (int k)
     };
 }
 
+// A click on the master panel's "Routing" switch: the press, then the click.
+void routingClick (Plugin& p)
+{
+    auto& button = *p.browser->knobMaster->knob4Mas->routingButton->button;
+    button.setState (juce::Button::buttonDown);
+    button.setToggleState (!button.getToggleState(), juce::sendNotificationSync);
+    button.setState (juce::Button::buttonNormal);
+}
+
 void openFactoryList (Plugin& p)
 {
     p.browser->factoryPane (0).setVisible (true);
@@ -158,6 +167,7 @@ TEST_F (Undo_Steps_Test, QuickActionsThenUndoGiveBackWhatTheUserSawBeforeTheLast
         { "a typed value, then a preamp model click, then Undo",
           { next },
           { typed ("Preamp", "12.3"), preampModel (2) } },
+        { "a typed value, then a Routing click, then Undo", { next }, { typed ("Trim", "2.2"), routingClick } },
         { "a preamp model click, then a LINE/MIC click, then Undo",
           {},
           { preampModel (2),
