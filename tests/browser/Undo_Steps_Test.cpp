@@ -67,18 +67,34 @@ void next (Plugin& p)
     p.browser->stepPreset (1);
 }
 
+// A mouse event on a component, pressed at `from`.
+juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> at, juce::Point<float> from,
+                             juce::ModifierKeys mods)
+{
+    const auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (source, at, mods, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
+                             now, from, now, 1, at != from);
+}
+
 // A modifier click without drag on the "Trim" knob puts it back to its reset value.
 void resetTrim (Plugin& p)
 {
     auto& knob = *p.browser->knobMaster->knob1Pre->trimKnob;
-    const auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto now = juce::Time::getCurrentTime();
     const juce::Point<float> at (5.0f, 5.0f);
-    const juce::MouseEvent up (source, at, juce::ModifierKeys (juce::ModifierKeys::shiftModifier),
-                               juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, knob.slider.get(),
-                               knob.slider.get(), now, at, now, 1, false);
     knob.clickWithoutDrag = true;
-    knob.mouseUp (up);
+    knob.mouseUp (mouseEvent (*knob.slider, at, at, juce::ModifierKeys (juce::ModifierKeys::shiftModifier)));
+}
+
+// A drag of 100 pixels up on the compressor's "Ratio" knob.
+void ratioDrag (Plugin& p)
+{
+    auto& slider = *p.browser->knobMaster->knob2Comp->ratioKnob->slider;
+    const juce::Point<float> from (10.0f, 200.0f), to (10.0f, 100.0f);
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    slider.mouseDown (mouseEvent (slider, from, from, left));
+    slider.mouseDrag (mouseEvent (slider, to, from, left));
+    slider.mouseUp (mouseEvent (slider, to, from, left));
 }
 
 // A value typed into a knob's read-out.
@@ -167,6 +183,7 @@ TEST_F (Undo_Steps_Test, QuickActionsThenUndoGiveBackWhatTheUserSawBeforeTheLast
         { "a typed value, then a preamp model click, then Undo",
           { next },
           { typed ("Preamp", "12.3"), preampModel (2) } },
+        { "a typed value, then a Ratio drag, then Undo", { next }, { typed ("Trim", "1.1"), ratioDrag } },
         { "a typed value, then a Routing click, then Undo", { next }, { typed ("Trim", "2.2"), routingClick } },
         { "a preamp model click, then a LINE/MIC click, then Undo",
           {},
