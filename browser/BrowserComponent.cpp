@@ -99,9 +99,13 @@ BrowserComponent::BrowserComponent (QM_Plugin_Template& p)
     addChildComponent (*menuSection);
 
     for (auto& pane : panes)
+    {
         pane->loadOnSelect = false;
+        pane->onPicked = [this] { settleSlots(); };
+    }
     Valuetree_Init();
     stateTree.addListener (this);
+    processor.recordPendingSlotState = [this] { recordPendingSlotState(); };
     showSlotFace();
     setUndoRedoFace (188);
     Set_Lock_Image();
@@ -115,6 +119,7 @@ BrowserComponent::BrowserComponent (QM_Plugin_Template& p)
 
 BrowserComponent::~BrowserComponent()
 {
+    processor.recordPendingSlotState = nullptr;
     for (auto& pane : panes)
     {
         pane->searchEditor->setLookAndFeel (nullptr);
@@ -488,7 +493,7 @@ bool BrowserComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
     return knobMaster->keyPressed (key, this);
 }
 
-void BrowserComponent::paint (juce::Graphics&)
+void BrowserComponent::followRestoredState()
 {
     if (processor.stateRestored.exchange (false))
     {
@@ -499,6 +504,11 @@ void BrowserComponent::paint (juce::Graphics&)
         showSlotFace();
         nameRefresh = true;
     }
+}
+
+void BrowserComponent::paint (juce::Graphics&)
+{
+    followRestoredState();
     if (!knobMaster->isFlavorPanelOpen())
     {
         if (nameRefresh)

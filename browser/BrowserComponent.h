@@ -56,6 +56,11 @@ public:
     void Valuetree_Init();
     // The per-repaint reconciliation of the panes with the slot state, ending in the write-back to the tree.
     void Patch_Paint();
+    // The reconciliation run by an action of its own, so that its slot state lands in its own undo step.
+    void settleSlots();
+    // What a step that closes records of the slot state: list clicks, the edited mark and the write-back. Safe while
+    // a pick is under way (it does not read the lists' rows).
+    void recordPendingSlotState();
     // Enables the undo and redo hot spots and shows their face.
     void setUndoRedoButtons();
     // Recomputes the preset-name display.
@@ -138,6 +143,12 @@ private:
     // Visible, or fading in.
     bool paneShown (PatchBrowser& pane) const;
     void setEdited (int slot, bool edited);
+    // After a host restore: listen to the new state tree and read the slot state from it.
+    void followRestoredState();
+    // Reconciliation steps shared by the repaint and an undo step that closes.
+    void takeListClicks();
+    void takeEditedMark();
+    void writeSlotProperties();
     void showSlotFace();
     int& rowFor (int slot, bool user);
     juce::String& nameFor (int slot, bool user);

@@ -6,6 +6,7 @@
 #include "platform/Link_Opener.h"
 #include "processor/Constants.h"
 #include "processor/PluginProcessor.h"
+#include "processor/Undo_Step.h"
 #include "widgets/Picture_Cache.h"
 
 const char* const Menu_Section::webAddress = "https://halvern.com";
@@ -91,7 +92,9 @@ Menu_Section::Menu_Section (QM_Plugin_Template& p)
         k->addListener (this);
         return k;
     };
-    knobWeightKnob = makeKnob (0.8, 2.0, 0.0, 1.0);
+    // The knob starts at its lowest value, so a stored weight below the range changes nothing (and is kept until the
+    // knob is moved), while one above it comes back as 2.0.
+    knobWeightKnob = makeKnob (0.8, 2.0, 0.0, 0.8);
     knobWeightKnob->setSkewFactorFromMidPoint (1.0);
     knobWeightKnob->skewed = true;
     knobWeightKnob->skewCentre = 1.0;
@@ -539,7 +542,7 @@ void Menu_Section::buttonClicked (juce::Button* b)
         QM_Plugin_Template::Def_Anime_Off = false;
         QM_Plugin_Template::Step_Preamp = false;
         QM_Plugin_Template::Step_Comp = false;
-        processor.undoManager.beginNewTransaction ("AAA");
+        Undo_Step::begin (processor);
         noiseSlider->setValue (1.0, juce::sendNotificationSync);
         knobWeightKnob->setValue (1.0, juce::sendNotificationAsync);
         meterScaleKnob->setValue (0.0, juce::sendNotificationAsync);
@@ -560,7 +563,7 @@ void Menu_Section::buttonClicked (juce::Button* b)
         for (size_t k = 0; k < noiseButtons.size(); ++k)
             if (b == noiseButtons[k].get())
             {
-                processor.undoManager.beginNewTransaction ("AAA");
+                Undo_Step::begin (processor);
                 noiseSlider->setValue ((double) k, juce::sendNotificationSync);
                 Random_And_Noise_On_or_Off();
             }

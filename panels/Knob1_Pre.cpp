@@ -1,6 +1,7 @@
 #include "panels/Knob1_Pre.h"
 
 #include "processor/PluginProcessor.h"
+#include "processor/Undo_Step.h"
 #include "widgets/Picture_Cache.h"
 
 namespace
@@ -258,8 +259,8 @@ void Knob1_Pre::Line_Mic_Image()
 
 void Knob1_Pre::Step_Preamp_Change()
 {
-    auto& s = *preampKnob->slider;
-    s.setRange (-20.0, 80.0, QM_Plugin_Template::Step_Preamp.load() ? 5.0 : 0.1);
+    // Steps for what the user moves only: the slider keeps the parameter's range, so it shows what plays.
+    preampKnob->slider->userStep = QM_Plugin_Template::Step_Preamp.load() ? 5.0 : 0.0;
 }
 
 int Knob1_Pre::selectorPosition (juce::Button* b) const
@@ -296,7 +297,7 @@ void Knob1_Pre::buttonClicked (juce::Button* b)
         const bool wantMic = b == lineMicSelector->toggle2.get();
         if (wantMic != isMic())
         {
-            undoManager->beginNewTransaction ("AAA");
+            Undo_Step::begin (processor);
             lineMicSlider->setValue (wantMic ? 1.0 : 0.0, juce::sendNotificationAsync);
         }
         processor.lineMicRepaint = true;

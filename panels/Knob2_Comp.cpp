@@ -236,9 +236,10 @@ void Knob2_Comp::reloadAllImages()
 
 void Knob2_Comp::applyStepOption()
 {
-    const double step = QM_Plugin_Template::Step_Comp.load() ? 2.0 : 0.1;
-    thresholdKnob->slider->setRange (-20.0, 10.0, step);
-    makeupKnob->slider->setRange (0.0, 20.0, step);
+    // Steps for what the user moves only: the sliders keep the parameters' ranges, so they show what plays.
+    const double step = QM_Plugin_Template::Step_Comp.load() ? 2.0 : 0.0;
+    thresholdKnob->slider->userStep = step;
+    makeupKnob->slider->userStep = step;
 }
 
 void Knob2_Comp::applyBadgeFade()

@@ -1,9 +1,11 @@
 #include "panels/Section_Panel.h"
 
 #include "processor/PluginProcessor.h"
-#include "widgets/Knob_Common.h"
+#include "processor/Undo_Step.h"
 #include "widgets/Knob_QM_Mod.h"
 #include "widgets/Picture_Cache.h"
+
+#include <algorithm>
 
 Section_Panel::Section_Panel (QM_Plugin_Template& p, const juce::String& modelParameterId, int models)
     : processor (p)
@@ -69,7 +71,7 @@ void Section_Panel::selectModel (int k)
         return;
     if ((int) modelSlider->getValue() != k)
     {
-        undoManager->beginNewTransaction ("AAA");
+        Undo_Step::begin (processor);
         modelSlider->setValue ((double) k, juce::sendNotificationAsync);
     }
     runSetUp (k);
@@ -104,8 +106,13 @@ void Section_Panel::buttonClicked (juce::Button*)
         processor.presetEditedMark = true;
 }
 
-void Section_Panel::buttonStateChanged (juce::Button*)
+void Section_Panel::buttonStateChanged (juce::Button* b)
 {
+    // A press on a switch begins its undo step: the parameter attachment begins one at the click too, but records
+    // nothing still pending first. Only the mouse and keys press a button, so automation opens no step here.
+    if (b->getState() == juce::Button::buttonDown
+        && std::find (onOffToggles.begin(), onOffToggles.end(), b) != onOffToggles.end())
+        Undo_Step::begin (processor);
     if (pointerOverToggle())
         requestReadOutHide();
 }
@@ -178,8 +185,6 @@ bool Section_Panel::selectorToggleClicked (juce::Button* b)
     {
         if (b == selectorToggles[k])
         {
-            // Values the tree has not taken yet belong to the action before this one.
-            Knob_Common::closePreviousUndoStep (processor);
             selectModel ((int) k);
             return true;
         }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class Analog_Flavor;
@@ -77,6 +78,9 @@ public:
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameterState;
     juce::XmlElement abSnapshot { "AB" };
+    // Set by the open browser (message thread): writes the slot state it has not written back yet into the tree, so
+    // that it lands in the undo step it belongs to.
+    std::function<void()> recordPendingSlotState;
 
     // Oversampling: the one switch the editor side makes directly, and the latency the host is told.
     // From the message thread: switches at once under the callback lock (nothing when unchanged). From

@@ -102,6 +102,33 @@ TEST_F (Menu_Section_Test, KnobWeightAndNoiseSegments)
     EXPECT_EQ (menu->noiseIndex(), 0);
 }
 
+TEST_F (Menu_Section_Test, AStoredKnobWeightIsKeptUntilTheKnobMovesUnlessAboveTheRange)
+{
+    struct Case
+    {
+        double stored, kept, shown;
+    };
+    for (const auto& c : { Case { 0.5, 0.5, 0.8 }, Case { 2.1, 2.0, 2.0 }, Case { 1.3, 1.3, 1.3 } })
+    {
+        SCOPED_TRACE (c.stored);
+        editor.reset();
+        QM_Plugin_Template::Knob_Weight = c.stored;
+        editor = editorAt (1.0f);
+        menu = &editor->browser->menu();
+        pump(); // the knob's change notification
+        EXPECT_DOUBLE_EQ (QM_Plugin_Template::Knob_Weight.load(), c.kept);
+        EXPECT_DOUBLE_EQ (menu->knobWeightKnob->getValue(), c.shown);
+        const auto file = paintAndReadFile();
+        if (file.hasProperty ("Option_Slider_Weight"))
+        {
+            EXPECT_EQ (file.getProperty ("Option_Slider_Weight", {}).toString(), juce::String (c.kept));
+        }
+    }
+    // Moving the knob takes its value.
+    menu->knobWeightKnob->setValue (0.9, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (QM_Plugin_Template::Knob_Weight.load(), 0.9);
+}
+
 TEST_F (Menu_Section_Test, ResetRestoresDefaultsButKeepsTheUpdateSwitch)
 {
     QM_Plugin_Template::Material_SingleClick = true;
