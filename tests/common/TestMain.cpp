@@ -9,9 +9,30 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
+
+namespace
+{
+// Everything the plug-in writes under the user's home (options file, presets, guides) lands in a temporary home
+// for the run, also from tests that use the system's folders; it is removed at the end.
+struct Temporary_Home
+{
+    Temporary_Home()
+    {
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getNonexistentChildFile ("corvex_test_home", {}, false);
+        folder.createDirectory();
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+    ~Temporary_Home() { folder.deleteRecursively(); }
+    juce::File folder;
+};
+} // namespace
+
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    const Temporary_Home home;
     juce::ScopedJuceInitialiser_GUI framework;
 #if CORVEX_HAS_CORE
     // Tests never ask the real update server; those that check talk to their own loopback server.
