@@ -222,7 +222,8 @@ void QM_Plugin_Template_Editor::cachePicturesOverMeters()
 
 void QM_Plugin_Template_Editor::Resize_RealTime_Check (juce::Graphics&)
 {
-    if (started && !processor.optionsLoaded.load())
+    // The first start takes the scale of the display the editor shows on; away from any display it takes nothing.
+    if (started && openedOnDisplay && !processor.optionsLoaded.load())
     {
         Resize_Func_Set_Def_Scale();
         processor.uiScaleCurrent = processor.uiScaleSaved.load();

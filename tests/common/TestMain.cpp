@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -19,9 +21,17 @@ struct Temporary_Home
 {
     Temporary_Home()
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("corvex_test_home", {}, false);
-        folder.createDirectory();
+        // Made atomically: test programs run side by side.
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("corvex_test_home_XXXXXX")
+                           .getFullPathName()
+                           .toStdString();
+        if (mkdtemp (pattern.data()) == nullptr)
+        {
+            std::fprintf (stderr, "cannot make a temporary home\n");
+            std::exit (1);
+        }
+        folder = juce::File (pattern);
         setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
     }
     ~Temporary_Home() { folder.deleteRecursively(); }

@@ -53,8 +53,13 @@ TEST (Options_Without_Display, ProcessorAndAnUnshownEditorWriteNothing)
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
         editor->setSize (editor->getWidth() + 40, editor->getHeight() + 40); // a change that is kept once shown
-        editor->createComponentSnapshot (editor->getLocalBounds(), true, 0.25f);
-        pump (300); // a held write would be due now
+        for (int i = 0; i < 2; ++i)
+        {
+            editor->createComponentSnapshot (editor->getLocalBounds(), true, 0.25f);
+            pump (300); // the start timer has run, and a held write would be due now
+        }
+        // No first-start scale is taken away from a display either.
+        EXPECT_FALSE (processor.optionsLoaded.load());
     }
     EXPECT_TRUE (home.written().isEmpty()) << home.written()[0].getFullPathName();
 }
