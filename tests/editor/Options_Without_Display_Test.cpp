@@ -84,4 +84,24 @@ TEST_F (Editor_Window_Test_Options, OptionsFileWrittenOnceTheEditorShows)
     ASSERT_TRUE (optionsFile().existsAsFile());
     const auto stored = juce::JSON::parse (optionsFile().loadFileAsString());
     EXPECT_NEAR ((double) stored.getProperty ("Option_Resize_Scale", {}), 0.6, 0.01);
+    editor.reset();
+
+    // A first start without a file: the scale kept is the display's default, not the design-size fallback's.
+    ASSERT_TRUE (optionsFile().deleteFile());
+    processor->optionsLoaded = false;
+    editor = std::make_unique<QM_Plugin_Template_Editor> (*processor);
+    editor->setTopLeftPosition (10, 10);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    for (int i = 0; i < 40 && !optionsFile().existsAsFile(); ++i)
+        pump (25);
+    pump (300);
+    const auto area = Display_Provider::current().userArea (*editor);
+    const float expected = Display_Class::classify (area.getWidth(), area.getHeight()).defaultScale;
+    EXPECT_NE (
+        expected,
+        Display_Class::classify (Display_Provider::fallbackWidth, Display_Provider::fallbackHeight).defaultScale);
+    EXPECT_EQ (editor->getWidth(), (int) (1456.0f * expected));
+    const auto first = juce::JSON::parse (optionsFile().loadFileAsString());
+    EXPECT_NEAR ((double) first.getProperty ("Option_Resize_Scale", {}), expected, 0.002);
 }
