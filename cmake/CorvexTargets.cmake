@@ -21,5 +21,6 @@ set(CORVEX_JUCE_DEFINITIONS
 function(corvex_add_executable name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE corvex_core corvex_juce juce::juce_recommended_warning_flags)
+  target_compile_options(${name} PRIVATE ${CORVEX_NO_FP_CONTRACT})
   target_compile_definitions(${name} PRIVATE JUCE_STANDALONE_APPLICATION=1)
 endfunction()

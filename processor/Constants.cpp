@@ -35,7 +35,7 @@ const Kind Preamp = ranged ("dddB", 0.0f, 1.0f, 0.01f, 1.0f);
 
 const juce::String Plugin_Name = "Corvex Channel";
 const juce::String Company_Name = "Halvern";
-const juce::String Plugin_Version = "1.0.7";
+const juce::String Plugin_Version = CORVEX_VERSION;
 const juce::String Update_ProductName = "corvex1";
 const juce::String PATCH_EXTENSION = "Corvex_Preset";
 const juce::String EXPORTED_BANK_EXTENSION = "crvx";

@@ -6,6 +6,7 @@
 # Every filter must select at least one test, so a renamed test cannot drop out silently.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
+source "$here/scripts/stage-times.sh"
 resources="${1:?usage: test-sanitizers.sh <build folder with generated resources>}"
 jobs="$(nproc)"
 
@@ -27,6 +28,7 @@ run () {
   "$program" --gtest_filter="$(IFS=:; echo "$*")"
 }
 
+stage "ASan+UBSan build"
 asan="$here/build-asan"
 configure "$asan" address
 asan_programs=(processor_tests dsp_tests widgets_tests)
@@ -34,6 +36,7 @@ for layer in editor panels browser; do
   [ -d "$here/tests/$layer" ] && asan_programs+=("${layer}_tests")
 done
 cmake --build "$asan" -j"$jobs" --target "${asan_programs[@]}"
+stage "ASan+UBSan tests"
 # JUCE loads FFTW at run time and unloads it again, which leaves FFTW's own planner memory in an unnamed
 # module that no suppression can name; loaded up front, it stays loaded and is named (tests/lsan.supp).
 fftw="$(ls /usr/lib/*/libfftw3f.so.3 2>/dev/null | head -n 1 || true)"
@@ -44,12 +47,15 @@ for program in "${asan_programs[@]}"; do
   LD_PRELOAD="$fftw" run "$asan/tests/$program" '*'
 done
 
+stage "TSan build"
 tsan="$here/build-tsan"
 configure "$tsan" thread
 cmake --build "$tsan" -j"$jobs" --target processor_tests panels_tests
+stage "TSan tests"
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tests/tsan.supp"
 run "$tsan/tests/processor_tests" \
   'ThreadingStress.*' \
   'QM_Meter_Manager.WriterAndReaderThreadsShareOnlyPublishedValues'
 # The editor open, its panels played on the message thread while blocks run.
 run "$tsan/tests/panels_tests" 'Panels_ThreadingStress.*'
+stage_end

@@ -2,18 +2,29 @@
 # Installs what the build needs, builds the plug-in, every test and the benchmarks in build-test/, runs
 # every test, then the sanitizer builds (scripts/test-sanitizers.sh: the unit tests under AddressSanitizer
 # and UndefinedBehaviorSanitizer, the threading stress tests under ThreadSanitizer). Fails when anything fails or when a
-# step selects no test at all.
+# step selects no test at all. Ends with the wall time of each stage.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
+source "$here/scripts/stage-times.sh"
+
+stage "install packages"
 "$here/scripts/install-deps.sh"
 jobs="$(nproc)"
 
+# The screenshot tests write their pictures into a temporary folder instead of skipping, so every paint path runs
+# here and under AddressSanitizer.
+shots="$(mktemp -d)"
+export CORVEX_SCREENSHOT_DIR="$shots" CORVEX_GALLERY_OUT="$shots/gallery.png"
+
 # A folder of its own, with the options forced, so a build folder configured for something else
 # (the install command builds no tests) can never make this pass without running anything.
+stage "main build (plug-in, tests, benchmarks)"
 build="$here/build-test"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DCORVEX_BUILD_TESTS=ON -DCORVEX_BUILD_BENCH=ON -DCORVEX_BUILD_PLUGIN=ON -DCORVEX_SANITIZE= -DCORVEX_RESOURCES_FROM=
 cmake --build "$build" -j"$jobs"
+stage "main tests (ctest)"
 (cd "$build" && ctest --output-on-failure --no-tests=error -j"$jobs" --timeout 900)
+stage_end
 
 bash "$here/scripts/test-sanitizers.sh" "$build"
