@@ -4,6 +4,7 @@
 #include "tests/editor/Editor_Fixture.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -18,9 +19,12 @@ struct Fresh_Home
     Fresh_Home()
     {
         previous = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("corvex_fresh_home", {}, false);
-        folder.createDirectory();
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("corvex_fresh_home_XXXXXX")
+                           .getFullPathName()
+                           .toStdString();
+        if (mkdtemp (pattern.data()) != nullptr)
+            folder = juce::File (pattern);
         setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
         SupportPaths::setOverride ({});
         Display_Provider::setOverride (nullptr);
@@ -30,9 +34,15 @@ struct Fresh_Home
         setenv ("HOME", previous.toRawUTF8(), 1);
         folder.deleteRecursively();
     }
-    juce::Array<juce::File> written() const
+    // What the plug-in wrote; the desktop libraries of the process may keep their caches in ~/.cache.
+    juce::StringArray written() const
     {
-        return folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no);
+        juce::StringArray paths;
+        const auto caches = folder.getChildFile (".cache");
+        for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true))
+            if (f != caches && !f.isAChildOf (caches))
+                paths.add (f.getFullPathName());
+        return paths;
     }
     juce::String previous;
     juce::File folder;
@@ -42,6 +52,7 @@ struct Fresh_Home
 TEST (Options_Without_Display, ProcessorAndAnUnshownEditorWriteNothing)
 {
     const Fresh_Home home;
+    ASSERT_TRUE (home.folder.isDirectory());
     ASSERT_EQ (SupportPaths::current().documents.getParentDirectory(), home.folder);
     {
         QM_Plugin_Template processor;
@@ -61,7 +72,7 @@ TEST (Options_Without_Display, ProcessorAndAnUnshownEditorWriteNothing)
         // No first-start scale is taken away from a display either.
         EXPECT_FALSE (processor.optionsLoaded.load());
     }
-    EXPECT_TRUE (home.written().isEmpty()) << home.written()[0].getFullPathName();
+    EXPECT_TRUE (home.written().isEmpty()) << home.written().joinIntoString (", ");
 }
 
 // With the real-window tests: the editor needs a window on a display.
