@@ -103,8 +103,7 @@ BrowserComponent::BrowserComponent (QM_Plugin_Template& p)
     Valuetree_Init();
     stateTree.addListener (this);
     showSlotFace();
-    knobMaster->undoRedoFace->setImage (Picture_Cache::get (188), juce::RectanglePlacement::stretchToFit);
-    undoRedoFaceShown = 188;
+    setUndoRedoFace (188);
     Set_Lock_Image();
     addMouseListener (this, true);
     addKeyListener (this);
@@ -407,9 +406,47 @@ void BrowserComponent::mouseEnter (const juce::MouseEvent&)
 
 void BrowserComponent::mouseDown (const juce::MouseEvent&)
 {
+    // The pressed faces show while the button is held; mouseExit and the next click take them back.
+    auto* km = knobMaster.get();
+    const bool aActive = activeSlot == 0;
+    if (km->slotAButton->isMouseOver())
+        setSlotFace (aActive ? 175 : 176);
+    else if (km->slotBButton->isMouseOver())
+        setSlotFace (aActive ? 174 : 172);
+    const bool canUndo = undoManager->canUndo(), canRedo = undoManager->canRedo();
+    if (km->undoButton->isMouseOver() && canUndo)
+        setUndoRedoFace (canRedo ? 195 : 194);
+    else if (km->redoButton->isMouseOver() && canRedo)
+        setUndoRedoFace (canUndo ? 193 : 190);
+
     if (browserButton->isMouseOver() || knobMaster->prevPresetButton->isMouseOver()
         || knobMaster->nextPresetButton->isMouseOver())
         processor.uiReloadAfterRestore = true;
+}
+
+void BrowserComponent::mouseExit (const juce::MouseEvent&)
+{
+    takeBackPressedFaces();
+}
+
+void BrowserComponent::mouseDrag (const juce::MouseEvent&)
+{
+    // The framework tells of the exit only at the release; a held button's face goes as soon as the pointer leaves.
+    takeBackPressedFaces();
+}
+
+void BrowserComponent::takeBackPressedFaces()
+{
+    auto* km = knobMaster.get();
+    // The next setUndoRedoButtons() puts the undo/redo face back once the pointer has left the held button.
+    const bool undoPressed = undoRedoFaceShown == 194 || undoRedoFaceShown == 195;
+    const bool redoPressed = undoRedoFaceShown == 190 || undoRedoFaceShown == 193;
+    if ((undoPressed && !km->undoButton->isMouseOver()) || (redoPressed && !km->redoButton->isMouseOver()))
+        km->undoRedoFace->repaint();
+    const bool aPressed = slotFaceShown == 175 || slotFaceShown == 176;
+    const bool bPressed = slotFaceShown == 174 || slotFaceShown == 172;
+    if ((aPressed && !km->slotAButton->isMouseOver()) || (bPressed && !km->slotBButton->isMouseOver()))
+        showSlotFace();
 }
 
 void BrowserComponent::mouseUp (const juce::MouseEvent&)
@@ -516,7 +553,7 @@ void BrowserComponent::paintOverChildren (juce::Graphics& g)
     {
         g.fillAll (juce::Colour (0xFF0B1214));
         g.setColour (juce::Colours::white);
-        g.setFont (QM_Font::Balo_Semi().withHeight (19.0f * s));
+        g.setFont (QM_Font::Balo_Semi().withPointHeight (19.0f * s));
         g.drawText (resizeCoverText(), getLocalBounds(), juce::Justification::centred);
         processor.backgroundRefresh = false;
         repaint();

@@ -34,7 +34,8 @@ public:
     ~BrowserComponent() override;
 
     void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override { }
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override { }
@@ -143,7 +144,13 @@ private:
     bool& slotUser (int slot) { return slot == 0 ? slotUserA : slotUserB; }
     // Selects a row in a pane's list without loading it.
     void selectWithoutLoading (PatchBrowser& pane, int row);
+    // Shows a picture in the slot or undo/redo face, remembering which (a pressed face is taken back by number).
+    void setSlotFace (int picture);
+    void setUndoRedoFace (int picture);
+    // A pressed face whose button the pointer has left goes back to the button's own face.
+    void takeBackPressedFaces();
     int undoRedoFaceShown = -1;
+    int slotFaceShown = -1;
     std::unique_ptr<juce::FileChooser> importChooser;
 
     QM_Plugin_Template& processor;

@@ -74,8 +74,21 @@ void BrowserComponent::setEdited (int slot, bool edited)
 
 void BrowserComponent::showSlotFace()
 {
-    knobMaster->slotFace->setImage (Picture_Cache::get (activeSlot == 0 ? 173 : 177),
-                                    juce::RectanglePlacement::stretchToFit);
+    setSlotFace (activeSlot == 0 ? 173 : 177);
+}
+
+void BrowserComponent::setSlotFace (int picture)
+{
+    knobMaster->slotFace->setImage (Picture_Cache::get (picture), juce::RectanglePlacement::stretchToFit);
+    slotFaceShown = picture;
+}
+
+void BrowserComponent::setUndoRedoFace (int picture)
+{
+    if (picture == undoRedoFaceShown)
+        return;
+    knobMaster->undoRedoFace->setImage (Picture_Cache::get (picture), juce::RectanglePlacement::stretchToFit);
+    undoRedoFaceShown = picture;
 }
 
 void BrowserComponent::Valuetree_Init()
@@ -339,12 +352,7 @@ void BrowserComponent::setUndoRedoButtons()
                       && (km->undoButton->isMouseOver() || km->redoButton->isMouseOver());
     if (held)
         return;
-    const int face = canUndo ? (canRedo ? 192 : 191) : (canRedo ? 189 : 188);
-    if (face != undoRedoFaceShown)
-    {
-        km->undoRedoFace->setImage (Picture_Cache::get (face), juce::RectanglePlacement::stretchToFit);
-        undoRedoFaceShown = face;
-    }
+    setUndoRedoFace (canUndo ? (canRedo ? 192 : 191) : (canRedo ? 189 : 188));
 }
 
 void BrowserComponent::switchSlot (int slot)

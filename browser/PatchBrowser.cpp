@@ -52,7 +52,7 @@ void PatchBrowser::init()
     presetList->setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     searchEditor->removeListener (this);
     searchEditor->addListener (this);
-    searchEditor->setFont (QM_Font::QM_MonoSpace().withHeight (12.0f));
+    searchEditor->setFont (QM_Font::QM_MonoSpace().withPointHeight (12.0f));
     searchButton->setAlpha (0.0f);
     searchButton->setWantsKeyboardFocus (false);
     searchButton->removeListener (this);

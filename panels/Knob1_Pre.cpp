@@ -9,7 +9,6 @@ std::unique_ptr<juce::ImageComponent> imageHolder()
 {
     auto c = std::make_unique<juce::ImageComponent>();
     c->setImagePlacement (juce::RectanglePlacement::centred);
-    c->setInterceptsMouseClicks (false, false);
     return c;
 }
 
@@ -312,32 +311,14 @@ void Knob1_Pre::buttonClicked (juce::Button* b)
         preampEnable->Change_Image();
 }
 
-void Knob1_Pre::hideReadOuts (bool onlyReleased)
+std::vector<Knob_QM_Mod*> Knob1_Pre::readOutKnobs() const
 {
-    for (auto* knob : { trimKnob.get(), preampKnob.get() })
-    {
-        if (onlyReleased && knob->panelLabelState != 1)
-            continue;
-        if (!knob->isMouseOver (true))
-            knob->Label_No_Visible();
-        knob->panelLabelState = 3;
-    }
+    return { trimKnob.get(), preampKnob.get() };
 }
 
-void Knob1_Pre::For_Label_hide()
+void Knob1_Pre::mouseEnter (const juce::MouseEvent& e)
 {
-    for (auto* knob : { trimKnob.get(), preampKnob.get() })
-        if (!knob->isMouseOver (true))
-            knob->Label_No_Visible();
-}
-
-void Knob1_Pre::mouseEnter (const juce::MouseEvent&)
-{
-    bool overGap = overlayLabel->isMouseOver();
-    for (auto& h : hotSpots)
-        overGap = overGap || h->isMouseOver();
-    if (overGap)
-        hideReadOuts (true);
+    Section_Panel::mouseEnter (e);
 
     // Moving straight from one knob onto the other hides the first one's read-out.
     auto overKnob = [] (Knob_QM_Mod& k) { return k.slider->isMouseOver() || k.areaLabel->isMouseOver(); };
@@ -384,17 +365,6 @@ void Knob1_Pre::mouseDown (const juce::MouseEvent&)
 void Knob1_Pre::mouseUp (const juce::MouseEvent&)
 {
     Line_Mic_Image();
-}
-
-void Knob1_Pre::paint (juce::Graphics&)
-{
-    if (trimKnob->panelLabelState == 2 || preampKnob->panelLabelState == 2)
-        for (auto* knob : { trimKnob.get(), preampKnob.get() })
-        {
-            if (!knob->isMouseOver (true))
-                knob->Label_No_Visible();
-            knob->panelLabelState = 3;
-        }
 }
 
 void Knob1_Pre::KnobWeight_Change()

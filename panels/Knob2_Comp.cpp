@@ -462,12 +462,12 @@ void Knob2_Comp::paint (juce::Graphics&)
     if (modelSelector->toggle2->isMouseOver() && face == modelSelector->image5)
         Comp2_Image_SetUP1();
 
-    serveReadOutHideRequest ({ thresholdKnob.get(), makeupKnob.get(), mixKnob.get() });
+    serveReadOutHideRequest();
 }
 
-void Knob2_Comp::For_Label_hide()
+std::vector<Knob_QM_Mod*> Knob2_Comp::readOutKnobs() const
 {
-    hideReadOutsAway ({ thresholdKnob.get(), makeupKnob.get(), mixKnob.get() });
+    return { thresholdKnob.get(), makeupKnob.get(), mixKnob.get() };
 }
 
 void Knob2_Comp::KnobWeight_Change()

@@ -107,7 +107,7 @@ void Section_Panel::buttonClicked (juce::Button*)
 void Section_Panel::buttonStateChanged (juce::Button*)
 {
     if (pointerOverToggle())
-        For_Label_hide();
+        requestReadOutHide();
 }
 
 void Section_Panel::mouseEnter (const juce::MouseEvent&)
@@ -116,10 +116,13 @@ void Section_Panel::mouseEnter (const juce::MouseEvent&)
     for (auto& h : hotSpots)
         overGap = overGap || h->isMouseOver();
     if (overGap)
-        For_Label_hide();
+        requestReadOutHide();
 }
 
-void Section_Panel::paint (juce::Graphics&) { }
+void Section_Panel::paint (juce::Graphics&)
+{
+    serveReadOutHideRequest();
+}
 
 void Section_Panel::resized()
 {
@@ -194,25 +197,36 @@ std::unique_ptr<juce::TextButton> Section_Panel::makeStepButton()
     return b;
 }
 
-void Section_Panel::hideReadOutsAway (std::initializer_list<Knob_QM_Mod*> knobs)
+void Section_Panel::For_Label_hide()
 {
-    for (auto* k : knobs)
+    for (auto* k : readOutKnobs())
         if (!k->isMouseOver (true))
             k->Label_No_Visible();
 }
 
-void Section_Panel::serveReadOutHideRequest (std::initializer_list<Knob_QM_Mod*> knobs)
+void Section_Panel::requestReadOutHide()
 {
+    // Only a read-out a release left up goes; one that automation or the wheel brought up keeps its own timing.
+    for (auto* k : readOutKnobs())
+        if (k->panelLabelState == 1)
+        {
+            k->panelLabelState = 2;
+            // The read-out's own area is what changes; repainting it is what runs this panel's paint.
+            k->labelBackground->repaint();
+        }
+}
+
+void Section_Panel::serveReadOutHideRequest()
+{
+    const auto knobs = readOutKnobs();
     bool hideRequested = false;
     for (auto* k : knobs)
         hideRequested = hideRequested || k->panelLabelState == 2;
     if (hideRequested)
-    {
         for (auto* k : knobs)
         {
             if (!k->isMouseOver (true))
                 k->Label_No_Visible();
             k->panelLabelState = 3;
         }
-    }
 }
