@@ -99,12 +99,15 @@ BrowserComponent::BrowserComponent (QM_Plugin_Template& p)
     addChildComponent (*menuSection);
 
     for (auto& pane : panes)
+    {
         pane->loadOnSelect = false;
+        pane->onPicked = [this] { settleSlots(); };
+    }
     Valuetree_Init();
     stateTree.addListener (this);
+    processor.recordPendingSlotState = [this] { recordPendingSlotState(); };
     showSlotFace();
-    knobMaster->undoRedoFace->setImage (Picture_Cache::get (188), juce::RectanglePlacement::stretchToFit);
-    undoRedoFaceShown = 188;
+    setUndoRedoFace (188);
     Set_Lock_Image();
     addMouseListener (this, true);
     addKeyListener (this);
@@ -116,6 +119,7 @@ BrowserComponent::BrowserComponent (QM_Plugin_Template& p)
 
 BrowserComponent::~BrowserComponent()
 {
+    processor.recordPendingSlotState = nullptr;
     for (auto& pane : panes)
     {
         pane->searchEditor->setLookAndFeel (nullptr);
@@ -407,9 +411,47 @@ void BrowserComponent::mouseEnter (const juce::MouseEvent&)
 
 void BrowserComponent::mouseDown (const juce::MouseEvent&)
 {
+    // The pressed faces show while the button is held; mouseExit and the next click take them back.
+    auto* km = knobMaster.get();
+    const bool aActive = activeSlot == 0;
+    if (km->slotAButton->isMouseOver())
+        setSlotFace (aActive ? 175 : 176);
+    else if (km->slotBButton->isMouseOver())
+        setSlotFace (aActive ? 174 : 172);
+    const bool canUndo = undoManager->canUndo(), canRedo = undoManager->canRedo();
+    if (km->undoButton->isMouseOver() && canUndo)
+        setUndoRedoFace (canRedo ? 195 : 194);
+    else if (km->redoButton->isMouseOver() && canRedo)
+        setUndoRedoFace (canUndo ? 193 : 190);
+
     if (browserButton->isMouseOver() || knobMaster->prevPresetButton->isMouseOver()
         || knobMaster->nextPresetButton->isMouseOver())
         processor.uiReloadAfterRestore = true;
+}
+
+void BrowserComponent::mouseExit (const juce::MouseEvent&)
+{
+    takeBackPressedFaces();
+}
+
+void BrowserComponent::mouseDrag (const juce::MouseEvent&)
+{
+    // The framework tells of the exit only at the release; a held button's face goes as soon as the pointer leaves.
+    takeBackPressedFaces();
+}
+
+void BrowserComponent::takeBackPressedFaces()
+{
+    auto* km = knobMaster.get();
+    // The next setUndoRedoButtons() puts the undo/redo face back once the pointer has left the held button.
+    const bool undoPressed = undoRedoFaceShown == 194 || undoRedoFaceShown == 195;
+    const bool redoPressed = undoRedoFaceShown == 190 || undoRedoFaceShown == 193;
+    if ((undoPressed && !km->undoButton->isMouseOver()) || (redoPressed && !km->redoButton->isMouseOver()))
+        km->undoRedoFace->repaint();
+    const bool aPressed = slotFaceShown == 175 || slotFaceShown == 176;
+    const bool bPressed = slotFaceShown == 174 || slotFaceShown == 172;
+    if ((aPressed && !km->slotAButton->isMouseOver()) || (bPressed && !km->slotBButton->isMouseOver()))
+        showSlotFace();
 }
 
 void BrowserComponent::mouseUp (const juce::MouseEvent&)
@@ -451,7 +493,7 @@ bool BrowserComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
     return knobMaster->keyPressed (key, this);
 }
 
-void BrowserComponent::paint (juce::Graphics&)
+void BrowserComponent::followRestoredState()
 {
     // A restore on a host's thread is rewriting the tree: this paint leaves it alone, a later one reads it whole.
     const juce::ScopedTryLock treeLock (processor.stateLock);
@@ -466,6 +508,11 @@ void BrowserComponent::paint (juce::Graphics&)
         showSlotFace();
         nameRefresh = true;
     }
+}
+
+void BrowserComponent::paint (juce::Graphics&)
+{
+    followRestoredState();
     if (!knobMaster->isFlavorPanelOpen())
     {
         if (nameRefresh)
@@ -520,7 +567,7 @@ void BrowserComponent::paintOverChildren (juce::Graphics& g)
     {
         g.fillAll (juce::Colour (0xFF0B1214));
         g.setColour (juce::Colours::white);
-        g.setFont (QM_Font::Balo_Semi().withHeight (19.0f * s));
+        g.setFont (QM_Font::Balo_Semi().withPointHeight (19.0f * s));
         g.drawText (resizeCoverText(), getLocalBounds(), juce::Justification::centred);
         processor.backgroundRefresh = false;
         repaint();

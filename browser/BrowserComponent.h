@@ -34,7 +34,8 @@ public:
     ~BrowserComponent() override;
 
     void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override { }
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override { }
@@ -55,6 +56,11 @@ public:
     void Valuetree_Init();
     // The per-repaint reconciliation of the panes with the slot state, ending in the write-back to the tree.
     void Patch_Paint();
+    // The reconciliation run by an action of its own, so that its slot state lands in its own undo step.
+    void settleSlots();
+    // What a step that closes records of the slot state: list clicks, the edited mark and the write-back. Safe while
+    // a pick is under way (it does not read the lists' rows).
+    void recordPendingSlotState();
     // Enables the undo and redo hot spots and shows their face.
     void setUndoRedoButtons();
     // Recomputes the preset-name display.
@@ -139,13 +145,25 @@ private:
     // Visible, or fading in.
     bool paneShown (PatchBrowser& pane) const;
     void setEdited (int slot, bool edited);
+    // After a host restore: listen to the new state tree and read the slot state from it.
+    void followRestoredState();
+    // Reconciliation steps shared by the repaint and an undo step that closes.
+    void takeListClicks();
+    void takeEditedMark();
+    void writeSlotProperties();
     void showSlotFace();
     int& rowFor (int slot, bool user);
     juce::String& nameFor (int slot, bool user);
     bool& slotUser (int slot) { return slot == 0 ? slotUserA : slotUserB; }
     // Selects a row in a pane's list without loading it.
     void selectWithoutLoading (PatchBrowser& pane, int row);
+    // Shows a picture in the slot or undo/redo face, remembering which (a pressed face is taken back by number).
+    void setSlotFace (int picture);
+    void setUndoRedoFace (int picture);
+    // A pressed face whose button the pointer has left goes back to the button's own face.
+    void takeBackPressedFaces();
     int undoRedoFaceShown = -1;
+    int slotFaceShown = -1;
     std::unique_ptr<juce::FileChooser> importChooser;
 
     QM_Plugin_Template& processor;

@@ -6,6 +6,7 @@
 #include "browser/Preset_File.h"
 #include "processor/Constants.h"
 #include "processor/PluginProcessor.h"
+#include "processor/Undo_Step.h"
 #include "widgets/Picture_Cache.h"
 
 namespace
@@ -74,8 +75,21 @@ void BrowserComponent::setEdited (int slot, bool edited)
 
 void BrowserComponent::showSlotFace()
 {
-    knobMaster->slotFace->setImage (Picture_Cache::get (activeSlot == 0 ? 173 : 177),
-                                    juce::RectanglePlacement::stretchToFit);
+    setSlotFace (activeSlot == 0 ? 173 : 177);
+}
+
+void BrowserComponent::setSlotFace (int picture)
+{
+    knobMaster->slotFace->setImage (Picture_Cache::get (picture), juce::RectanglePlacement::stretchToFit);
+    slotFaceShown = picture;
+}
+
+void BrowserComponent::setUndoRedoFace (int picture)
+{
+    if (picture == undoRedoFaceShown)
+        return;
+    knobMaster->undoRedoFace->setImage (Picture_Cache::get (picture), juce::RectanglePlacement::stretchToFit);
+    undoRedoFaceShown = picture;
 }
 
 void BrowserComponent::Valuetree_Init()
@@ -159,18 +173,7 @@ void BrowserComponent::Patch_Paint()
         }
     }
     // 2. Clicks in a list clear the slot's edited mark.
-    for (size_t i = 0; i < panes.size(); ++i)
-    {
-        auto& model = *panes[i]->presetModel;
-        if (!model.itemClicked)
-            continue;
-        if (i == 1)
-            processor.restoredUserListA = processor.restoredUserListB = false;
-        if (i == 3)
-            processor.restoredUserListB = false;
-        setEdited ((int) i / 2, false);
-        model.itemClicked = false;
-    }
+    takeListClicks();
     // 3. Rows.
     for (size_t i = 0; i < panes.size(); ++i)
     {
@@ -260,20 +263,8 @@ void BrowserComponent::Patch_Paint()
             }
         }
     }
-    // 8. Write-back: only changed values become undoable steps of the current transaction.
-    stateTree.setProperty (ID::Undo_Change_AB, activeSlot, undoManager);
-    stateTree.setProperty (ID::Undo_Factory_or_UserA, slotUserA, undoManager);
-    stateTree.setProperty (ID::Undo_Factory_or_UserB, slotUserB, undoManager);
-    stateTree.setProperty (ID::Undo_PatchSelect_Factory_A, rowFactoryA, undoManager);
-    stateTree.setProperty (ID::Undo_PatchSelect_User_A, rowUserA, undoManager);
-    stateTree.setProperty (ID::Undo_PatchSelect_Factory_B, rowFactoryB, undoManager);
-    stateTree.setProperty (ID::Undo_PatchSelect_User_B, rowUserB, undoManager);
-    stateTree.setProperty (ID::Undo_PatchName_Factory_A, nameFactoryA, undoManager);
-    stateTree.setProperty (ID::Undo_PatchName_User_A, nameUserA, undoManager);
-    stateTree.setProperty (ID::Undo_PatchName_Factory_B, nameFactoryB, undoManager);
-    stateTree.setProperty (ID::Undo_PatchName_User_B, nameUserB, undoManager);
-    stateTree.setProperty (ID::Patch_Edit_A, editedA, undoManager);
-    stateTree.setProperty (ID::Patch_Edit_B, editedB, undoManager);
+    // 8. Write-back.
+    writeSlotProperties();
     // 9. After a save the active slot holds the user preset.
     if (std::exchange (saveDialog().savedFlag, false))
     {
@@ -296,11 +287,64 @@ void BrowserComponent::Patch_Paint()
     if (doubleClicked)
         hideAllPanes();
     // 11. An edit of a control marks the active slot.
+    takeEditedMark();
+}
+
+void BrowserComponent::takeListClicks()
+{
+    for (size_t i = 0; i < panes.size(); ++i)
+    {
+        auto& model = *panes[i]->presetModel;
+        if (!model.itemClicked)
+            continue;
+        if (i == 1)
+            processor.restoredUserListA = processor.restoredUserListB = false;
+        if (i == 3)
+            processor.restoredUserListB = false;
+        setEdited ((int) i / 2, false);
+        model.itemClicked = false;
+    }
+}
+
+void BrowserComponent::takeEditedMark()
+{
     if (processor.presetEditedMark.exchange (false))
     {
         setEdited (activeSlot, true);
         knobMaster->undoRedoFace->repaint();
     }
+}
+
+void BrowserComponent::writeSlotProperties()
+{
+    // Only changed values become undoable actions of the current transaction.
+    stateTree.setProperty (ID::Undo_Change_AB, activeSlot, undoManager);
+    stateTree.setProperty (ID::Undo_Factory_or_UserA, slotUserA, undoManager);
+    stateTree.setProperty (ID::Undo_Factory_or_UserB, slotUserB, undoManager);
+    stateTree.setProperty (ID::Undo_PatchSelect_Factory_A, rowFactoryA, undoManager);
+    stateTree.setProperty (ID::Undo_PatchSelect_User_A, rowUserA, undoManager);
+    stateTree.setProperty (ID::Undo_PatchSelect_Factory_B, rowFactoryB, undoManager);
+    stateTree.setProperty (ID::Undo_PatchSelect_User_B, rowUserB, undoManager);
+    stateTree.setProperty (ID::Undo_PatchName_Factory_A, nameFactoryA, undoManager);
+    stateTree.setProperty (ID::Undo_PatchName_User_A, nameUserA, undoManager);
+    stateTree.setProperty (ID::Undo_PatchName_Factory_B, nameFactoryB, undoManager);
+    stateTree.setProperty (ID::Undo_PatchName_User_B, nameUserB, undoManager);
+    stateTree.setProperty (ID::Patch_Edit_A, editedA, undoManager);
+    stateTree.setProperty (ID::Patch_Edit_B, editedB, undoManager);
+}
+
+void BrowserComponent::settleSlots()
+{
+    followRestoredState();
+    Patch_Paint();
+}
+
+void BrowserComponent::recordPendingSlotState()
+{
+    followRestoredState();
+    takeListClicks();
+    takeEditedMark();
+    writeSlotProperties();
 }
 
 void BrowserComponent::refreshName()
@@ -345,18 +389,14 @@ void BrowserComponent::setUndoRedoButtons()
                       && (km->undoButton->isMouseOver() || km->redoButton->isMouseOver());
     if (held)
         return;
-    const int face = canUndo ? (canRedo ? 192 : 191) : (canRedo ? 189 : 188);
-    if (face != undoRedoFaceShown)
-    {
-        km->undoRedoFace->setImage (Picture_Cache::get (face), juce::RectanglePlacement::stretchToFit);
-        undoRedoFaceShown = face;
-    }
+    setUndoRedoFace (canUndo ? (canRedo ? 192 : 191) : (canRedo ? 189 : 188));
 }
 
 void BrowserComponent::switchSlot (int slot)
 {
     processor.undoInProgress = true;
-    undoManager->beginNewTransaction ("AAA");
+    settleSlots();
+    Undo_Step::begin (processor);
     if (slot != activeSlot)
     {
         const juce::XmlElement before (processor.abSnapshot);
@@ -364,6 +404,7 @@ void BrowserComponent::switchSlot (int slot)
         const juce::XmlElement after (processor.abSnapshot);
         undoManager->perform (new Snapshot_Change (processor.abSnapshot, before, after));
         activeSlot = slot;
+        settleSlots();
     }
     showSlotFace();
     nameRefresh = true;
@@ -409,7 +450,8 @@ void BrowserComponent::stepPreset (int step)
         factoryPane (activeSlot).scanPatches();
     }
     processor.restoredUserListA = processor.restoredUserListB = false;
-    undoManager->beginNewTransaction ("AAA");
+    settleSlots();
+    Undo_Step::begin (processor);
     for (auto& pane : panes)
         pane->loadOnSelect = true;
     setEdited (activeSlot, false);
@@ -431,6 +473,7 @@ void BrowserComponent::stepPreset (int step)
     }
     for (auto& pane : panes)
         pane->loadOnSelect = false;
+    settleSlots();
     nameRefresh = true;
     presetNameLabel->repaint();
     knobMaster->undoRedoFace->repaint();
@@ -438,6 +481,9 @@ void BrowserComponent::stepPreset (int step)
 
 void BrowserComponent::undoAction()
 {
+    // What the last action left pending belongs to the step about to be undone.
+    settleSlots();
+    Undo_Step::flushPending (processor);
     for (auto& pane : panes)
         pane->presetLoaded = false;
     undoManager->undo();
@@ -450,6 +496,8 @@ void BrowserComponent::undoAction()
 void BrowserComponent::redoAction()
 {
     processor.undoInProgress = true;
+    settleSlots();
+    Undo_Step::flushPending (processor);
     for (auto& pane : panes)
         pane->presetLoaded = false;
     undoManager->redo();
@@ -506,8 +554,10 @@ void BrowserComponent::importPreset()
                                     const auto file = chooser.getResult();
                                     if (file == juce::File())
                                         return; // cancelled
-                                    safe->undoManager->beginNewTransaction ("AAA");
+                                    safe->settleSlots();
+                                    Undo_Step::begin (safe->processor);
                                     safe->ownPane().loadFromFile (file, true);
+                                    safe->settleSlots();
                                 });
 }
 

@@ -71,7 +71,7 @@ void DeleteSection::Image_Load()
     const double s = processor.uiScaleCurrent.load();
     const auto corner = Overlay_Dialog::placePlate (*this, *plateImage, plateSize, s);
     const float x = corner.x, y = corner.y;
-    const auto font = QM_Font::QM_MonoSpace().withHeight ((float) (16.0 * s));
+    const auto font = QM_Font::QM_MonoSpace().withPointHeight ((float) (16.0 * s));
     if (nameLabel->getFont() != font)
     {
         nameLabel->setFont (font);

@@ -63,7 +63,7 @@ void FileListBoxModel::paintListBoxItem (int row, juce::Graphics& g, int width, 
         g.fillAll (QM_Color::Browser_Line);
 
     g.setColour (colour);
-    g.setFont (QM_Font::QM_MonoSpace().withHeight (12.0f));
+    g.setFont (QM_Font::QM_MonoSpace().withPointHeight (12.0f));
     const auto text
         = juce::isPositiveAndBelow (row, files.size()) ? files[row].getFileNameWithoutExtension() : juce::String();
     g.drawText (text, juce::Rectangle<float> (5.0f, 0.0f, (float) width, (float) height),

@@ -4,6 +4,7 @@
 #include "browser/Preset_File.h"
 #include "processor/Constants.h"
 #include "processor/PluginProcessor.h"
+#include "processor/Undo_Step.h"
 #include "widgets/Picture_Cache.h"
 
 namespace
@@ -52,7 +53,7 @@ void PatchBrowser::init()
     presetList->setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     searchEditor->removeListener (this);
     searchEditor->addListener (this);
-    searchEditor->setFont (QM_Font::QM_MonoSpace().withHeight (12.0f));
+    searchEditor->setFont (QM_Font::QM_MonoSpace().withPointHeight (12.0f));
     searchButton->setAlpha (0.0f);
     searchButton->setWantsKeyboardFocus (false);
     searchButton->removeListener (this);
@@ -159,6 +160,7 @@ void PatchBrowser::jump_Patch (int step)
         return;
     const int selected = presetList->getSelectedRow (0);
     const int row = selected >= 0 ? ((n + step + selected) % n + n) % n : 0;
+    const juce::ScopedValueSetter<bool> stepping (jumping, true);
     presetList->selectRow (row, false, true);
 }
 
@@ -182,8 +184,15 @@ void PatchBrowser::selectedFilesChanged (FileListBoxModel* model)
         actionStrip->setImage (images.image3, juce::RectanglePlacement::stretchToFit);
         userPresetPicked = true;
     }
-    if (loadOnSelect)
-        loadFromFile (getSelectedPatch(), false);
+    if (!loadOnSelect)
+        return;
+    // A pick in the list is an undo step of its own; a load by the arrows belongs to the arrow's step.
+    const bool pick = !jumping;
+    if (pick)
+        Undo_Step::begin (processor);
+    loadFromFile (getSelectedPatch(), false);
+    if (pick && onPicked)
+        onPicked();
 }
 
 void PatchBrowser::textEditorTextChanged (juce::TextEditor&)

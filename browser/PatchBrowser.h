@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -70,8 +71,12 @@ public:
     const bool isUser;
     std::unique_ptr<juce::Label> listCover, headerCover;
     juce::String lastRefusal;
+    // Called after a pick in the list has loaded its preset (the browser records the pick's slot state).
+    std::function<void()> onPicked;
 
 private:
+    // Set while the arrows step through the list.
+    bool jumping = false;
     int shownPlate = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatchBrowser)

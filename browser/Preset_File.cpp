@@ -55,9 +55,8 @@ int Preset_File::apply (juce::AudioProcessor& processor, const Settings& setting
         for (const auto& [id, value] : settings)
             if (id == withId->paramID)
             {
-                parameter->beginChangeGesture();
+                // No gesture: a host in touch or latch mode would record every preset load as automation.
                 parameter->setValueNotifyingHost (value);
-                parameter->endChangeGesture();
                 ++count;
                 break;
             }

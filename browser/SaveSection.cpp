@@ -121,7 +121,7 @@ void SaveSection::Image_Load()
         {
             editor->addListener (this);
             editor->setLookAndFeel (&editorLook);
-            editor->setFont (QM_Font::QM_MonoSpace().withHeight (12.0f));
+            editor->setFont (QM_Font::QM_MonoSpace().withPointHeight (12.0f));
         }
         bankNameEditor->setTextToShowWhenEmpty ("New Bank", QM_Color::Browser_Text_Off);
         folderNameEditor->setTextToShowWhenEmpty ("New Folder", QM_Color::Browser_Text_Off);
@@ -154,7 +154,7 @@ void SaveSection::Image_Load()
     const double s = processor.uiScaleCurrent.load();
     const auto corner = Overlay_Dialog::placePlate (*this, *plateImage, plateSize, s);
     const float x = corner.x, y = corner.y;
-    nameEditor->setFont (QM_Font::QM_MonoSpace().withHeight ((float) (16.0 * s)));
+    nameEditor->setFont (QM_Font::QM_MonoSpace().withPointHeight ((float) (16.0 * s)));
     nameEditor->setBounds ((int) (x + 87.0 * s), (int) (y + 44.0 * s), (int) (250.0 * s), (int) (24.0 * s));
     Overlay_Dialog::placeButton (*cancelButton, corner, 41.0, 87.0, cancelButtonSize, s);
     Overlay_Dialog::placeButton (*saveButton, corner, 235.0, 87.0, saveButtonSize, s);

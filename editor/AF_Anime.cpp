@@ -1,6 +1,7 @@
 #include "editor/AF_Anime.h"
 
 #include "processor/PluginProcessor.h"
+#include "processor/Undo_Step.h"
 #include "widgets/Picture_Cache.h"
 
 #include <utility>
@@ -290,7 +291,7 @@ void AF_Anime::buttonClicked (juce::Button* b)
     if (selectedFlavorId != k + 1)
     {
         // One undo step; the attachment sets the parameter when the notification arrives.
-        processor.undoManager.beginNewTransaction ("AAA");
+        Undo_Step::begin (processor);
         clickSelectionPending = true;
         flavorCombo.setSelectedId (k + 1, juce::sendNotificationAsync);
         selectedFlavorId = k + 1;

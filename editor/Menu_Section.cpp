@@ -6,6 +6,7 @@
 #include "platform/Link_Opener.h"
 #include "processor/Constants.h"
 #include "processor/PluginProcessor.h"
+#include "processor/Undo_Step.h"
 #include "widgets/Picture_Cache.h"
 
 const char* const Menu_Section::webAddress = "https://halvern.com";
@@ -80,28 +81,46 @@ Menu_Section::Menu_Section (QM_Plugin_Template& p)
         l->setColour (juce::Label::textColourId, juce::Colour (0xFFE8C48A));
     webText->setJustificationType (juce::Justification::centredLeft);
 
-    auto makeKnob = [this] (double min, double max, double interval, double value)
+    // Bound to no parameter: the menu reads them through its own listener. A modifier click resets them to their
+    // default, a double click does nothing.
+    auto makeKnob = [this] (double min, double max, double interval, double defaultValue)
     {
-        auto k = std::make_unique<Single_Image_Knob2> (true);
-        k->setRange (min, max, interval);
+        auto k = std::make_unique<Knob_QM_Simple_Single> (processor, juce::String(), knobDragPixels);
+        auto& s = *k->slider;
+        s.setRange (min, max, interval);
         k->knobImage = images.image27;
-        k->startDegrees = -knobStartAngle;
-        k->setMouseDragSensitivity (knobDragPixels);
-        k->setValue (value, juce::dontSendNotification);
-        k->addListener (this);
+        s.knobImage = k->knobImage;
+        k->sliderX = 0;
+        k->sliderY = 0;
+        k->imageScale = knobImageScale;
+        k->resetValue = (float) defaultValue;
+        k->clickWithoutDrag = true;
+        s.startDegrees = -knobStartAngle;
+        s.setValue (defaultValue, juce::dontSendNotification);
+        s.update_Knob_Rad (knobSweep);
+        s.addListener (this);
         return k;
     };
+    // A modifier click resets it to 1.0. It starts at its lowest value, so a stored weight below the range changes
+    // nothing (the process keeps it until the knob is moved), while one above it comes back as 2.0.
     knobWeightKnob = makeKnob (0.8, 2.0, 0.0, 1.0);
-    knobWeightKnob->setSkewFactorFromMidPoint (1.0);
-    knobWeightKnob->skewed = true;
-    knobWeightKnob->skewCentre = 1.0;
-    knobWeightKnob->setDoubleClickReturnValue (true, 1.0);
-    knobWeightKnob->setValue (QM_Plugin_Template::Knob_Weight.load(), juce::sendNotificationAsync);
-    knobWeightKnob->update_Knob_Rad (knobSweep);
-    // The meter reference keeps its stored value within its steps; it has no place on the plate.
+    auto& weight = *knobWeightKnob->slider;
+    weight.setSkewFactorFromMidPoint (1.0);
+    weight.skewed = true;
+    weight.skewCentre = 1.0;
+    weight.setValue (0.8, juce::dontSendNotification);
+    weight.setValue (QM_Plugin_Template::Knob_Weight.load(), juce::sendNotificationAsync);
+    weight.update_Knob_Rad (knobSweep);
+    // A stored meter reference outside the knob's steps shows, and is written back, as the nearest step.
     meterScaleKnob = makeKnob (-8.0, 2.0, 2.0, 0.0);
-    meterScaleKnob->setValue (QM_Plugin_Template::Meter_Scale_Change.load(), juce::sendNotificationAsync);
-    meterScaleKnob->update_Knob_Rad (knobSweep);
+    meterScaleKnob->slider->setValue (QM_Plugin_Template::Meter_Scale_Change.load(), juce::sendNotificationAsync);
+    meterScaleKnob->slider->update_Knob_Rad (knobSweep);
+    meterScaleText = textLabel ("Meter reference");
+    meterScaleText->setJustificationType (juce::Justification::centredLeft);
+    meterScaleValue = textLabel (meterReferenceText (meterScaleKnob->slider->getValue()));
+    meterScaleValue->setJustificationType (juce::Justification::centredLeft);
+    for (auto* l : { meterScaleText.get(), meterScaleValue.get() })
+        l->setColour (juce::Label::textColourId, juce::Colour (0xFFB8AE94));
 
     for (auto* t :
          { &clickModeToggle, &animationToggle, &preampStepToggle, &compStepToggle, &noisePicture, &resetButton })
@@ -134,17 +153,18 @@ Menu_Section::Menu_Section (QM_Plugin_Template& p)
     for (auto* c : { backdrop.get(), panelGuardUpper.get(), panelGuardLower.get() })
         c->addMouseListener (this, false);
 
-    for (auto* c : { (juce::Component*) backdrop.get(), (juce::Component*) panelGuardUpper.get(),
-                     (juce::Component*) panelGuardLower.get(), (juce::Component*) infoPlate.get(),
-                     (juce::Component*) yearNotice.get(), (juce::Component*) guideButton.get(),
-                     (juce::Component*) webLink.get(), (juce::Component*) debugHotSpot.get(),
-                     (juce::Component*) versionLabel.get(), (juce::Component*) knobWeightKnob.get(),
-                     (juce::Component*) guideText.get(), (juce::Component*) webText.get() })
+    for (auto* c :
+         { (juce::Component*) backdrop.get(), (juce::Component*) panelGuardUpper.get(),
+           (juce::Component*) panelGuardLower.get(), (juce::Component*) infoPlate.get(),
+           (juce::Component*) yearNotice.get(), (juce::Component*) guideButton.get(), (juce::Component*) webLink.get(),
+           (juce::Component*) debugHotSpot.get(), (juce::Component*) versionLabel.get(),
+           (juce::Component*) knobWeightKnob.get(), (juce::Component*) meterScaleKnob.get(),
+           (juce::Component*) meterScaleText.get(), (juce::Component*) meterScaleValue.get(),
+           (juce::Component*) guideText.get(), (juce::Component*) webText.get() })
         addAndMakeVisible (*c);
     // The hot spots lie over their texts.
     guideButton->toFront (false);
     webLink->toFront (false);
-    addChildComponent (*meterScaleKnob);
     for (auto& b : noiseButtons)
         addAndMakeVisible (*b);
     for (auto* c : { (juce::Component*) updateCheckToggle.get(), (juce::Component*) checkNowButton.get(),
@@ -177,10 +197,11 @@ Menu_Section::~Menu_Section()
 
 std::vector<juce::Component*> Menu_Section::fadingChildren() const
 {
-    return { backdrop.get(),        infoPlate.get(),         yearNotice.get(),       knobWeightKnob.get(),
-             resetButton.get(),     updateCheckToggle.get(), versionLabel.get(),     checkNowButton.get(),
-             clickModeToggle.get(), animationToggle.get(),   preampStepToggle.get(), compStepToggle.get(),
-             noisePicture.get(),    guideText.get(),         webText.get(),          updateStatusLabel.get() };
+    return { backdrop.get(),          infoPlate.get(),        yearNotice.get(),       knobWeightKnob.get(),
+             meterScaleKnob.get(),    meterScaleText.get(),   meterScaleValue.get(),  resetButton.get(),
+             updateCheckToggle.get(), versionLabel.get(),     checkNowButton.get(),   clickModeToggle.get(),
+             animationToggle.get(),   preampStepToggle.get(), compStepToggle.get(),   noisePicture.get(),
+             guideText.get(),         webText.get(),          updateStatusLabel.get() };
 }
 
 template <typename Setter> void Menu_Section::request (Setter&& set)
@@ -312,9 +333,10 @@ void Menu_Section::All_setTransform()
     place (*versionLabel, 1014, 302, 70, 17);
     place (*updateStatusLabel, 1117, 302, 110, 17);
     placePicture (*downloadButton, 986, 337, images.image23, 0.6f);
-    const int knobSide
-        = images.image27.isValid() ? (int) ((float) images.image27.getWidth() * 0.6f * s + knobInset) : 0;
-    knobWeightKnob->setBounds ((int) (368.0f * s + knobInset), (int) (424.0f * s + knobInset), knobSide, knobSide);
+    placeKnob (*knobWeightKnob, 368, 424);
+    placeKnob (*meterScaleKnob, meterKnobX, meterKnobY);
+    place (*meterScaleText, meterKnobX - 38.0f, meterKnobY - 24.0f, 150, 20);
+    place (*meterScaleValue, meterKnobX + 64.0f, meterKnobY + 19.0f, 70, 20);
     placePicture (*clickModeToggle, 836, 445, images.image29, 0.3f);
     placePicture (*animationToggle, 1047, 445, images.image31, 0.3f);
     placePicture (*preampStepToggle, 533, 453, images.image32, 0.3f);
@@ -328,6 +350,8 @@ void Menu_Section::All_setTransform()
     const auto font = QM_Font::Balo_Semi().withHeight (14.0f * s);
     versionLabel->setFont (font);
     updateStatusLabel->setFont (font);
+    for (auto* l : { meterScaleText.get(), meterScaleValue.get() })
+        l->setFont (QM_Font::Balo_Semi().withHeight (14.4f * s));
     guideText->setBounds (guideButton->getBounds());
     webText->setBounds (webLink->getBounds());
     for (auto* l : { guideText.get(), webText.get() })
@@ -365,6 +389,25 @@ void Menu_Section::showInfoPlate()
     const int yh = yearNoticeImage.isValid() ? (int) ((float) yearNoticeImage.getHeight() * 0.59f * s) + 1 : 0;
     yearNotice->setBounds ((int) (459.0f * s), (int) (272.0f * s), yw, yh);
     debugHotSpot->setBounds ((int) (569.0f * s), (int) (270.0f * s), (int) (65.0f * s), (int) (20.0f * s));
+}
+
+void Menu_Section::placeKnob (Knob_QM_Simple_Single& knob, float x, float y)
+{
+    const float s = processor.uiScaleCurrent.load();
+    const auto& picture = knob.knobImage;
+    const int side = picture.isValid() ? (int) ((float) picture.getWidth() * 0.6f * s + knobInset) : 0;
+    knob.setBounds ((int) (x * s + knobInset), (int) (y * s + knobInset), side, side);
+    // The picture turns inside the box at a smaller size, so its corners never leave it.
+    const int inner = picture.isValid() ? (int) (knob.imageScale * s * (float) picture.getWidth() + 0.5f) : 0;
+    knob.slider->setBounds ((int) ((float) knob.sliderX * s + 0.5f), (int) ((float) knob.sliderY * s + 0.5f), inner,
+                            inner);
+    knob.slider->update_Knob_Rad (knobSweep);
+}
+
+juce::String Menu_Section::meterReferenceText (double reference)
+{
+    const int dB = (int) reference;
+    return (dB > 0 ? "+" : "") + juce::String (dB) + " dB";
 }
 
 void Menu_Section::setOptionPicture (On_Off_Push_Image_Button& b, const juce::Image& picture)
@@ -539,10 +582,10 @@ void Menu_Section::buttonClicked (juce::Button* b)
         QM_Plugin_Template::Def_Anime_Off = false;
         QM_Plugin_Template::Step_Preamp = false;
         QM_Plugin_Template::Step_Comp = false;
-        processor.undoManager.beginNewTransaction ("AAA");
+        Undo_Step::begin (processor);
         noiseSlider->setValue (1.0, juce::sendNotificationSync);
-        knobWeightKnob->setValue (1.0, juce::sendNotificationAsync);
-        meterScaleKnob->setValue (0.0, juce::sendNotificationAsync);
+        knobWeightKnob->slider->setValue (1.0, juce::sendNotificationAsync);
+        meterScaleKnob->slider->setValue (0.0, juce::sendNotificationAsync);
         Single_or_Double();
         Anime_On_or_Off();
         Step1_On_or_Off();
@@ -560,7 +603,7 @@ void Menu_Section::buttonClicked (juce::Button* b)
         for (size_t k = 0; k < noiseButtons.size(); ++k)
             if (b == noiseButtons[k].get())
             {
-                processor.undoManager.beginNewTransaction ("AAA");
+                Undo_Step::begin (processor);
                 noiseSlider->setValue ((double) k, juce::sendNotificationSync);
                 Random_And_Noise_On_or_Off();
             }
@@ -569,12 +612,28 @@ void Menu_Section::buttonClicked (juce::Button* b)
 
 void Menu_Section::sliderValueChanged (juce::Slider* s)
 {
-    if (s == knobWeightKnob.get())
+    if (s == knobWeightKnob->slider.get())
     {
-        QM_Plugin_Template::Knob_Weight = knobWeightKnob->getValue();
-        knobWeightKnob->update_Knob_Rad (knobSweep);
-        knobWeightKnob->repaint();
+        QM_Plugin_Template::Knob_Weight = knobWeightKnob->slider->getValue();
+        knobWeightKnob->slider->update_Knob_Rad (knobSweep);
+        knobWeightKnob->slider->repaint();
         request ([] (auto& r) { r.knobWeight = true; });
+    }
+    else if (s == meterScaleKnob->slider.get())
+    {
+        const double value = meterScaleKnob->slider->getValue();
+        meterScaleValue->setText (meterReferenceText (value), juce::dontSendNotification);
+        meterScaleKnob->slider->repaint();
+        // Only a turn is a new reference: the knob taking a stored value into its steps, or following the editor's
+        // reset, leaves the meters and the static as they are.
+        const auto& k = *meterScaleKnob->slider;
+        const juce::NormalisableRange<double> steps (k.getMinimum(), k.getMaximum(), k.getInterval());
+        const double stored = (double) QM_Plugin_Template::Meter_Scale_Change.load();
+        if (value != steps.snapToLegalValue (juce::jlimit (steps.start, steps.end, stored)))
+        {
+            QM_Plugin_Template::Meter_Scale_Change = (float) value;
+            request ([] (auto& r) { r.meterReference = true; });
+        }
     }
     else if (s == noiseSlider.get())
         Random_And_Noise_On_or_Off();

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "widgets/Knob_QM_Simple_Single.h"
 #include "widgets/On_Off_Push_Image_Button.h"
 #include "widgets/QM_BrowserImage.h"
-#include "widgets/Single_Image_Knob2.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,9 +12,10 @@
 class QM_Plugin_Template;
 
 // The options menu: a full-window overlay that fades in with the info plate (about, user guide, web page, update
-// check) and the option switches laid over it (knob weight, click mode, animations, step modes, "Analog Noise",
-// reset). The options are process-wide statics of the processor; a change is written there at once and announced to
-// the editor through its option requests. "Analog Noise" is a parameter and changes through its attachment.
+// check) and the option switches laid over it (knob weight, meter reference, click mode, animations, step modes,
+// "Analog Noise", reset). The options are process-wide statics of the processor; a change is written there at once and
+// announced to the editor through its option requests. "Analog Noise" is a parameter and changes through its
+// attachment.
 class Menu_Section : public juce::Component,
                      public juce::Timer,
                      public juce::Slider::Listener,
@@ -54,14 +55,18 @@ public:
     int noiseIndex() const;
     // Reads the update checker's result into the status label (once per opening for a newer version).
     void pollUpdateStatus();
+    // The text of a meter reference as the menu shows it ("+2 dB", "0 dB", "-8 dB").
+    static juce::String meterReferenceText (double reference);
 
     bool opening = false;
     bool closedNotice = false;
     juce::URL downloadUrl;
     juce::Image yearNoticeImage;
 
-    static constexpr float knobStartAngle = 135.0f, knobSweep = 270.0f, knobInset = 0.5f;
+    static constexpr float knobStartAngle = 135.0f, knobSweep = 270.0f, knobInset = 0.5f, knobImageScale = 0.55f;
     static constexpr int knobDragPixels = 270;
+    // Where the meter reference's knob sits, beside the reset on the plate's lower half (design coordinates).
+    static constexpr float meterKnobX = 1000.0f, meterKnobY = 568.0f;
     // The maker's web page.
     static const char* const webAddress;
 
@@ -73,7 +78,9 @@ public:
     std::unique_ptr<juce::Label> versionLabel, updateStatusLabel;
     // The texts of the documentation and web rows, under their invisible hot spots.
     std::unique_ptr<juce::Label> guideText, webText;
-    std::unique_ptr<Single_Image_Knob2> knobWeightKnob, meterScaleKnob;
+    std::unique_ptr<Knob_QM_Simple_Single> knobWeightKnob, meterScaleKnob;
+    // The meter reference's caption and its value in dB, beside its knob.
+    std::unique_ptr<juce::Label> meterScaleText, meterScaleValue;
     std::unique_ptr<On_Off_Push_Image_Button> clickModeToggle, animationToggle, preampStepToggle, compStepToggle,
         noisePicture, resetButton;
     std::array<std::unique_ptr<juce::TextButton>, 3> noiseButtons;
@@ -87,6 +94,8 @@ private:
     void fadeOut (juce::Component&, int ms);
     void showInfoPlate();
     void setOptionPicture (On_Off_Push_Image_Button&, const juce::Image&);
+    // Places a small knob at design (x, y) with its picture drawn at knobImageScale inside its box.
+    void placeKnob (Knob_QM_Simple_Single&, float x, float y);
     // Raises one of the editor's option requests.
     template <typename Setter> void request (Setter&&);
 

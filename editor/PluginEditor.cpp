@@ -1,6 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "editor/Layer_Image_Cache.h"
+#include "editor/Menu_Section.h"
 #include "editor/Options_File.h"
 #include "editor/Update_Checker.h"
 #include "platform/Display_Provider.h"
@@ -66,7 +67,7 @@ QM_Plugin_Template_Editor::~QM_Plugin_Template_Editor()
 {
     stopTimer();
     processor.metersActive = 0;
-    if (optionsDirty || optionsWritePending)
+    if ((optionsDirty || optionsWritePending) && openedOnDisplay)
         writeOptions();
     browser.reset();
     meterOver.reset();
@@ -220,7 +221,8 @@ void QM_Plugin_Template_Editor::cachePicturesOverMeters()
 
 void QM_Plugin_Template_Editor::Resize_RealTime_Check (juce::Graphics&)
 {
-    if (started && !processor.optionsLoaded.load())
+    // The first start takes the scale of the display the editor shows on; away from any display it takes nothing.
+    if (started && openedOnDisplay && !processor.optionsLoaded.load())
     {
         Resize_Func_Set_Def_Scale();
         processor.uiScaleCurrent = processor.uiScaleSaved.load();
@@ -326,6 +328,8 @@ void QM_Plugin_Template_Editor::setLayersVisible (bool visible)
 void QM_Plugin_Template_Editor::paint (juce::Graphics&)
 {
     processor.metersActive = 1;
+    if (!openedOnDisplay)
+        openedOnDisplay = Display_Provider::current().showsOnDisplay (*this);
     bgLayer->Image_Load();
 
     if (processor.conditionUiFlags[0].load())
@@ -372,9 +376,8 @@ void QM_Plugin_Template_Editor::paintOverChildren (juce::Graphics& g)
         if (!area.isEmpty())
             repaint (area);
     }
-    serveUpdateCheck();
-    Resize_RealTime_Check (g);
     LatestVersionCheckerAndUpdater::serveEditor();
+    Resize_RealTime_Check (g);
     Option_func();
 
     // The first change after a quiet spell is written at once; further changes within optionsSettleMs ride along
@@ -382,7 +385,7 @@ void QM_Plugin_Template_Editor::paintOverChildren (juce::Graphics& g)
     const auto now = juce::Time::getMillisecondCounter();
     if (std::exchange (optionsDirty, false))
         optionsWritePending = true;
-    if (optionsWritePending)
+    if (optionsWritePending && openedOnDisplay)
     {
         if (optionsWrites == 0 || now - optionsChangedAt >= optionsSettleMs)
             writeOptions();
@@ -405,25 +408,17 @@ void QM_Plugin_Template_Editor::paintOverChildren (juce::Graphics& g)
 
 void QM_Plugin_Template_Editor::writeOptions()
 {
+    if (!openedOnDisplay)
+        return;
     optionsDirty = false;
     optionsWritePending = false;
     optionsChangedAt = juce::Time::getMillisecondCounter();
     ++optionsWrites;
+    // The two knob values are written as the menu's knobs hold them: within their range and steps.
+    const auto& menu = browser->menu();
     lastWriteFailed = !Options_File::write (processor, SupportPaths::current(),
-                                            juce::String (QM_Plugin_Template::Knob_Weight.load()),
-                                            juce::String (QM_Plugin_Template::Meter_Scale_Change.load()));
-}
-
-void QM_Plugin_Template_Editor::serveUpdateCheck()
-{
-    if (!QM_Plugin_Template::Update_Check.load())
-        return;
-    if (!QM_Plugin_Template::Updater_Init.load())
-    {
-        // Only the first editor of the process starts a check, and only while it is the one window of the plug-in.
-        // The checker itself comes with the update check; until then there is nothing to start or poll.
-        QM_Plugin_Template::Updater_Init = true;
-    }
+                                            juce::String (menu.knobWeightKnob->slider->getValue()),
+                                            juce::String (menu.meterScaleKnob->slider->getValue()));
 }
 
 void QM_Plugin_Template_Editor::setMeterReference (int reference)

@@ -63,6 +63,10 @@ public:
     juce::uint32 optionsSettleMs = 200;
     int optionsWrites = 0;
     bool optionsFlushScheduled = false;
+    // Set at the first paint on a real display. Before that the options file is neither written nor created: an
+    // editor that a scan or a manifest tool builds and drops must leave the user's folders alone, and a scale derived
+    // without a display must not become the user's.
+    bool openedOnDisplay = false;
     // Draws the diagnostic text of the debug overlay.
     void For_Debug_Temp (juce::Graphics&);
     // Applies a new meter reference (int (Meter_Scale_Change)) to every meter.
@@ -94,7 +98,6 @@ private:
     // copied instead of scaled each time.
     void cachePicturesOverMeters();
     void writeOptions();
-    void serveUpdateCheck();
     // Paint-rate figures for the debug overlay.
     double lastPaintMs = 0.0, smoothedFps = 0.0;
     std::array<double, 30> paintIntervals {};

@@ -1,6 +1,7 @@
 #include "panels/Knob1_Pre.h"
 
 #include "processor/PluginProcessor.h"
+#include "processor/Undo_Step.h"
 #include "widgets/Picture_Cache.h"
 
 namespace
@@ -9,7 +10,6 @@ std::unique_ptr<juce::ImageComponent> imageHolder()
 {
     auto c = std::make_unique<juce::ImageComponent>();
     c->setImagePlacement (juce::RectanglePlacement::centred);
-    c->setInterceptsMouseClicks (false, false);
     return c;
 }
 
@@ -259,8 +259,8 @@ void Knob1_Pre::Line_Mic_Image()
 
 void Knob1_Pre::Step_Preamp_Change()
 {
-    auto& s = *preampKnob->slider;
-    s.setRange (-20.0, 80.0, QM_Plugin_Template::Step_Preamp.load() ? 5.0 : 0.1);
+    // Steps for what the user moves only: the slider keeps the parameter's range, so it shows what plays.
+    preampKnob->slider->userStep = QM_Plugin_Template::Step_Preamp.load() ? 5.0 : 0.0;
 }
 
 int Knob1_Pre::selectorPosition (juce::Button* b) const
@@ -297,7 +297,7 @@ void Knob1_Pre::buttonClicked (juce::Button* b)
         const bool wantMic = b == lineMicSelector->toggle2.get();
         if (wantMic != isMic())
         {
-            undoManager->beginNewTransaction ("AAA");
+            Undo_Step::begin (processor);
             lineMicSlider->setValue (wantMic ? 1.0 : 0.0, juce::sendNotificationAsync);
         }
         processor.lineMicRepaint = true;
@@ -312,32 +312,14 @@ void Knob1_Pre::buttonClicked (juce::Button* b)
         preampEnable->Change_Image();
 }
 
-void Knob1_Pre::hideReadOuts (bool onlyReleased)
+std::vector<Knob_QM_Mod*> Knob1_Pre::readOutKnobs() const
 {
-    for (auto* knob : { trimKnob.get(), preampKnob.get() })
-    {
-        if (onlyReleased && knob->panelLabelState != 1)
-            continue;
-        if (!knob->isMouseOver (true))
-            knob->Label_No_Visible();
-        knob->panelLabelState = 3;
-    }
+    return { trimKnob.get(), preampKnob.get() };
 }
 
-void Knob1_Pre::For_Label_hide()
+void Knob1_Pre::mouseEnter (const juce::MouseEvent& e)
 {
-    for (auto* knob : { trimKnob.get(), preampKnob.get() })
-        if (!knob->isMouseOver (true))
-            knob->Label_No_Visible();
-}
-
-void Knob1_Pre::mouseEnter (const juce::MouseEvent&)
-{
-    bool overGap = overlayLabel->isMouseOver();
-    for (auto& h : hotSpots)
-        overGap = overGap || h->isMouseOver();
-    if (overGap)
-        hideReadOuts (true);
+    Section_Panel::mouseEnter (e);
 
     // Moving straight from one knob onto the other hides the first one's read-out.
     auto overKnob = [] (Knob_QM_Mod& k) { return k.slider->isMouseOver() || k.areaLabel->isMouseOver(); };
@@ -384,17 +366,6 @@ void Knob1_Pre::mouseDown (const juce::MouseEvent&)
 void Knob1_Pre::mouseUp (const juce::MouseEvent&)
 {
     Line_Mic_Image();
-}
-
-void Knob1_Pre::paint (juce::Graphics&)
-{
-    if (trimKnob->panelLabelState == 2 || preampKnob->panelLabelState == 2)
-        for (auto* knob : { trimKnob.get(), preampKnob.get() })
-        {
-            if (!knob->isMouseOver (true))
-                knob->Label_No_Visible();
-            knob->panelLabelState = 3;
-        }
 }
 
 void Knob1_Pre::KnobWeight_Change()

@@ -26,12 +26,10 @@ public:
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
-    void paint (juce::Graphics&) override;
     void sliderValueChanged (juce::Slider*) override;
     void buttonClicked (juce::Button*) override;
 
     void All_setResize() override;
-    void For_Label_hide() override;
     void KnobWeight_Change() override;
 
     // Model set-ups for the models 0, 1, 2.
@@ -71,6 +69,7 @@ public:
     std::unique_ptr<juce::ImageComponent> panelPlate;
 
 protected:
+    std::vector<Knob_QM_Mod*> readOutKnobs() const override;
     void modelSetUp (int model) override;
 
 private:
@@ -78,7 +77,6 @@ private:
     void loadPreampStrip (int m);
     void loadTrimStrip (int m);
     int selectorPosition (juce::Button* b) const;
-    void hideReadOuts (bool onlyReleased);
 
     QM_Knob_Image knobImages;
     juce::Image plateImage;

@@ -236,9 +236,10 @@ void Knob2_Comp::reloadAllImages()
 
 void Knob2_Comp::applyStepOption()
 {
-    const double step = QM_Plugin_Template::Step_Comp.load() ? 2.0 : 0.1;
-    thresholdKnob->slider->setRange (-20.0, 10.0, step);
-    makeupKnob->slider->setRange (0.0, 20.0, step);
+    // Steps for what the user moves only: the sliders keep the parameters' ranges, so they show what plays.
+    const double step = QM_Plugin_Template::Step_Comp.load() ? 2.0 : 0.0;
+    thresholdKnob->slider->userStep = step;
+    makeupKnob->slider->userStep = step;
 }
 
 void Knob2_Comp::applyBadgeFade()
@@ -462,12 +463,12 @@ void Knob2_Comp::paint (juce::Graphics&)
     if (modelSelector->toggle2->isMouseOver() && face == modelSelector->image5)
         Comp2_Image_SetUP1();
 
-    serveReadOutHideRequest ({ thresholdKnob.get(), makeupKnob.get(), mixKnob.get() });
+    serveReadOutHideRequest();
 }
 
-void Knob2_Comp::For_Label_hide()
+std::vector<Knob_QM_Mod*> Knob2_Comp::readOutKnobs() const
 {
-    hideReadOutsAway ({ thresholdKnob.get(), makeupKnob.get(), mixKnob.get() });
+    return { thresholdKnob.get(), makeupKnob.get(), mixKnob.get() };
 }
 
 void Knob2_Comp::KnobWeight_Change()

@@ -28,7 +28,6 @@ public:
     void buttonClicked (juce::Button*) override;
 
     void All_setResize() override;
-    void For_Label_hide() override;
     void KnobWeight_Change() override;
 
     // Skin and lay the panel out for family "25" or "32" at the current scale.
@@ -78,6 +77,7 @@ public:
     std::array<std::unique_ptr<juce::TextButton>, numSteps> ratioSteps, recoverySteps;
 
 protected:
+    std::vector<Knob_QM_Mod*> readOutKnobs() const override;
     void modelSetUp (int family) override;
 
 private:

@@ -465,12 +465,12 @@ void Knob3_EQ::paint (juce::Graphics&)
     if (sel.toggle3->isMouseOver() && (face == sel.image6 || face == sel.image9))
         EQ3_Image_SetUP1();
 
-    serveReadOutHideRequest ({ gainKnobs[0].get(), gainKnobs[1].get(), gainKnobs[2].get() });
+    serveReadOutHideRequest();
 }
 
-void Knob3_EQ::For_Label_hide()
+std::vector<Knob_QM_Mod*> Knob3_EQ::readOutKnobs() const
 {
-    hideReadOutsAway ({ gainKnobs[0].get(), gainKnobs[1].get(), gainKnobs[2].get() });
+    return { gainKnobs[0].get(), gainKnobs[1].get(), gainKnobs[2].get() };
 }
 
 void Knob3_EQ::KnobWeight_Change()

@@ -29,7 +29,6 @@ public:
     void buttonClicked (juce::Button*) override;
 
     void All_setResize() override;
-    void For_Label_hide() override;
     void KnobWeight_Change() override;
 
     // Skin and lay the panel out for model "84", "31" or "MOD" at the current scale.
@@ -84,6 +83,7 @@ public:
     std::array<std::vector<std::unique_ptr<juce::TextButton>>, numBands> stepButtons;
 
 protected:
+    std::vector<Knob_QM_Mod*> readOutKnobs() const override;
     void modelSetUp (int model) override;
 
 private:

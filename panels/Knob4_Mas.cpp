@@ -8,7 +8,6 @@ namespace
 std::unique_ptr<juce::ImageComponent> imageHolder (int picture)
 {
     auto c = std::make_unique<juce::ImageComponent>();
-    c->setInterceptsMouseClicks (false, false);
     c->setImagePlacement (juce::RectanglePlacement::centred);
     if (picture > 0)
         c->setImage (Picture_Cache::get (picture), juce::RectanglePlacement::stretchToFit);
@@ -181,26 +180,14 @@ void Knob4_Mas::sliderDragEnded (juce::Slider* slider)
     }
 }
 
-void Knob4_Mas::For_Label_hide()
+std::vector<Knob_QM_Mod*> Knob4_Mas::readOutKnobs() const
 {
-    for (auto* knob : { conditionKnob.get(), masterGainKnob.get() })
-        if (!knob->isMouseOver (true))
-            knob->Label_No_Visible();
+    return { conditionKnob.get(), masterGainKnob.get() };
 }
 
-void Knob4_Mas::mouseEnter (const juce::MouseEvent&)
+void Knob4_Mas::mouseEnter (const juce::MouseEvent& e)
 {
-    bool overGap = overlayLabel->isMouseOver();
-    for (auto& h : hotSpots)
-        overGap = overGap || h->isMouseOver();
-    if (overGap)
-        for (auto* knob : { conditionKnob.get(), masterGainKnob.get() })
-            if (knob->panelLabelState == 1)
-            {
-                if (!knob->isMouseOver (true))
-                    knob->Label_No_Visible();
-                knob->panelLabelState = 3;
-            }
+    Section_Panel::mouseEnter (e);
 
     auto overKnob = [] (Knob_QM_Mod& k) { return k.slider->isMouseOver() || k.areaLabel->isMouseOver(); };
     if (conditionKnob->labelBackground->isVisible() && overKnob (*masterGainKnob))
@@ -209,15 +196,9 @@ void Knob4_Mas::mouseEnter (const juce::MouseEvent&)
         masterGainKnob->Label_No_Visible();
 }
 
-void Knob4_Mas::paint (juce::Graphics&)
+void Knob4_Mas::paint (juce::Graphics& g)
 {
-    if (conditionKnob->panelLabelState == 2 || masterGainKnob->panelLabelState == 2)
-        for (auto* knob : { conditionKnob.get(), masterGainKnob.get() })
-        {
-            if (!knob->isMouseOver (true))
-                knob->Label_No_Visible();
-            knob->panelLabelState = 3;
-        }
+    Section_Panel::paint (g);
 
     // A fade the pointer left without a drag end (a wheel step, a reset click) ends here.
     if (!conditionKnob->slider->isMouseOver() && processor.conditionUiFlags[0].load())

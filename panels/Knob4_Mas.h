@@ -28,7 +28,6 @@ public:
     void buttonClicked (juce::Button*) override;
 
     void All_setResize() override;
-    void For_Label_hide() override;
     void KnobWeight_Change() override;
 
     // Applies a waiting "OverSampling" change when it has settled; true when it called the processor.
@@ -54,6 +53,9 @@ public:
     std::unique_ptr<Single_Image_Button> powerButton;
     std::unique_ptr<juce::ImageComponent> powerBackground;
     std::unique_ptr<juce::ImageComponent> panelPlate;
+
+protected:
+    std::vector<Knob_QM_Mod*> readOutKnobs() const override;
 
 private:
     void timerCallback() override;

@@ -19,7 +19,6 @@ std::unique_ptr<juce::TextButton> hotSpotButton()
 std::unique_ptr<juce::ImageComponent> face (int resource)
 {
     auto c = std::make_unique<juce::ImageComponent>();
-    c->setInterceptsMouseClicks (false, false);
     if (resource > 0)
         c->setImage (Picture_Cache::get (resource), juce::RectanglePlacement::stretchToFit);
     return c;
@@ -196,9 +195,13 @@ void KnobMaster::hideAllReadOuts()
 
 void KnobMaster::mouseEnter (const juce::MouseEvent&)
 {
-    // Hovering the opener decodes the panel's pictures before the first click needs them.
+    // Hovering the opener readies the closed panel: its tiles gather at the point they fly out of, and its pictures
+    // are decoded before the first click needs them.
     if (flavorOpener->button->isMouseOver() && !flavorPanel->isVisible())
+    {
+        flavorPanel->triggerAnimation();
         flavorPanel->Image_Load();
+    }
     if (anyHotSpotUnderPointer())
         hideAllReadOuts();
     if (prevPresetButton->isMouseOver())
@@ -255,12 +258,12 @@ void KnobMaster::buttonStateChanged (juce::Button* b)
 
 bool KnobMaster::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
-    if (key == juce::KeyPress::escapeKey && isVisible() && isFlavorPanelOpen())
-    {
+    if (key != juce::KeyPress::escapeKey || !isVisible() || !flavorPanel->isVisible())
+        return false;
+    // Escape belongs to the panel until it has gone, its closing fade included; a second one does not restart it.
+    if (flavorPanel->panelOpen)
         closeFlavorPanel();
-        return true;
-    }
-    return false;
+    return true;
 }
 
 void KnobMaster::paint (juce::Graphics&)

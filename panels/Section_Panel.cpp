@@ -1,9 +1,11 @@
 #include "panels/Section_Panel.h"
 
 #include "processor/PluginProcessor.h"
-#include "widgets/Knob_Common.h"
+#include "processor/Undo_Step.h"
 #include "widgets/Knob_QM_Mod.h"
 #include "widgets/Picture_Cache.h"
+
+#include <algorithm>
 
 Section_Panel::Section_Panel (QM_Plugin_Template& p, const juce::String& modelParameterId, int models)
     : processor (p)
@@ -69,7 +71,7 @@ void Section_Panel::selectModel (int k)
         return;
     if ((int) modelSlider->getValue() != k)
     {
-        undoManager->beginNewTransaction ("AAA");
+        Undo_Step::begin (processor);
         modelSlider->setValue ((double) k, juce::sendNotificationAsync);
     }
     runSetUp (k);
@@ -104,10 +106,15 @@ void Section_Panel::buttonClicked (juce::Button*)
         processor.presetEditedMark = true;
 }
 
-void Section_Panel::buttonStateChanged (juce::Button*)
+void Section_Panel::buttonStateChanged (juce::Button* b)
 {
+    // A press on a switch begins its undo step: the parameter attachment begins one at the click too, but records
+    // nothing still pending first. Only the mouse and keys press a button, so automation opens no step here.
+    if (b->getState() == juce::Button::buttonDown
+        && std::find (onOffToggles.begin(), onOffToggles.end(), b) != onOffToggles.end())
+        Undo_Step::begin (processor);
     if (pointerOverToggle())
-        For_Label_hide();
+        requestReadOutHide();
 }
 
 void Section_Panel::mouseEnter (const juce::MouseEvent&)
@@ -116,10 +123,13 @@ void Section_Panel::mouseEnter (const juce::MouseEvent&)
     for (auto& h : hotSpots)
         overGap = overGap || h->isMouseOver();
     if (overGap)
-        For_Label_hide();
+        requestReadOutHide();
 }
 
-void Section_Panel::paint (juce::Graphics&) { }
+void Section_Panel::paint (juce::Graphics&)
+{
+    serveReadOutHideRequest();
+}
 
 void Section_Panel::resized()
 {
@@ -175,8 +185,6 @@ bool Section_Panel::selectorToggleClicked (juce::Button* b)
     {
         if (b == selectorToggles[k])
         {
-            // Values the tree has not taken yet belong to the action before this one.
-            Knob_Common::closePreviousUndoStep (processor);
             selectModel ((int) k);
             return true;
         }
@@ -194,25 +202,36 @@ std::unique_ptr<juce::TextButton> Section_Panel::makeStepButton()
     return b;
 }
 
-void Section_Panel::hideReadOutsAway (std::initializer_list<Knob_QM_Mod*> knobs)
+void Section_Panel::For_Label_hide()
 {
-    for (auto* k : knobs)
+    for (auto* k : readOutKnobs())
         if (!k->isMouseOver (true))
             k->Label_No_Visible();
 }
 
-void Section_Panel::serveReadOutHideRequest (std::initializer_list<Knob_QM_Mod*> knobs)
+void Section_Panel::requestReadOutHide()
 {
+    // Only a read-out a release left up goes; one that automation or the wheel brought up keeps its own timing.
+    for (auto* k : readOutKnobs())
+        if (k->panelLabelState == 1)
+        {
+            k->panelLabelState = 2;
+            // The read-out's own area is what changes; repainting it is what runs this panel's paint.
+            k->labelBackground->repaint();
+        }
+}
+
+void Section_Panel::serveReadOutHideRequest()
+{
+    const auto knobs = readOutKnobs();
     bool hideRequested = false;
     for (auto* k : knobs)
         hideRequested = hideRequested || k->panelLabelState == 2;
     if (hideRequested)
-    {
         for (auto* k : knobs)
         {
             if (!k->isMouseOver (true))
                 k->Label_No_Visible();
             k->panelLabelState = 3;
         }
-    }
 }

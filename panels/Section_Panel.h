@@ -39,8 +39,8 @@ public:
 
     // Lays the panel out for its current model at the current scale.
     virtual void All_setResize();
-    // Hides the value read-outs of the panel's knobs that are not under the pointer.
-    virtual void For_Label_hide() { }
+    // Hides the value read-outs of the panel's knobs that are not under the pointer, at once.
+    virtual void For_Label_hide();
     // Re-applies the drag distances of the panel's knobs.
     virtual void KnobWeight_Change() { }
 
@@ -87,10 +87,12 @@ protected:
     bool selectorToggleClicked (juce::Button* b);
     // An invisible button over a mark of a stepped knob's scale, listened to by the panel and on top.
     std::unique_ptr<juce::TextButton> makeStepButton();
-    // Hides the read-outs of the knobs not under the pointer.
-    static void hideReadOutsAway (std::initializer_list<Knob_QM_Mod*> knobs);
-    // Serves a knob's request to hide the read-outs: the ones away from the pointer go, and every request is done.
-    static void serveReadOutHideRequest (std::initializer_list<Knob_QM_Mod*> knobs);
+    // The panel's knobs that have a value read-out.
+    virtual std::vector<Knob_QM_Mod*> readOutKnobs() const { return {}; }
+    // The pointer went elsewhere: every read-out left up by a release is hidden at the next paint.
+    void requestReadOutHide();
+    // Serves that request: the read-outs away from the pointer go, and every request is done.
+    void serveReadOutHideRequest();
 
     QM_Plugin_Template& processor;
     juce::UndoManager* undoManager = nullptr;

@@ -34,3 +34,9 @@ juce::Rectangle<int> System_Display_Provider::userArea (const juce::Component& c
         return { 0, 0, fallbackWidth, fallbackHeight };
     return display->userArea;
 }
+
+bool System_Display_Provider::showsOnDisplay (const juce::Component& component) const
+{
+    // A plug-in scan or a manifest tool may build the editor without ever putting it in a window.
+    return component.isShowing() && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}

@@ -14,6 +14,9 @@ public:
     // The work area (without panels and docks) of the display showing `component`, or of the main display when the
     // component is not on screen. Never throws; may be empty.
     virtual juce::Rectangle<int> userArea (const juce::Component& component) const = 0;
+    // Whether `component` is on screen on a real display. Until it is, nothing derived from the display (the
+    // fallback above included) is trustworthy enough to be kept in the user's files.
+    virtual bool showsOnDisplay (const juce::Component& component) const = 0;
 
     // Work area used when the system reports no display at all.
     static constexpr int fallbackWidth = 1456;
@@ -30,9 +33,10 @@ class System_Display_Provider : public Display_Provider
 {
 public:
     juce::Rectangle<int> userArea (const juce::Component& component) const override;
+    bool showsOnDisplay (const juce::Component& component) const override;
 };
 
-// Always the same work area (tests).
+// Always the same work area, on which everything counts as shown (tests).
 class Fixed_Display_Provider : public Display_Provider
 {
 public:
@@ -41,6 +45,7 @@ public:
     {
     }
     juce::Rectangle<int> userArea (const juce::Component&) const override { return fixedArea; }
+    bool showsOnDisplay (const juce::Component&) const override { return true; }
 
     juce::Rectangle<int> fixedArea;
 };

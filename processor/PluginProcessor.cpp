@@ -361,7 +361,15 @@ void QM_Plugin_Template::setStateInformation (const void* data, int sizeInBytes)
     const bool restored
         = xml != nullptr && xml->getTagName().equalsIgnoreCase (parameterState.state.getType().toString());
     if (restored)
+    {
         applyRestoredTree (juce::ValueTree::fromXml (*xml));
+
+        // Restored into a prepared instance before anything was heard (a host loading a session): the
+        // message thread prepares again, under the callback lock, so that the oversampling, the response and
+        // every ramp are in place and the first block already plays as saved.
+        if (prepared && !heardSincePrepare && juce::MessageManager::existsAndIsCurrentThread())
+            prepareToPlay (preparedSampleRate, preparedBlockSize);
+    }
 
     // Every parameter is applied again by the audio thread at its next block (or by the next preparation).
     applyAllPending = true;

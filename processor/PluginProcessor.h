@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class Analog_Flavor;
@@ -34,7 +35,8 @@ class PlugD_Host;
 // post the new value into the hand-over; the audio thread applies what is pending at the start of its
 // next block, in the fixed order of a full application. The module setters below (Set_*, Params_Init,
 // updateParams_EQ...) therefore run only on the audio thread, or on the preparing thread while no block runs. Switching
-// oversampling re-prepares under the callback lock on the message thread.
+// oversampling re-prepares under the callback lock on the message thread (in an offline render, on the
+// rendering thread).
 class QM_Plugin_Template : public juce::AudioProcessor,
                            public juce::AudioProcessorValueTreeState::Listener,
                            private juce::Timer
@@ -76,11 +78,15 @@ public:
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameterState;
     juce::XmlElement abSnapshot { "AB" };
+    // Set by the open browser (message thread): writes the slot state it has not written back yet into the tree, so
+    // that it lands in the undo step it belongs to.
+    std::function<void()> recordPendingSlotState;
 
     // Oversampling: the one switch the editor side makes directly, and the latency the host is told.
     // From the message thread: switches at once under the callback lock (nothing when unchanged). From
-    // any other thread: the message thread is asked to follow the "OverSampling" parameter. During
-    // preparation: switches directly.
+    // any other thread: the message thread is asked to follow the "OverSampling" parameter, except in an
+    // offline render, where the calling thread switches under the callback lock. During preparation:
+    // switches directly.
     void Set_But_OverSampling (const bool& on);
     int getReportedLatency() const noexcept { return reportedLatency.load(); }
     int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
@@ -305,6 +311,7 @@ private:
     CrossFade* fadeFor (int index) const;
     uint64_t deferPathSwitches (uint64_t pending);
     void armFadesForChangedPaths (const Path_State& before);
+    bool switchesAtOnce (int index) const;
     void applyParameter (int index, float value, bool fullApplication);
     void pollSelectors();
     void prepareLocked (double sampleRate, int samplesPerBlock);
@@ -331,12 +338,17 @@ private:
     uint64_t deferredChanges = 0;
     // Whether the processing ran in the last block (Power on and not bypassed by the host).
     bool pathPlaying = false;
+    // Whether a block has been played since the last preparation: before it, nothing was heard, so a
+    // path switch (a restored state, the host's first values) takes effect at once, without a fade.
+    std::atomic<bool> heardSincePrepare { false };
     // Path switches wait for their cross-fade (tests that replay recorded sound switch at once).
     bool pathSwitchFades = true;
     // Set while the host's bypass runs a block through the road (audio thread).
     bool hostBypassed = false;
     // The oversampling state the audio thread asks the message thread to switch to, or -1.
     std::atomic<int> oversamplingRequest { -1 };
+    // A latency computed off the message thread, which the message thread reports.
+    std::atomic<bool> latencyReportPending { false };
     std::array<float, ParameterIndex::count> lastSelectorValues {};
     // Every parameter's value, looked up by name once: the block start polls some of them.
     std::array<std::atomic<float>*, ParameterIndex::count> rawValues {};

@@ -86,8 +86,15 @@ void QM_Plugin_Template::applyPendingChanges()
     if (applyAllPending.exchange (false))
     {
         const auto before = switchedPathState();
+        const auto runningResponse = analogFlavor->loadedIr;
+        const bool responseBuilt = !analogFlavor->reloadRequested;
         Params_Init();
         armFadesForChangedPaths (before);
+        // The full application asks for the response again. When it is the one already running, a reload
+        // would only cross-fade into an engine without the signal's history, at whatever block the loader
+        // finishes: the restored sound would differ from the saved one.
+        if (responseBuilt && analogFlavor->requestedIr == runningResponse)
+            analogFlavor->reloadRequested = false;
         return;
     }
     if (pending == 0)
@@ -132,7 +139,7 @@ uint64_t QM_Plugin_Template::deferPathSwitches (uint64_t pending)
                               ParameterIndex::overSampling })
     {
         const auto bit = uint64_t { 1 } << index;
-        if ((pending & bit) == 0)
+        if ((pending & bit) == 0 || (!heardSincePrepare && switchesAtOnce (index)))
             continue;
         const auto v = handover.value (index);
         const bool changes = index == ParameterIndex::preampSelect ? clampIndex (v, 2) != state.preampModel
@@ -153,11 +160,24 @@ void QM_Plugin_Template::armFadesForChangedPaths (const Path_State& before)
 {
     if (!pathPlaying || !pathSwitchFades)
         return;
+    // An oversampling switch left to the message thread comes later, in a block that is heard: the fade
+    // holds the floor until it is made.
+    if (oversamplingRequest.load() >= 0)
+        routingCrossFade->arm();
+    if (!heardSincePrepare)
+        return;
     const auto after = switchedPathState();
     if (before.preampModel != after.preampModel || before.lineMic != after.lineMic)
         modelCrossFade->arm();
     if (before.routing != after.routing || before.oversampling != after.oversampling)
         routingCrossFade->arm();
+}
+
+// Before anything was heard a path switch needs no fade, if it can be made in this block: every switch
+// but a re-preparation for oversampling that the message thread makes later.
+bool QM_Plugin_Template::switchesAtOnce (int index) const
+{
+    return index != ParameterIndex::overSampling || isNonRealtime();
 }
 
 void QM_Plugin_Template::Params_Init()

@@ -145,8 +145,11 @@ void QM_Plugin_Template::prepareLocked (double sampleRate, int samplesPerBlock)
         stage->previousInputGain = stage->inputGain;
     }
 
-    // The response group of the equaliser model
+    // The response group of the equaliser model. The response itself was built above for these settings:
+    // loading it again at the first block would cross-fade into an engine without the signal's history.
     analogFlavor->IR_Select_Init (eqModel);
+    analogFlavor->reloadRequested = false;
+    heardSincePrepare = false;
     prepared = true;
 }
 
@@ -188,19 +191,48 @@ void QM_Plugin_Template::Set_But_OverSampling (const bool& on)
         return;
     }
 
+    if (isNonRealtime())
+    {
+        // An offline render has no deadline to miss, and it runs many blocks in one tick of the message
+        // thread's timer, which would leave a long gap: the rendering thread re-prepares itself, under the
+        // callback lock (which the wrappers already hold around a block). Only the latency report, which
+        // reaches the host's listeners, is left to the message thread.
+        {
+            const juce::ScopedLock lock (getCallbackLock());
+            oversamplingRequest.store (-1);
+            if (!prepared || (oversamplingConfigured && on == oversamplingOn))
+                return;
+            switchOversampling (on);
+        }
+        latencyReportPending = true;
+        return;
+    }
+
     // Re-preparing allocates: the message thread does it under the callback lock, from its timer. The audio
-    // thread only leaves the state it wants (a later request replaces an earlier one) and never waits.
-    oversamplingRequest.store (on ? 1 : 0);
+    // thread only leaves the state it wants (a later request replaces an earlier one, and the state already
+    // in place withdraws it) and never waits.
+    oversamplingRequest.store (oversamplingConfigured && on == oversamplingOn ? -1 : (on ? 1 : 0));
 }
 
 void QM_Plugin_Template::timerCallback()
 {
-    auto request = oversamplingRequest.load();
-    if (request < 0)
+    if (latencyReportPending.exchange (false))
+        reportLatency();
+    if (oversamplingRequest.load() < 0)
         return;
-    switchOnMessageThread (request == 1);
-    // A newer request that arrived meanwhile stays for the next tick.
-    oversamplingRequest.compare_exchange_strong (request, -1);
+
+    {
+        // The request is read under the lock, so a withdrawn or replaced one is never served late.
+        const juce::ScopedLock lock (getCallbackLock());
+        auto request = oversamplingRequest.load();
+        if (request < 0)
+            return;
+        const bool on = request == 1;
+        if (prepared && !(oversamplingConfigured && on == oversamplingOn))
+            switchOversampling (on);
+        oversamplingRequest.compare_exchange_strong (request, -1);
+    }
+    reportLatency();
 }
 
 void QM_Plugin_Template::switchOnMessageThread (bool on)

@@ -23,6 +23,9 @@
 #include "dsp/util/SimpleDelay.h"
 #include "dsp/util/Stereo_Pair.h"
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 // One generator per thread for the per-block drift.
@@ -75,6 +78,46 @@ void scale (juce::AudioBuffer<double>& buffer, int channels, double gain)
 {
     for (int c = 0; c < channels; ++c)
         scaleSamples (buffer.getWritePointer (c), buffer.getNumSamples(), gain);
+}
+
+// The largest input sample taken as it stands: beyond it (and in single-precision steps of the road) the
+// arithmetic would overflow into infinities.
+constexpr double sampleLimit = static_cast<double> (std::numeric_limits<float>::max());
+
+// Whether a channel may hold a NaN, an infinity or a sample beyond the limit: the sum of the magnitudes
+// carries every one of them (it can also pass the limit with none there, and the mending then changes
+// nothing). Four lanes at a time where the vector types are there; this runs on every block.
+STEREO_PAIR_CLONES bool hasBadSamples (const double* x, int n) noexcept
+{
+    double total = 0.0;
+    int i = 0;
+#if FAST_MATH_FILTER_VECTORS
+    using namespace Fast_Math_Filter;
+    Quad sum = splat (0.0);
+    for (; i + 3 < n; i += 4)
+        sum = sum + abs (load (x + i));
+    total = (sum.v[0] + sum.v[1]) + (sum.v[2] + sum.v[3]);
+#endif
+    for (; i < n; ++i)
+        total += std::abs (x[i]);
+    return !(total <= sampleLimit);
+}
+
+// Host audio is outside input: a NaN or an infinity would lodge in every filter, envelope and delay it
+// reaches and keep the channel silent or broken for good. A block that holds one has it replaced by
+// silence (a sample beyond the limit is held at the limit); any other block is left untouched.
+void mendBadSamples (juce::AudioBuffer<double>& buffer, int channels) noexcept
+{
+    const auto n = buffer.getNumSamples();
+    for (int c = 0; c < channels; ++c)
+    {
+        if (!hasBadSamples (buffer.getReadPointer (c), n))
+            continue;
+        auto* x = buffer.getWritePointer (c);
+        for (int i = 0; i < n; ++i)
+            if (!(std::abs (x[i]) <= sampleLimit))
+                x[i] = std::isfinite (x[i]) ? std::copysign (sampleLimit, x[i]) : 0.0;
+    }
 }
 } // namespace
 
@@ -199,8 +242,14 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
     for (int c = inputs; c < buffer.getNumChannels(); ++c)
         buffer.clear (c, 0, n);
 
+    mendBadSamples (buffer, channels);
+
     // Pending parameter changes (a full application when requested)
     applyPendingChanges();
+    // Nothing was heard since the preparation: the first block starts on the path it plays, with no fade.
+    if (!heardSincePrepare)
+        pathPlaying = powerOn && !hostBypassed;
+    heardSincePrepare = true;
 
     // A view of the block's main channels
     workBuffer.setDataToReferTo (buffer.getArrayOfWritePointers(), channels, n);

@@ -2,6 +2,7 @@
 
 #include "platform/Pointer_Layer.h"
 #include "processor/PluginProcessor.h"
+#include "processor/Undo_Step.h"
 #include "widgets/Image_Button_Parts.h"
 #include "widgets/Knob_Common.h"
 
@@ -79,7 +80,7 @@ void Double_Image_Button::mouseDown (const juce::MouseEvent& e)
     const bool over1 = pointer.isOver (*toggle1), over2 = pointer.isOver (*toggle2);
     if ((attachment1 != nullptr && e.eventComponent == toggle1.get())
         || (attachment2 != nullptr && e.eventComponent == toggle2.get()))
-        Knob_Common::closePreviousUndoStep (processor);
+        Undo_Step::begin (processor); // the click is one undo step
     if (pressMode)
     {
         if (over1)

@@ -2,6 +2,7 @@
 
 #include "platform/Pointer_Layer.h"
 #include "processor/PluginProcessor.h"
+#include "processor/Undo_Step.h"
 #include "widgets/Multi_Image_Knob.h"
 #include "widgets/Typed_Value.h"
 
@@ -89,12 +90,6 @@ juce::RangedAudioParameter* parameterFor (QM_Plugin_Template& processor, const j
     return parameterId.isEmpty() ? nullptr : processor.parameterState.getParameter (parameterId);
 }
 
-void closePreviousUndoStep (QM_Plugin_Template& processor)
-{
-    // The tree takes parameter values on a timer of up to half a second; copying the state writes them back now.
-    processor.parameterState.copyState();
-}
-
 void setValueAsUserAction (QM_Plugin_Template& processor, juce::Slider& slider, const juce::String& parameterId,
                            double value)
 {
@@ -109,8 +104,7 @@ void setValueAsUserAction (QM_Plugin_Template& processor, juce::Slider& slider, 
     value = Typed_Value::legal (value, slider.getMinimum(), slider.getMaximum(), parameter->getNormalisableRange());
     if (value == slider.getValue())
         return;
-    closePreviousUndoStep (processor);
-    processor.undoManager.beginNewTransaction ("AAA");
+    Undo_Step::begin (processor);
     parameter->beginChangeGesture();
     slider.setValue (value, juce::sendNotificationSync);
     parameter->endChangeGesture();

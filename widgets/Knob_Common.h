@@ -45,6 +45,4 @@ juce::RangedAudioParameter* parameterFor (QM_Plugin_Template& processor, const j
 // clamped to the slider's range (the parameter's range when bound) and snapped to its step.
 void setValueAsUserAction (QM_Plugin_Template& processor, juce::Slider& slider, const juce::String& parameterId,
                            double value);
-// Closes the undo step of the previous action: values the parameter tree has not written back yet belong to it.
-void closePreviousUndoStep (QM_Plugin_Template& processor);
 } // namespace Knob_Common

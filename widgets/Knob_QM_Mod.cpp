@@ -4,6 +4,7 @@
 #include "platform/Pointer_Layer.h"
 #include "processor/Constants.h"
 #include "processor/PluginProcessor.h"
+#include "processor/Undo_Step.h"
 #include "widgets/Knob_Common.h"
 
 #include <cmath>
@@ -336,9 +337,9 @@ void Knob_QM_Mod::sliderDragStarted (juce::Slider* changed)
 {
     if (changed != slider.get())
         return;
-    // Whatever the tree has not written back yet belongs to the previous undo step; the attachment opens this one.
+    // A drag is one undo step (the attachment begins one too, without recording what is still pending first).
     if (attachment != nullptr)
-        Knob_Common::closePreviousUndoStep (processor);
+        Undo_Step::begin (processor);
     if (transparentSlider && bufferingEnabled)
         slider->setBufferedToImage (false);
     showByMode (Show::held);

@@ -22,6 +22,8 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void resized() override;
     void sliderValueChanged (juce::Slider*) override;
+    // A drag of a bound knob is one undo step.
+    void sliderDragStarted (juce::Slider*) override;
 
     // Lays the slider out from the strip's frame size, imageScale, sliderX/Y and the UI scale.
     void Resize (const float& uiScale);

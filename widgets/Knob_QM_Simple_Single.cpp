@@ -2,6 +2,7 @@
 
 #include "platform/Pointer_Layer.h"
 #include "processor/PluginProcessor.h"
+#include "processor/Undo_Step.h"
 #include "widgets/Knob_Common.h"
 
 Knob_QM_Simple_Single::Knob_QM_Simple_Single (QM_Plugin_Template& p, const juce::String& id, int drag, int)
@@ -82,4 +83,11 @@ void Knob_QM_Simple_Single::sliderValueChanged (juce::Slider* changed)
     else if (!buttonDown)
         clickWithoutDrag = true;
     Knob_Common::valueChanging (processor, *slider);
+}
+
+void Knob_QM_Simple_Single::sliderDragStarted (juce::Slider* changed)
+{
+    // The attachment begins a step as well, but records nothing pending first.
+    if (changed == slider.get() && attachment != nullptr)
+        Undo_Step::begin (processor);
 }

@@ -23,6 +23,8 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void resized() override;
     void sliderValueChanged (juce::Slider*) override;
+    // A drag of a bound knob is one undo step.
+    void sliderDragStarted (juce::Slider*) override;
     // Recomputes the drag extent from the processor's scale and the knob weight (the constructor does it once).
     void updateDragExtent();
 

@@ -1,5 +1,7 @@
 #include "widgets/Multi_Image_Knob.h"
 
+#include <cmath>
+
 Multi_Image_Knob::Multi_Image_Knob (int, bool transparent)
 {
     setSliderStyle (juce::Slider::RotaryVerticalDrag);
@@ -11,6 +13,30 @@ Multi_Image_Knob::Multi_Image_Knob (int, bool transparent)
 }
 
 Multi_Image_Knob::~Multi_Image_Knob() = default;
+
+void Multi_Image_Knob::startedDragging()
+{
+    dragStartValue = getValue();
+}
+
+double Multi_Image_Knob::snapValue (double attemptedValue, DragMode dragMode)
+{
+    if (!(userStep > 0.0))
+        return attemptedValue;
+    const double low = getMinimum(), high = getMaximum();
+    const double current = getValue();
+    if (dragMode == notDragging)
+    {
+        if (attemptedValue == current)
+            return current;
+        const double position = (current - low) / userStep;
+        const double next
+            = attemptedValue > current ? std::floor (position + 1e-9) + 1.0 : std::ceil (position - 1e-9) - 1.0;
+        return juce::jlimit (low, high, low + next * userStep);
+    }
+    const double step = juce::jlimit (low, high, low + std::round ((attemptedValue - low) / userStep) * userStep);
+    return std::abs (attemptedValue - dragStartValue) < std::abs (attemptedValue - step) ? dragStartValue : step;
+}
 
 void Multi_Image_Knob::setImage (const juce::Image& newStrip, const int& frames, const bool& horizontal)
 {

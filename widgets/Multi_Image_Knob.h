@@ -15,7 +15,13 @@ public:
     // Recomputes the frame from the value; owners call it after every value change and resize.
     void Update();
     void paint (juce::Graphics& g) override;
+    // With userStep set, what the user moves lands on the steps (from the range's start); values set by code (the
+    // parameter, a preset, typed entry) are shown as they are. A drag leaves the starting value only when the pointer
+    // is nearer a step than that value; a wheel notch goes to the next step.
+    double snapValue (double attemptedValue, DragMode dragMode) override;
+    void startedDragging() override;
 
+    double userStep = 0.0;
     bool repaintPending = false;
     juce::Image strip;
     int frameCount = 0;
@@ -25,4 +31,7 @@ public:
     int frameIndex = 0;
     int drawWidth = 0, drawHeight = 0; // written by the owner's resize
     double framesPerUnit = 1.0;
+
+private:
+    double dragStartValue = 0.0;
 };

@@ -1,6 +1,7 @@
 #include "widgets/Single_Image_Button.h"
 
 #include "processor/PluginProcessor.h"
+#include "processor/Undo_Step.h"
 #include "widgets/Image_Button_Parts.h"
 #include "widgets/Knob_Common.h"
 
@@ -39,5 +40,5 @@ void Single_Image_Button::mouseDown (const juce::MouseEvent& e)
 {
     // A click on a bound toggle is one undo step; the values still pending belong to the step before.
     if (attachment != nullptr && e.eventComponent == toggle.get())
-        Knob_Common::closePreviousUndoStep (processor);
+        Undo_Step::begin (processor);
 }

@@ -322,8 +322,9 @@ STEREO_PAIR_CLONES bool All_Dist_Component::processAudio_From (const juce::Audio
 {
     const int n = wet.getNumSamples();
     const int channels = wet.getNumChannels();
-    if (model >= 0 || model < -14 || n <= 0 || source.getNumSamples() != n || channels != source.getNumChannels()
-        || channels < 1 || channels > 2 || source.hasBeenCleared() || std::abs (dcBias) > 0.001 || peakOn || rmsOn)
+    if (Fast_Math::referenceMath || model >= 0 || model < -14 || n <= 0 || source.getNumSamples() != n
+        || channels != source.getNumChannels() || channels < 1 || channels > 2 || source.hasBeenCleared()
+        || std::abs (dcBias) > 0.001 || peakOn || rmsOn)
         return false;
 
     // The input gain's products written straight into the copy (a unity gain that stays: the samples themselves).
@@ -352,8 +353,9 @@ bool All_Dist_Component::processAudio_Trimmed (juce::AudioBuffer<double>& buffer
                                                double trimFrom, double trimStep)
 {
     const int n = buffer.getNumSamples();
-    if (model != 16 || numChannels != 2 || buffer.getNumChannels() != 2 || buffer.hasBeenCleared() || n <= 0
-        || std::abs (dcBias) > 0.001 || peakOn || rmsOn || dryLeft == nullptr || dryRight == nullptr)
+    if (Fast_Math::referenceMath || model != 16 || numChannels != 2 || buffer.getNumChannels() != 2
+        || buffer.hasBeenCleared() || n <= 0 || std::abs (dcBias) > 0.001 || peakOn || rmsOn || dryLeft == nullptr
+        || dryRight == nullptr)
         return false;
     runAtanCurveStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), n, balanceSkew, balanceWidth, dryLeft,
                         dryRight, trimFrom, trimStep);
@@ -396,11 +398,9 @@ STEREO_PAIR_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, do
         int j = 0;
 #if FAST_MATH_DRIVE_QUADS
         using namespace Fast_Math_Drive;
-        // The factors broadcast from memory (the register form the compiler otherwise picks for some, a VMOVQ
-        // between registers, stops Valgrind's tools).
-        const Quad gainFrom = splat (opaque (from)), gainStep = splat (opaque (step)), four = splat (4.0);
-        const Quad driveQuad = splat (opaque (drive)), balanceQuad = splat (opaque (inputBalance)), scaleQuad = splat (opaque (outputScale)),
-                   skewQuad = splat (opaque (skew)), widthQuad = splat (opaque (width));
+        const Quad gainFrom = splat (from), gainStep = splat (step), four = splat (4.0);
+        const Quad driveQuad = splat (drive), balanceQuad = splat (inputBalance), scaleQuad = splat (outputScale),
+                   skewQuad = splat (skew), widthQuad = splat (width);
         Quad position = { 0.0, 1.0, 2.0, 3.0 }; // j .. j + 3, exact
         Quad quadPeak = splat (0.0);
         if (peakOn || rmsOn)
@@ -423,13 +423,13 @@ STEREO_PAIR_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, do
             // scale, skew and width as another (within a rounding of the separate products); with gains that stay
             // put, the input gain joins the first factor too. A caller's trim ramp comes first, its products also
             // written to the dry copy.
-            const Quad inFactor = splat (opaque (drive * inputBalance)), outFactor = splat (opaque (outputScale * skew * width));
+            const Quad inFactor = splat (drive * inputBalance), outFactor = splat (outputScale * skew * width);
             const bool steady = step == 0.0 && (dry[c] == nullptr || trimStep == 0.0);
-            const Quad throughFactor = splat (opaque (from * drive * inputBalance));
+            const Quad throughFactor = splat (from * drive * inputBalance);
             Quad in = {};
             auto shape = [&] (auto trimmed, auto steadyGains) DRIVE_LAMBDA_INLINE
             {
-                const Quad trimFromQuad = splat (opaque (trimFrom)), trimStepQuad = splat (opaque (trimStep));
+                const Quad trimFromQuad = splat (trimFrom), trimStepQuad = splat (trimStep);
                 Quad v = {};
                 for (; j + 4 <= n; j += 4)
                 {
@@ -582,8 +582,8 @@ STEREO_PAIR_CLONES bool All_Dist_Component::processAudio_PostBlend (juce::AudioB
 {
     const int n = std::min (wet.getNumSamples(), dry.getNumSamples());
     const int channels = wet.getNumChannels();
-    if (n <= 0 || wet.hasBeenCleared() || dry.hasBeenCleared() || channels != dry.getNumChannels()
-        || channels > numChannels)
+    if (Fast_Math::referenceMath || n <= 0 || wet.hasBeenCleared() || dry.hasBeenCleared()
+        || channels != dry.getNumChannels() || channels > numChannels)
         return false;
 
     // Per sample the products and sums of processAudio_Post's one-pass form, then those of the blend.
@@ -627,11 +627,12 @@ STEREO_PAIR_CLONES int All_Dist_Component::processAudio_AfterMix (All_Dist_Compo
 {
     const int n = std::min (buffer.getNumSamples(), firstDry.getNumSamples());
     auto& clipper = *algorithm14;
-    if (model != -14 || numChannels != 2 || first.numChannels != 2 || buffer.getNumChannels() != 2
-        || firstDry.getNumChannels() != 2 || buffer.hasBeenCleared() || firstDry.hasBeenCleared() || n <= 0
-        || n != buffer.getNumSamples() || n > maxBlock || dryCopy.getNumChannels() != 2
-        || (first.model < 0 && first.postGainOn) || postGainOn || std::abs (dcBias) > 0.001 || peakOn || rmsOn
-        || balanceSkew != 0.0 || !clipper.sineVariant || !(clipper.limit <= Drive_Algorithm_14::closeSineLimit))
+    if (Fast_Math::referenceMath || model != -14 || numChannels != 2 || first.numChannels != 2
+        || buffer.getNumChannels() != 2 || firstDry.getNumChannels() != 2 || buffer.hasBeenCleared()
+        || firstDry.hasBeenCleared() || n <= 0 || n != buffer.getNumSamples() || n > maxBlock
+        || dryCopy.getNumChannels() != 2 || (first.model < 0 && first.postGainOn) || postGainOn
+        || std::abs (dcBias) > 0.001 || peakOn || rmsOn || balanceSkew != 0.0 || !clipper.sineVariant
+        || !(clipper.limit <= Drive_Algorithm_14::closeSineLimit))
         return 0;
 
     // Per sample the products and sums of the separate steps: first's mix m, the input gain x = m g, the clip
@@ -656,16 +657,14 @@ STEREO_PAIR_CLONES int All_Dist_Component::processAudio_AfterMix (All_Dist_Compo
         int j = 0;
 #if FAST_MATH_DRIVE_QUADS
         using namespace Fast_Math_Drive;
-        // The factors come in as values the compiler cannot see through, so they are broadcast from memory (the
-        // register form it otherwise picks for some, a VMOVQ between registers, stops Valgrind's tools).
-        const Quad four = splat (4.0), tinyQuad = splat (opaque (tiny)), upper = splat (opaque (limit)), lower = splat (opaque (-limit)),
-                   balanceQuad = splat (opaque (balance));
-        const Quad wet1From = splat (opaque (firstRamps.wetFrom)), wet1Step = splat (opaque (firstRamps.wetStep)),
-                   dry1From = splat (opaque (firstRamps.dryFrom)), dry1Step = splat (opaque (firstRamps.dryStep));
-        const Quad wet2From = splat (opaque (ramps.wetFrom)), wet2Step = splat (opaque (ramps.wetStep)), dry2From = splat (opaque (ramps.dryFrom)),
-                   dry2Step = splat (opaque (ramps.dryStep));
-        const Quad inFromQuad = splat (opaque (inFrom)), inStepQuad = splat (opaque (inStep)), outFromQuad = splat (opaque (gainFrom)),
-                   outStepQuad = splat (opaque (outStep));
+        const Quad four = splat (4.0), tinyQuad = splat (tiny), upper = splat (limit), lower = splat (-limit),
+                   balanceQuad = splat (balance);
+        const Quad wet1From = splat (firstRamps.wetFrom), wet1Step = splat (firstRamps.wetStep),
+                   dry1From = splat (firstRamps.dryFrom), dry1Step = splat (firstRamps.dryStep);
+        const Quad wet2From = splat (ramps.wetFrom), wet2Step = splat (ramps.wetStep), dry2From = splat (ramps.dryFrom),
+                   dry2Step = splat (ramps.dryStep);
+        const Quad inFromQuad = splat (inFrom), inStepQuad = splat (inStep), outFromQuad = splat (gainFrom),
+                   outStepQuad = splat (outStep);
         Quad_Bits below = {};
         Quad y = {};
         // Factors that stay put (from + j * 0 is from itself) are used as they are: the first mix's, and those

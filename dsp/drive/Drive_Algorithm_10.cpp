@@ -79,8 +79,7 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad smaller (Quad a, Quad b)
 }
 
 // Two consecutive samples of left and right (left, right, next left, next right), for the terms, which have
-// no memory. The bounds come in as values (Fast_Math_Drive::opaque), so the selections become max and min
-// instructions; a NaN stays as it is, like the register forms above.
+// no memory. The clamp keeps a NaN as it is, like the register forms above.
 struct Quad_Lanes
 {
     using Value = Fast_Math_Drive::Quad;
@@ -116,8 +115,7 @@ FAST_MATH_DRIVE_QUAD_INLINE void rawTerms (V x, V* h)
 template <typename V>
 FAST_MATH_DRIVE_QUAD_INLINE V summedTerms (V x)
 {
-    // In x^2 = s: pairs of terms formed side by side and joined over s^2 and s^4 (a chain of six operations
-    // after s instead of twelve).
+    // In x^2 = s: pairs of terms formed side by side and joined over s^2 and s^4.
     const V s = x * x;
     const V s2 = s * s;
     const V s4 = s2 * s2;
@@ -322,7 +320,7 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
     int j = 0;
 #if FAST_MATH_DRIVE_QUADS
     double leftLargest = 0.0, leftStep = 0.0, rightLargest = 0.0, rightStep = 0.0;
-    if (numSamples >= 2 && measureBlock (left, numSamples, leftLargest, leftStep)
+    if (!Fast_Math::referenceMath && numSamples >= 2 && measureBlock (left, numSamples, leftLargest, leftStep)
         && measureBlock (right, numSamples, rightLargest, rightStep))
     {
         using namespace Fast_Math_Drive;
@@ -334,7 +332,7 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
             weights[k] = Quad { weight[0][k], weight[1][k], weight[0][k + 3], weight[1][k + 3] };
             last[k] = Quad { previousTerm[0][k], previousTerm[1][k], previousTerm[0][k + 3], previousTerm[1][k + 3] };
         }
-        const Quad_Lanes quadLanes = { splat (-opaque (limit)), splat (opaque (limit)) };
+        const Quad_Lanes quadLanes = { splat (-limit), splat (limit) };
         Duo sum = {};
         const int even = numSamples & ~1;
         constexpr int chunk = 32; // samples per channel

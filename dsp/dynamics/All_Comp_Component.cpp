@@ -1,6 +1,7 @@
 #include "dsp/dynamics/All_Comp_Component.h"
 #include "dsp/util/Block_Ramp.h"
 #include "dsp/util/Decibels.h"
+#include "dsp/util/Fast_Math.h"
 #include "dsp/util/Stereo_Pair.h"
 #include "dsp/util/Wrapper_Kind.h"
 
@@ -652,8 +653,7 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
         masterPath.processStereoBlock (io[0], channels == 2 ? io[1] : io[0], masterGains, n);
 
     // The side-chain filters too hear the input (or the key) alone. The fused loops run the filters that are
-    // on, in their order, each sample just before the detector hears it: their recursions do not wait on the
-    // detector's, so they fill the cycles in which the detector's chain waits.
+    // on, in their order, each sample just before the detector hears it.
     const bool keyed = side[0] != nullptr;
     const double* const keyLeft = keyed ? side[0] : io[0];
     const double* const keyRight = channels == 2 ? (keyed ? side[1] : io[1]) : keyLeft;
@@ -937,7 +937,8 @@ void All_Comp_Component::runLeanSamples (double* const* io, const double* const*
 template <int Algorithm, int Routing>
 void All_Comp_Component::runSamplesForLayout (int layout, double* const* io, const double* const* side, int n)
 {
-    if constexpr (Algorithm == 4)
+    // The lean steps are fast forms of the detectors' own steps: a reference build keeps to the plain ones.
+    if constexpr (Algorithm == 4 && !Fast_Math::referenceMath)
     {
         if (layout == layoutLinked && NewComp1_Lean_Step::applies (*opto[0].left))
         {
@@ -946,7 +947,7 @@ void All_Comp_Component::runSamplesForLayout (int layout, double* const* io, con
         }
     }
 
-    if constexpr (Algorithm == 0)
+    if constexpr (Algorithm == 0 && !Fast_Math::referenceMath)
     {
         if (Modern_Lean_Step::applies (*modern[0].left) && Modern_Lean_Step::applies (*modern[0].right))
         {

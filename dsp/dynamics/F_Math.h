@@ -1,11 +1,9 @@
 #pragma once
 
+#include "dsp/util/Stereo_Pair.h"
+
 #include <array>
 #include <cstddef>
-
-#if defined(__SSE2__) && defined(__x86_64__)
-#include <emmintrin.h>
-#endif
 
 namespace F_Math
 {
@@ -27,24 +25,20 @@ inline double dbtovol (const double& db)
     return dbtovolTable[index] + f * (dbtovolTable[index + 1] - dbtovolTable[index]);
 }
 
-#if defined(__SSE2__) && defined(__x86_64__)
-// dbtovol of both lanes at once, each lane through the same operations as the one-lane form (the same values,
-// NaN included): the clamp as selections, the index from the position held below 255 (which truncates to what
-// the one-lane form's choice gives), the two neighbouring entries of each lane read as one pair.
-inline __m128d dbtovolTwo (__m128d db)
+// dbtovol of both lanes at once, each lane through the same operations as the one-lane form (the same values, NaN
+// included): the clamp as selections, the index from the position held below 255 (which truncates to what the
+// one-lane form's choice gives), the two neighbouring entries of each lane read as one pair.
+inline Stereo_Pair::Pair dbtovolTwo (Stereo_Pair::Pair db)
 {
-    const __m128d above = _mm_cmpgt_pd (db, _mm_set1_pd (-128.0)); // false for NaN
-    const __m128d below = _mm_cmplt_pd (db, _mm_set1_pd (128.0));
-    const __m128d inside = _mm_add_pd (db, _mm_set1_pd (128.0));
-    const __m128d y = _mm_and_pd (
-        above, _mm_or_pd (_mm_and_pd (below, inside), _mm_andnot_pd (below, _mm_set1_pd (256.0))));
-    const __m128i i = _mm_cvttpd_epi32 (_mm_min_pd (y, _mm_set1_pd (255.0)));
-    const __m128d f = _mm_sub_pd (y, _mm_cvtepi32_pd (i));
-    const auto i0 = static_cast<std::size_t> (_mm_cvtsi128_si32 (i));
-    const auto i1 = static_cast<std::size_t> (_mm_cvtsi128_si32 (_mm_shuffle_epi32 (i, 1)));
-    const __m128d p0 = _mm_loadu_pd (dbtovolTable.data() + i0), p1 = _mm_loadu_pd (dbtovolTable.data() + i1);
-    const __m128d low = _mm_unpacklo_pd (p0, p1), high = _mm_unpackhi_pd (p0, p1);
-    return _mm_add_pd (low, _mm_mul_pd (f, _mm_sub_pd (high, low)));
+    using Stereo_Pair::Pair;
+    const auto above = Pair::greaterThan (db, Pair::expand (-128.0)); // false for NaN
+    const auto below = Pair::lessThan (db, Pair::expand (128.0));
+    const Pair y = Stereo_Pair::select (below, db + 128.0, Pair::expand (256.0)) & above;
+    int i0, i1;
+    const Pair f = y - Stereo_Pair::truncated (Pair::min (y, Pair::expand (255.0)), i0, i1);
+    const Pair p0 = Stereo_Pair::loadTwo (dbtovolTable.data() + i0),
+               p1 = Stereo_Pair::loadTwo (dbtovolTable.data() + i1);
+    const Pair low = Stereo_Pair::firstLanes (p0, p1), high = Stereo_Pair::secondLanes (p0, p1);
+    return low + f * (high - low);
 }
-#endif
 } // namespace F_Math

@@ -77,14 +77,13 @@ double smoothBlock (double* io, int n, double env, double a, double r, bool tabl
     double last = g;
     if (table)
     {
-#if defined(__SSE2__) && defined(__x86_64__)
+        using Stereo_Pair::Pair;
         for (; i + 1 < n; i += 2)
         {
-            const __m128d gains = F_Math::dbtovolTwo (_mm_loadu_pd (io + i));
-            _mm_storeu_pd (io + i, _mm_mul_pd (gains, _mm_sub_pd (_mm_set1_pd (2.0), gains)));
-            last = _mm_cvtsd_f64 (_mm_unpackhi_pd (gains, gains));
+            const Pair gains = F_Math::dbtovolTwo (Stereo_Pair::loadTwo (io + i));
+            Stereo_Pair::storeTwo (gains * (Pair::expand (2.0) - gains), io + i);
+            last = Stereo_Pair::secondLane (gains);
         }
-#endif
         for (; i < n; ++i)
         {
             last = F_Math::dbtovol (io[i]);
@@ -111,8 +110,8 @@ STEREO_PAIR_CLONES void GainDynamics::processStereoBlock (const double* left, co
 
     // Without an RMS stage or modulation the settings hold for the block: the follower, gain computer and
     // ballistics run on locals, and only the last sample's values are written back.
-    const bool plain = !(rmsTime > 0.0) && ratioModAmount == 0.0 && !attackBlendOn && !releaseBlendOn
-                       && !Detector_Rules::timeModulated (attackModAmount)
+    const bool plain = !Fast_Math::referenceMath && !(rmsTime > 0.0) && ratioModAmount == 0.0 && !attackBlendOn
+                       && !releaseBlendOn && !Detector_Rules::timeModulated (attackModAmount)
                        && !Detector_Rules::timeModulated (releaseModAmount);
     if (!plain)
     {
@@ -131,7 +130,7 @@ STEREO_PAIR_CLONES void GainDynamics::processStereoBlock (const double* left, co
     lastRightLevel = level;
     lastMeanLevel = gains[n - 1] * 0.5;
 
-    using Fast_Math_Dyn::whereGreaterOrEqual;
+    using Stereo_Pair::whereGreaterOrEqual;
     const double t0 = threshold, width = kneeWidth, scale = kneeScale, inverse = invRatio, lean = invRatio - 1.0;
     const auto computeOne = [&] (int i)
     {
@@ -147,36 +146,33 @@ STEREO_PAIR_CLONES void GainDynamics::processStereoBlock (const double* left, co
         gains[i] = out - levelDb;
     };
     int i = 0;
-#if defined(__SSE2__) && defined(__x86_64__)
     // Two samples at a time where both levels lie in the logarithm's fast range: each lane through the
     // operations of computeOne, so the same values.
-    const __m128d t0s = _mm_set1_pd (t0), widths = _mm_set1_pd (width), halfWidths = _mm_set1_pd (width * 0.5),
-                  leans = _mm_set1_pd (lean), scales = _mm_set1_pd (scale), inverses = _mm_set1_pd (inverse),
-                  twos = _mm_set1_pd (2.0), signs = _mm_set1_pd (-0.0);
-    const auto select
-        = [] (__m128d m, __m128d a, __m128d b) { return _mm_or_pd (_mm_and_pd (m, a), _mm_andnot_pd (m, b)); };
+    using Stereo_Pair::Pair;
+    const Pair t0s = Pair::expand (t0), widths = Pair::expand (width), halfWidths = Pair::expand (width * 0.5),
+               leans = Pair::expand (lean), scales = Pair::expand (scale), inverses = Pair::expand (inverse),
+               twos = Pair::expand (2.0);
     for (; i + 1 < n; i += 2)
     {
-        const __m128d sum = _mm_loadu_pd (gains + i);
-        const __m128d inRange = _mm_and_pd (_mm_cmpgt_pd (_mm_mul_pd (sum, _mm_set1_pd (0.5)), _mm_set1_pd (1e-5)),
-                                            _mm_cmple_pd (sum, _mm_set1_pd (0x1.fffffffffffffp+1023)));
-        if (_mm_movemask_pd (inRange) != 3)
+        const Pair sum = Stereo_Pair::loadTwo (gains + i);
+        const auto inRange = Pair::greaterThan (sum * 0.5, Pair::expand (1e-5))
+                             & Pair::lessThanOrEqual (sum, Pair::expand (0x1.fffffffffffffp+1023));
+        if (!Stereo_Pair::bothSet (inRange))
         {
             computeOne (i);
             computeOne (i + 1);
             continue;
         }
-        const __m128d levelDb = Fast_Math_Dyn::Short::decibelsOfHalfTwo (sum);
-        const __m128d over = _mm_sub_pd (levelDb, t0s);
-        const __m128d k = _mm_add_pd (halfWidths, over);
-        const __m128d inKnee
-            = select (_mm_cmpge_pd (widths, _mm_mul_pd (twos, _mm_andnot_pd (signs, over))),
-                      _mm_add_pd (levelDb, _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (k, k), leans), scales)), levelDb);
-        const __m128d out = select (_mm_cmpge_pd (_mm_mul_pd (twos, over), widths),
-                                    _mm_add_pd (t0s, _mm_mul_pd (over, inverses)), inKnee);
-        _mm_storeu_pd (gains + i, _mm_sub_pd (out, levelDb));
+        const Pair levelDb = Fast_Math_Dyn::Short::decibelsOfHalfTwo (sum);
+        const Pair over = levelDb - t0s;
+        const Pair k = halfWidths + over;
+        const Pair inKnee
+            = Stereo_Pair::select (Pair::greaterThanOrEqual (widths, twos * Stereo_Pair::magnitude (over)),
+                                   levelDb + ((k * k) * leans) * scales, levelDb);
+        const Pair out
+            = Stereo_Pair::select (Pair::greaterThanOrEqual (twos * over, widths), t0s + over * inverses, inKnee);
+        Stereo_Pair::storeTwo (out - levelDb, gains + i);
     }
-#endif
     for (; i < n; ++i)
         computeOne (i);
     target = gains[n - 1];

@@ -12,8 +12,18 @@
 // relative errors over the whole input domains are recorded in tests/dsp/util/Fast_MathTest.cpp.
 // Arguments outside the reduced range (NaN, infinities, zero, negative, subnormal or huge) go to libm,
 // so the special cases behave exactly as before. Defined here so they inline into the sample loops.
+//
+// Built with CORVEX_REFERENCE_MATH every fast form in dsp/ takes its plain form instead: the libm function for
+// each approximation, the per-sample step for each block or fused loop. A test build renders the chain both
+// ways and holds the two together, so a change to a fast form shows as a change of the sound.
 namespace Fast_Math
 {
+#if defined(CORVEX_REFERENCE_MATH)
+inline constexpr bool referenceMath = true;
+#else
+inline constexpr bool referenceMath = false;
+#endif
+
 namespace Detail
 {
 inline std::uint64_t bitsOf (double x) noexcept
@@ -196,6 +206,93 @@ inline constexpr double atanLow[65] = {
 };
 // clang-format on
 constexpr double halfPiHigh = 0x1.921fb54442d18p+0, halfPiLow = 0x1.1a62633145c07p-54;
+
+// The series of sin and atan, written once over a value type: double here, two or four lanes where the lane
+// headers say how a constant fills their lanes. Always inlined, so a lane form keeps its caller's encoding.
+#if defined(__GNUC__)
+#define FAST_MATH_SERIES_INLINE inline __attribute__ ((always_inline))
+#else
+#define FAST_MATH_SERIES_INLINE inline
+#endif
+
+// The note that passing four lanes by value would change the ABI does not apply: every one is inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+    #pragma GCC diagnostic push
+    #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+template <typename Value> struct Lane_Constant
+{
+    static Value of (double c) noexcept { return c; }
+};
+
+template <typename Value> FAST_MATH_SERIES_INLINE Value constant (double c) noexcept
+{
+    return Lane_Constant<Value>::of (c);
+}
+
+// sin's reduction: x = k pi/2 + r, |r| <= pi/4, with k the nearest integer of x 2/pi, found by adding 1.5 * 2^52
+// (whose low mantissa bits then hold k, two's complement); pi/2 in three parts, the first two short enough that k
+// times them is exact.
+constexpr double twoOverPi = 0x1.45f306dc9c883p-1;
+constexpr double integerShifter = 0x1.8p52;
+
+template <typename Value> FAST_MATH_SERIES_INLINE Value quarterTurnsShifted (Value x) noexcept
+{
+    return x * constant<Value> (twoOverPi) + constant<Value> (integerShifter);
+}
+
+template <typename Value> FAST_MATH_SERIES_INLINE Value quarterTurnRemainder (Value x, Value k) noexcept
+{
+    constexpr double halfPi1 = 0x1.921fb54400000p+0, halfPi2 = 0x1.0b4611a600000p-34, halfPi3 = 0x1.3198a2e037073p-69;
+    return ((x - k * constant<Value> (halfPi1)) - k * constant<Value> (halfPi2)) - k * constant<Value> (halfPi3);
+}
+
+// sin r to r^17/17!, from r and z = r^2.
+template <typename Value> FAST_MATH_SERIES_INLINE Value sinSeries (Value r, Value z) noexcept
+{
+    Value p = constant<Value> (1.0 / 355687428096000.0);
+    p = p * z - constant<Value> (1.0 / 1307674368000.0);
+    p = p * z + constant<Value> (1.0 / 6227020800.0);
+    p = p * z - constant<Value> (1.0 / 39916800.0);
+    p = p * z + constant<Value> (1.0 / 362880.0);
+    p = p * z - constant<Value> (1.0 / 5040.0);
+    p = p * z + constant<Value> (1.0 / 120.0);
+    p = p * z - constant<Value> (1.0 / 6.0);
+    return r + r * (z * p);
+}
+
+// cos r to r^18/18!, from z = r^2.
+template <typename Value> FAST_MATH_SERIES_INLINE Value cosSeries (Value z) noexcept
+{
+    Value q = constant<Value> (1.0 / 6402373705728000.0);
+    q = q * z - constant<Value> (1.0 / 20922789888000.0);
+    q = q * z + constant<Value> (1.0 / 87178291200.0);
+    q = q * z - constant<Value> (1.0 / 479001600.0);
+    q = q * z + constant<Value> (1.0 / 3628800.0);
+    q = q * z - constant<Value> (1.0 / 40320.0);
+    q = q * z + constant<Value> (1.0 / 720.0);
+    q = q * z - constant<Value> (1.0 / 24.0);
+    return constant<Value> (1.0) - (constant<Value> (0.5) * z + z * (z * q));
+}
+
+// atan t - t to t^13/13 for |t| <= 1/32 (the next term is below 2^-57 of t).
+template <typename Value> FAST_MATH_SERIES_INLINE Value atanSeriesTail (Value t) noexcept
+{
+    const Value t2 = t * t;
+    return (t * t2)
+           * (constant<Value> (-1.0 / 3.0)
+              + t2
+                    * (constant<Value> (1.0 / 5.0)
+                       + t2
+                             * (constant<Value> (-1.0 / 7.0)
+                                + t2
+                                      * (constant<Value> (1.0 / 9.0)
+                                         + t2 * (constant<Value> (-1.0 / 11.0) + t2 * constant<Value> (1.0 / 13.0))))));
+}
+#if defined(__GNUC__) && !defined(__clang__)
+    #pragma GCC diagnostic pop
+#endif
 } // namespace Detail
 
 namespace Detail
@@ -224,6 +321,8 @@ inline double naturalLogOfNormal (double x) noexcept
 // log10 (x). Fast path for normal positive finite x.
 inline double log10 (double x) noexcept
 {
+    if constexpr (referenceMath)
+        return std::log10 (x);
     if (!(x >= 0x1p-1022 && x <= 0x1.fffffffffffffp+1023))
         return std::log10 (x);
     return Detail::naturalLogOfNormal (x) * Detail::reciprocalLn10;
@@ -233,6 +332,8 @@ inline double log10 (double x) noexcept
 inline double exp10 (double y) noexcept
 {
     using namespace Detail;
+    if constexpr (referenceMath)
+        return std::pow (10.0, y);
     if (!(y > -307.0 && y < 308.0))
         return std::pow (10.0, y);
 
@@ -255,46 +356,18 @@ inline double exp10 (double y) noexcept
 inline double sin (double x) noexcept
 {
     using namespace Detail;
+    if constexpr (referenceMath)
+        return std::sin (x);
     if (!(std::abs (x) <= 0x1p17))
         return std::sin (x);
     if (std::abs (x) < 0x1p-26)
         return x;
 
-    // x = k pi/2 + r, |r| <= pi/4; pi/2 in three parts, the first two short enough that k times them is exact.
-    constexpr double twoOverPi = 0x1.45f306dc9c883p-1;
-    constexpr double halfPi1 = 0x1.921fb54400000p+0, halfPi2 = 0x1.0b4611a600000p-34, halfPi3 = 0x1.3198a2e037073p-69;
-    const double k = nearestInteger (x * twoOverPi);
-    const double r = ((x - k * halfPi1) - k * halfPi2) - k * halfPi3;
+    const double k = quarterTurnsShifted (x) - integerShifter;
+    const double r = quarterTurnRemainder (x, k);
     const double z = r * r;
     const auto quadrant = static_cast<std::int64_t> (k) & 3;
-
-    double v;
-    if ((quadrant & 1) == 0)
-    {
-        // sin r to r^17/17!.
-        double p = 1.0 / 355687428096000.0;
-        p = p * z - 1.0 / 1307674368000.0;
-        p = p * z + 1.0 / 6227020800.0;
-        p = p * z - 1.0 / 39916800.0;
-        p = p * z + 1.0 / 362880.0;
-        p = p * z - 1.0 / 5040.0;
-        p = p * z + 1.0 / 120.0;
-        p = p * z - 1.0 / 6.0;
-        v = r + r * (z * p);
-    }
-    else
-    {
-        // cos r to r^18/18!.
-        double p = 1.0 / 6402373705728000.0;
-        p = p * z - 1.0 / 20922789888000.0;
-        p = p * z + 1.0 / 87178291200.0;
-        p = p * z - 1.0 / 479001600.0;
-        p = p * z + 1.0 / 3628800.0;
-        p = p * z - 1.0 / 40320.0;
-        p = p * z + 1.0 / 720.0;
-        p = p * z - 1.0 / 24.0;
-        v = 1.0 - (0.5 * z + z * (z * p));
-    }
+    const double v = (quadrant & 1) == 0 ? sinSeries (r, z) : cosSeries (z);
     return quadrant >= 2 ? -v : v;
 }
 
@@ -302,6 +375,8 @@ inline double sin (double x) noexcept
 inline double atan (double x) noexcept
 {
     using namespace Detail;
+    if constexpr (referenceMath)
+        return std::atan (x);
     const double a = std::abs (x);
     if (!(a <= 0x1p60))
         return std::atan (x);
@@ -315,11 +390,7 @@ inline double atan (double x) noexcept
     const double j = nearestInteger (v * 16.0);
     const double c = j * 0.0625;
     const double t = (v - c) / (1.0 + v * c);
-    // atan t - t to t^13/13: the next term is below 2^-57 of t.
-    const double t2 = t * t;
-    const double p = (t * t2)
-                     * (-1.0 / 3.0
-                        + t2 * (1.0 / 5.0 + t2 * (-1.0 / 7.0 + t2 * (1.0 / 9.0 + t2 * (-1.0 / 11.0 + t2 * (1.0 / 13.0))))));
+    const double p = atanSeriesTail (t);
     const auto index = static_cast<std::size_t> (j);
     double r = atanHigh[index] + (atanLow[index] + (t + p));
     if (reciprocal)

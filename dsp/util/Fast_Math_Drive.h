@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/util/Fast_Math.h"
+#include "dsp/util/Fast_Math_Pair.h"
 #include "dsp/util/Stereo_Pair.h"
 
 #include <cstddef>
@@ -12,23 +13,9 @@
 // scalar branches turned into selections (the table entries are fetched per lane).
 namespace Fast_Math_Drive
 {
+using Stereo_Pair::divide;
 using Stereo_Pair::Mask;
 using Stereo_Pair::Pair;
-
-// a / b lane by lane (correctly rounded, like the scalar division).
-inline Pair divide (Pair a, Pair b) noexcept
-{
-#if JUCE_USE_SIMD && defined(__SSE2__)
-    return { _mm_div_pd (a.value, b.value) };
-#elif JUCE_USE_SIMD && defined(__aarch64__)
-    return { vdivq_f64 (a.value, b.value) };
-#else
-    double aLeft, aRight, bLeft, bRight;
-    Stereo_Pair::split (a, aLeft, aRight);
-    Stereo_Pair::split (b, bLeft, bRight);
-    return Stereo_Pair::make (aLeft / bLeft, aRight / bRight);
-#endif
-}
 
 // atan of each lane, equal to Fast_Math::atan lane by lane.
 inline Pair atan (Pair x) noexcept
@@ -37,7 +24,7 @@ inline Pair atan (Pair x) noexcept
 
     const Pair a = Pair::abs (x);
     // A lane outside the reduced range (or NaN) takes the scalar function for both lanes.
-    if (!(Pair::lessThanOrEqual (a, Pair::expand (0x1p60)) == Mask::expand (~std::uint64_t { 0 })))
+    if (Fast_Math::referenceMath || !Stereo_Pair::bothSet (Pair::lessThanOrEqual (a, Pair::expand (0x1p60))))
     {
         double left, right;
         Stereo_Pair::split (x, left, right);
@@ -47,20 +34,10 @@ inline Pair atan (Pair x) noexcept
     const Pair one = Pair::expand (1.0);
     const Mask reciprocal = Pair::greaterThan (a, Pair::expand (4.0));
     const Pair v = Stereo_Pair::select (reciprocal, divide (one, a), a);
-    constexpr double shifter = 0x1.8p52;
-    const Pair j = (v * Pair::expand (16.0) + Pair::expand (shifter)) - Pair::expand (shifter);
+    const Pair j = (v * Pair::expand (16.0) + Pair::expand (integerShifter)) - Pair::expand (integerShifter);
     const Pair c = j * Pair::expand (0.0625);
     const Pair t = divide (v - c, one + v * c);
-    const Pair t2 = t * t;
-    const Pair p = (t * t2)
-                   * (Pair::expand (-1.0 / 3.0)
-                      + t2
-                            * (Pair::expand (1.0 / 5.0)
-                               + t2
-                                     * (Pair::expand (-1.0 / 7.0)
-                                        + t2
-                                              * (Pair::expand (1.0 / 9.0)
-                                                 + t2 * (Pair::expand (-1.0 / 11.0) + t2 * Pair::expand (1.0 / 13.0))))));
+    const Pair p = Fast_Math::Detail::atanSeriesTail (t);
 
     double jLeft, jRight;
     Stereo_Pair::split (j, jLeft, jRight);
@@ -124,14 +101,21 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad splat (double v) noexcept
     return v - Quad {};
 }
 
-// v itself, as a value the compiler cannot see through. Selections against a constant bound stay comparisons
-// and blends; against such a value the compiler forms them as single max and min instructions.
-FAST_MATH_DRIVE_QUAD_INLINE double opaque (double v) noexcept
-{
-    asm("" : "+m"(v));
-    return v;
-}
+} // namespace Fast_Math_Drive
 
+namespace Fast_Math::Detail
+{
+template <> struct Lane_Constant<Fast_Math_Drive::Quad>
+{
+    static FAST_MATH_DRIVE_QUAD_INLINE Fast_Math_Drive::Quad of (double c) noexcept
+    {
+        return Fast_Math_Drive::splat (c);
+    }
+};
+} // namespace Fast_Math::Detail
+
+namespace Fast_Math_Drive
+{
 FAST_MATH_DRIVE_QUAD_INLINE Quad_Bits bitsOf (Quad q) noexcept
 {
     return reinterpret_cast<Quad_Bits> (q);
@@ -187,6 +171,12 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad abs (Quad x) noexcept
     return fromBits (bitsOf (x) & std::numeric_limits<std::int64_t>::max());
 }
 
+// The plain form of a four-lane function: the library function lane by lane.
+template <typename Function> FAST_MATH_DRIVE_QUAD_INLINE Quad eachLane (Quad x, Function f) noexcept
+{
+    return Quad { f (x[0]), f (x[1]), f (x[2]), f (x[3]) };
+}
+
 // True when every sample of the block has |x| >= threshold (so none is NaN); four at a time.
 FAST_MATH_DRIVE_QUAD_INLINE bool noneBelow (const double* x, int n, double threshold) noexcept
 {
@@ -204,33 +194,15 @@ FAST_MATH_DRIVE_QUAD_INLINE bool noneBelow (const double* x, int n, double thres
 // larger arguments away).
 FAST_MATH_DRIVE_QUAD_INLINE Quad sin (Quad x) noexcept
 {
-    constexpr double twoOverPi = 0x1.45f306dc9c883p-1;
-    constexpr double halfPi1 = 0x1.921fb54400000p+0, halfPi2 = 0x1.0b4611a600000p-34, halfPi3 = 0x1.3198a2e037073p-69;
-    constexpr double shifter = 0x1.8p52;
-    const Quad shifted = x * splat (twoOverPi) + splat (shifter);
-    const Quad k = shifted - splat (shifter);
-    const Quad r = ((x - k * splat (halfPi1)) - k * splat (halfPi2)) - k * splat (halfPi3);
+    if constexpr (Fast_Math::referenceMath)
+        return eachLane (x, [] (double v) { return std::sin (v); });
+    using namespace Fast_Math::Detail;
+    const Quad shifted = quarterTurnsShifted (x);
+    const Quad k = shifted - splat (integerShifter);
+    const Quad r = quarterTurnRemainder (x, k);
     const Quad z = r * r;
-
-    Quad p = splat (1.0 / 355687428096000.0);
-    p = p * z - splat (1.0 / 1307674368000.0);
-    p = p * z + splat (1.0 / 6227020800.0);
-    p = p * z - splat (1.0 / 39916800.0);
-    p = p * z + splat (1.0 / 362880.0);
-    p = p * z - splat (1.0 / 5040.0);
-    p = p * z + splat (1.0 / 120.0);
-    p = p * z - splat (1.0 / 6.0);
-    const Quad sine = r + r * (z * p);
-
-    Quad q = splat (1.0 / 6402373705728000.0);
-    q = q * z - splat (1.0 / 20922789888000.0);
-    q = q * z + splat (1.0 / 87178291200.0);
-    q = q * z - splat (1.0 / 479001600.0);
-    q = q * z + splat (1.0 / 3628800.0);
-    q = q * z - splat (1.0 / 40320.0);
-    q = q * z + splat (1.0 / 720.0);
-    q = q * z - splat (1.0 / 24.0);
-    const Quad cosine = splat (1.0) - (splat (0.5) * z + z * (z * q));
+    const Quad sine = sinSeries (r, z);
+    const Quad cosine = cosSeries (z);
 
     // The low bits of the shifted value hold k (two's complement): odd k takes the cosine, bit 1 the sign.
     const Quad_Bits kBits = bitsOf (shifted);
@@ -253,21 +225,17 @@ FAST_MATH_DRIVE_QUAD_INLINE bool atanInRange (Quad x) noexcept
 FAST_MATH_DRIVE_QUAD_INLINE Quad atan (Quad x) noexcept
 {
     using namespace Fast_Math::Detail;
+    if constexpr (Fast_Math::referenceMath)
+        return eachLane (x, [] (double v) { return std::atan (v); });
     const Quad a = fromBits (bitsOf (x) & std::numeric_limits<std::int64_t>::max());
     const Quad one = splat (1.0);
     const Quad_Bits reciprocal = a > splat (4.0);
     const Quad v = select (reciprocal, one / a, a);
-    constexpr double shifter = 0x1.8p52;
-    const Quad shifted = v * splat (16.0) + splat (shifter);
-    const Quad j = shifted - splat (shifter);
+    const Quad shifted = v * splat (16.0) + splat (integerShifter);
+    const Quad j = shifted - splat (integerShifter);
     const Quad c = j * splat (0.0625);
     const Quad t = (v - c) / (one + v * c);
-    const Quad t2 = t * t;
-    const Quad p = (t * t2)
-                   * (splat (-1.0 / 3.0)
-                      + t2
-                            * (splat (1.0 / 5.0)
-                               + t2 * (splat (-1.0 / 7.0) + t2 * (splat (1.0 / 9.0) + t2 * (splat (-1.0 / 11.0) + t2 * splat (1.0 / 13.0))))));
+    const Quad p = atanSeriesTail (t);
     // The low bits of the shifted value hold the table index j (0..64).
     const Quad_Bits index = bitsOf (shifted) & 127;
     const Quad high = { atanHigh[index[0]], atanHigh[index[1]], atanHigh[index[2]], atanHigh[index[3]] };
@@ -287,6 +255,8 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad atan (Quad x) noexcept
 // from the quartic through them (within 6e-17). Arguments near 0 take k = 0, so a tiny one comes back as itself.
 FAST_MATH_DRIVE_QUAD_INLINE Quad atanClose (Quad x) noexcept
 {
+    if constexpr (Fast_Math::referenceMath)
+        return eachLane (x, [] (double v) { return std::atan (v); });
     const Quad a = abs (x);
     const Quad one = splat (1.0);
     const Quad_Bits reciprocal = a > one;
@@ -303,7 +273,7 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad atanClose (Quad x) noexcept
     const Quad base = select (reciprocal, splat (0x1.921fb54442d18p+0) - centre, centre);
     const Quad_Bits flip = reciprocal & std::numeric_limits<std::int64_t>::min();
     const Quad t = fromBits (bitsOf ((v - tangent) / (one + v * tangent)) ^ flip);
-    // The cubic in two halves side by side (the recursion-free curves wait on their longest chain).
+    // The cubic in two halves side by side.
     const Quad t2 = t * t;
     const Quad t4 = t2 * t2;
     const Quad series = (t * t2)
@@ -322,6 +292,8 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad atanClose (Quad x) noexcept
 // over the quarter wave. The sign of x is put back last (pi - a below 0 beyond pi carries its own).
 FAST_MATH_DRIVE_QUAD_INLINE Quad sinClose (Quad x) noexcept
 {
+    if constexpr (Fast_Math::referenceMath)
+        return eachLane (x, [] (double v) { return std::sin (v); });
     constexpr double piHigh = 0x1.921fb54442d18p+1, piLow = 0x1.1a62633145c07p-53;
     const Quad a = abs (x);
     const Quad mirrored = (splat (piHigh) - a) + splat (piLow);

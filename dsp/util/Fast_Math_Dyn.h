@@ -1,15 +1,12 @@
 #pragma once
 
 #include "dsp/util/Fast_Math.h"
+#include "dsp/util/Stereo_Pair.h"
 
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 // Natural logarithm and exponential for the compressor detectors, which work in nepers or feed a gain back
 // into the next sample's threshold. Built on Fast_Math's tables and reductions, so they differ from libm by a
@@ -38,6 +35,8 @@ inline double exp2Scaled (double n, double r) noexcept
 // ln (x). Fast path for normal positive finite x: Fast_Math::log10 without its final scaling.
 inline double log (double x) noexcept
 {
+    if constexpr (Fast_Math::referenceMath)
+        return std::log (x);
     if (!(x >= 0x1p-1022 && x <= 0x1.fffffffffffffp+1023))
         return std::log (x);
     return Fast_Math::Detail::naturalLogOfNormal (x);
@@ -83,6 +82,8 @@ inline const std::array<Decibel_Entry, 128> decibelTable = makeDecibelTable();
 inline double decibelsOfHalf (double s) noexcept
 {
     using namespace Fast_Math::Detail;
+    if constexpr (Fast_Math::referenceMath)
+        return 20.0 * std::log10 (0.5 * s);
     if (!(s >= 0x1p-1021 && s <= 0x1.fffffffffffffp+1023))
         return 20.0 * std::log10 (0.5 * s);
 
@@ -106,6 +107,8 @@ inline double decibelsOfHalf (double s) noexcept
 inline double gainOfDecibels (double db) noexcept
 {
     using namespace Fast_Math::Detail;
+    if constexpr (Fast_Math::referenceMath)
+        return std::pow (10.0, 0.05 * db);
     if (!(db > -6000.0 && db < 6000.0))
         return std::pow (10.0, 0.05 * db);
 
@@ -125,6 +128,8 @@ inline double gainOfDecibels (double db) noexcept
 inline double exp (double y) noexcept
 {
     using namespace Fast_Math::Detail;
+    if constexpr (Fast_Math::referenceMath)
+        return std::exp (y);
     if (!(y > -708.0 && y < 709.0))
         return std::exp (y);
 
@@ -149,6 +154,8 @@ namespace Short
 inline double decibelsOfHalfAbove (double s, double reference) noexcept
 {
     using namespace Fast_Math::Detail;
+    if constexpr (Fast_Math::referenceMath)
+        return 20.0 * std::log10 (0.5 * s) - reference;
     if (!(s >= 0x1p-1021 && s <= 0x1.fffffffffffffp+1023))
         return 20.0 * std::log10 (0.5 * s) - reference;
 
@@ -211,6 +218,8 @@ inline const std::array<Parallel_Decibel_Entry, 128> parallelDecibelTable = make
 inline double decibelsOfHalfAboveParallel (double s, double reference) noexcept
 {
     using namespace Fast_Math::Detail;
+    if constexpr (Fast_Math::referenceMath)
+        return 20.0 * std::log10 (0.5 * s) - reference;
     if (!(s >= 0x1p-1021 && s <= 0x1.fffffffffffffp+1023))
         return 20.0 * std::log10 (0.5 * s) - reference;
 
@@ -233,35 +242,28 @@ inline double decibelsOfHalf (double s) noexcept
     return decibelsOfHalfAbove (s, 0.0);
 }
 
-#if defined(__SSE2__) && defined(__x86_64__)
 // decibelsOfHalf of the two lanes of s at once, each lane through the same operations as the scalar form (the
 // same values). Both lanes must lie in the fast range: normal, positive, finite s / 2.
-inline __m128d decibelsOfHalfTwo (__m128d s) noexcept
+inline Stereo_Pair::Pair decibelsOfHalfTwo (Stereo_Pair::Pair s) noexcept
 {
+    using Stereo_Pair::Mask;
+    using Stereo_Pair::Pair;
     constexpr double d = 0x1.15f2ced384f29p+3;
     constexpr double ln2Db = 0x1.8151824c7587fp+2;
-    const __m128i b = _mm_castpd_si128 (s);
-    const auto b0 = static_cast<std::uint64_t> (_mm_cvtsi128_si64 (b));
-    const auto b1 = static_cast<std::uint64_t> (_mm_cvtsi128_si64 (_mm_unpackhi_epi64 (b, b)));
+    std::uint64_t b0, b1;
+    Stereo_Pair::bitsOf (s, b0, b1);
     const auto& e0 = Fast_Math_Dyn::Detail::decibelTable[static_cast<std::size_t> ((b0 >> 45) & 127)];
     const auto& e1 = Fast_Math_Dyn::Detail::decibelTable[static_cast<std::size_t> ((b1 >> 45) & 127)];
-    const __m128d m
-        = _mm_or_pd (_mm_and_pd (s, _mm_castsi128_pd (_mm_set1_epi64x (0x000fffffffffffffll))), _mm_set1_pd (1.0));
-    // The biased exponent (s is positive, so no sign bit above it) as a double: put under the bits of 2^52.
-    constexpr double twoTo52 = 0x1p52;
-    const __m128d biased = _mm_sub_pd (
-        _mm_castsi128_pd (_mm_or_si128 (_mm_srli_epi64 (b, 52), _mm_castpd_si128 (_mm_set1_pd (twoTo52)))),
-        _mm_set1_pd (twoTo52));
-    const __m128d k = _mm_add_pd (biased, _mm_set_pd (e1.exponentOffset, e0.exponentOffset));
-    const __m128d t = _mm_sub_pd (_mm_mul_pd (m, _mm_set_pd (e1.mantissaFactor, e0.mantissaFactor)), _mm_set1_pd (1.0));
-    const __m128d t2 = _mm_mul_pd (t, t);
-    const __m128d low = _mm_sub_pd (_mm_mul_pd (_mm_set1_pd (d), t), _mm_mul_pd (_mm_set1_pd (0.5 * d), t2));
-    const __m128d high = _mm_sub_pd (_mm_set1_pd (d / 3.0), _mm_mul_pd (t, _mm_set1_pd (0.25 * d)));
-    const __m128d series = _mm_add_pd (low, _mm_mul_pd (_mm_mul_pd (t2, t), high));
-    const __m128d whole = _mm_add_pd (_mm_mul_pd (k, _mm_set1_pd (ln2Db)), _mm_set_pd (e1.centreDb, e0.centreDb));
-    return _mm_add_pd (whole, series);
+    const Pair m = (s & Mask::expand (0x000fffffffffffffull)) | Mask::expand (0x3ff0000000000000ull);
+    const Pair k = Stereo_Pair::biasedExponents (s) + Stereo_Pair::make (e0.exponentOffset, e1.exponentOffset);
+    const Pair t = m * Stereo_Pair::make (e0.mantissaFactor, e1.mantissaFactor) - 1.0;
+    const Pair t2 = t * t;
+    const Pair low = Pair::expand (d) * t - Pair::expand (0.5 * d) * t2;
+    const Pair high = Pair::expand (d / 3.0) - t * (0.25 * d);
+    const Pair series = low + (t2 * t) * high;
+    const Pair whole = k * ln2Db + Stereo_Pair::make (e0.centreDb, e1.centreDb);
+    return whole + series;
 }
-#endif
 
 // 2^(y/64) for |y| < 6000 * 64 log2 (10) / 20, the range gainOfDecibels below serves (a loop that forms y from
 // terms scaled beforehand saves gainOfDecibels' product): y's nearest integer n from its bits, 2^(f/64) - 1 for
@@ -270,6 +272,8 @@ inline __m128d decibelsOfHalfTwo (__m128d s) noexcept
 inline double exp2Of64ths (double y) noexcept
 {
     using namespace Fast_Math::Detail;
+    if constexpr (Fast_Math::referenceMath)
+        return std::exp2 (y * 0.015625);
     constexpr double limit = 6000.0 * 0x1.542a5a12e1c5bp+3;
     if (!(y > -limit && y < limit))
         return std::exp2 (y * 0.015625);
@@ -308,6 +312,8 @@ inline const std::array<double, 1024> exp2Table1024 = makeExp2Table1024(); // 2^
 inline double exp2Of1024ths (double y) noexcept
 {
     using namespace Fast_Math::Detail;
+    if constexpr (Fast_Math::referenceMath)
+        return std::exp2 (y * 0x1p-10);
     constexpr double limit = 6000.0 * 0x1.542a5a12e1c5bp+7;
     if (!(y > -limit && y < limit))
         return std::exp2 (y * 0x1p-10);
@@ -337,30 +343,6 @@ inline double gainOfDecibels (double db) noexcept
     return exp2Of64ths (db * sixtyFourthsPerDb);
 }
 } // namespace Short
-
-// a where x > y, else b (also where either is NaN), without a branch: in the detectors' loops the comparison
-// flips with the waveform, and a mispredicted branch there costs more than the whole selection. On arm64 the
-// plain form compiles to a conditional select.
-inline double whereGreater (double x, double y, double a, double b) noexcept
-{
-#if defined(__SSE2__)
-    const __m128d m = _mm_cmpgt_sd (_mm_set_sd (x), _mm_set_sd (y));
-    return _mm_cvtsd_f64 (_mm_or_pd (_mm_and_pd (m, _mm_set_sd (a)), _mm_andnot_pd (m, _mm_set_sd (b))));
-#else
-    return x > y ? a : b;
-#endif
-}
-
-// a where x >= y, else b (also where either is NaN), without a branch.
-inline double whereGreaterOrEqual (double x, double y, double a, double b) noexcept
-{
-#if defined(__SSE2__)
-    const __m128d m = _mm_cmpge_sd (_mm_set_sd (x), _mm_set_sd (y));
-    return _mm_cvtsd_f64 (_mm_or_pd (_mm_and_pd (m, _mm_set_sd (a)), _mm_andnot_pd (m, _mm_set_sd (b))));
-#else
-    return x >= y ? a : b;
-#endif
-}
 
 // A level in dB in nepers, ln (10^(db/20)), without the round trip through the power.
 inline double dbToNepers (double db) noexcept

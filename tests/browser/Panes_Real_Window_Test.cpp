@@ -6,6 +6,7 @@
 #include "browser/Preset_File.h"
 #include "tests/editor/Editor_Fixture.h"
 #include "tests/widgets/Real_Window.h"
+#include "widgets/Picture_Cache.h"
 
 #include <map>
 
@@ -297,4 +298,105 @@ TEST_F (Panes_Real_Window, APaneFadingInCountsAsOpen)
     Real_Window::pump (600);
     EXPECT_FALSE (paneA.isVisible());
     EXPECT_FALSE (b.anyPaneVisible());
+}
+
+// Slot A, slot B, undo and redo show their pressed faces while held, and give them back when the pointer leaves with
+// the button still down or when the click is done. With CORVEX_SCREENSHOT_DIR set, the held slot B is written there.
+TEST_F (Panes_Real_Window, PressedFacesShowWhileHeld)
+{
+    CORVEX_REAL_WINDOW (w);
+    FileManager::Factory_Preset_Import();
+    editor = editorAt (1.0f);
+    w.show (*editor);
+    ASSERT_TRUE (Real_Window::pumpUntil ([this] { return editor->browser->paintedOnce != 0; }));
+    const juce::ScopeGuard cleanup { [&]
+                                     {
+                                         w.release();
+                                         w.clear();
+                                         editor.reset();
+                                     } };
+    auto& b = *editor->browser;
+    auto& km = *b.knobMaster;
+    auto shows
+        = [] (juce::ImageComponent& face, int picture) { return face.getImage() == Picture_Cache::get (picture); };
+    auto away = [&] { w.moveTo (*b.presetNameLabel); };
+    auto pressOn = [&] (juce::Component& c)
+    {
+        w.moveTo (c);
+        Real_Window::pump (60);
+        w.press();
+    };
+
+    // Slots, with A active: held A, held B (leaving with the button down takes the face back), then a click on B.
+    processor->undoManager.clearUndoHistory();
+    pressOn (*km.slotAButton);
+    ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.slotFace, 175); }));
+    away();
+    ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.slotFace, 173); }));
+    w.release();
+    pressOn (*km.slotBButton);
+    ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.slotFace, 174); }));
+    if (const auto dir = juce::SystemStats::getEnvironmentVariable ("CORVEX_SCREENSHOT_DIR", {}); dir.isNotEmpty())
+    {
+        Real_Window::pump (200);
+        const juce::File out (dir);
+        out.createDirectory();
+        juce::FileOutputStream stream (out.getChildFile ("browser_slot_B_held.png"));
+        stream.setPosition (0);
+        stream.truncate();
+        juce::PNGImageFormat png;
+        EXPECT_TRUE (png.writeImageToStream (w.grab(), stream));
+    }
+    w.release();
+    ASSERT_TRUE (Real_Window::pumpUntil ([&] { return b.activeSlot == 1 && shows (*km.slotFace, 177); }));
+    // With B active, held A and held B show the other pair of pressed faces.
+    pressOn (*km.slotAButton);
+    ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.slotFace, 176); }));
+    away();
+    ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.slotFace, 177); }));
+    w.release();
+    pressOn (*km.slotBButton);
+    ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.slotFace, 172); }));
+    w.release();
+    ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.slotFace, 177); }));
+
+    // Undo and redo: the switch to B can be undone, nothing redone.
+    ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.undoRedoFace, 191); }));
+    pressOn (*km.redoButton); // nothing to redo: no pressed face
+    Real_Window::pump (120);
+    EXPECT_TRUE (shows (*km.undoRedoFace, 191));
+    away();
+    w.release();
+    pressOn (*km.undoButton);
+    ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.undoRedoFace, 194); }));
+    away();
+    ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.undoRedoFace, 191); }));
+    w.release();
+    w.moveTo (*km.undoButton);
+    Real_Window::pump (60);
+    w.click(); // back to A: now only redo is possible
+    ASSERT_TRUE (Real_Window::pumpUntil ([&] { return b.activeSlot == 0 && shows (*km.undoRedoFace, 189); }));
+    pressOn (*km.redoButton);
+    ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.undoRedoFace, 190); }));
+    w.release();
+    ASSERT_TRUE (Real_Window::pumpUntil ([&] { return b.activeSlot == 1 && shows (*km.undoRedoFace, 191); }));
+    // Both possible: held undo and held redo show the pictures for that pair.
+    w.moveTo (*km.slotAButton);
+    Real_Window::pump (60);
+    w.click();
+    ASSERT_TRUE (Real_Window::pumpUntil ([&] { return b.activeSlot == 0; }));
+    w.moveTo (*km.undoButton);
+    Real_Window::pump (60);
+    w.click();
+    ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.undoRedoFace, 192); }));
+    w.press();
+    ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.undoRedoFace, 195); }));
+    away();
+    ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.undoRedoFace, 192); }));
+    w.release();
+    pressOn (*km.redoButton);
+    ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.undoRedoFace, 193); }));
+    away();
+    ASSERT_TRUE (Real_Window::pumpUntil ([&] { return shows (*km.undoRedoFace, 192); }));
+    w.release();
 }

@@ -156,6 +156,7 @@ TEST_F (Editor_Layout_Test, EscapeClosesTopMostFirst)
     EXPECT_FALSE (editor->keyPressed (escape)); // nothing open: not consumed
 
     b.knobMaster->openFlavorPanel();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400); // opened
     b.ownPane().setVisible (true);
     b.buttonClicked (b.knobMaster->menuButton.get());
     EXPECT_TRUE (b.menuSection->isVisible());
@@ -169,6 +170,11 @@ TEST_F (Editor_Layout_Test, EscapeClosesTopMostFirst)
     EXPECT_TRUE (b.knobMaster->isFlavorPanelOpen());
     EXPECT_TRUE (editor->keyPressed (escape));
     EXPECT_FALSE (b.knobMaster->isFlavorPanelOpen());
+    EXPECT_TRUE (editor->keyPressed (escape)); // still fading out: the key is the panel's until it has gone
+    auto& flavor = *b.knobMaster->flavorPanel;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+    flavor.createComponentSnapshot (flavor.getLocalBounds()); // the paint after the last motion hides it
+    ASSERT_FALSE (flavor.isVisible());
     EXPECT_FALSE (editor->keyPressed (escape));
     EXPECT_FALSE (b.keyPressed (juce::KeyPress ('a'), nullptr));
 }

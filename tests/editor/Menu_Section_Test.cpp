@@ -4,6 +4,7 @@
 #include "editor/Menu_Section.h"
 #include "editor/Update_Checker.h"
 #include "tests/editor/Editor_Fixture.h"
+#include "tests/widgets/Pointer_Fake.h"
 #include "widgets/Picture_Cache.h"
 
 namespace
@@ -80,12 +81,12 @@ TEST_F (Menu_Section_Test, EveryToggleWritesItsStaticAndTheOptionsFile)
 
 TEST_F (Menu_Section_Test, KnobWeightAndNoiseSegments)
 {
-    menu->knobWeightKnob->setValue (1.6, juce::sendNotificationSync);
+    menu->knobWeightKnob->slider->setValue (1.6, juce::sendNotificationSync);
     EXPECT_DOUBLE_EQ (QM_Plugin_Template::Knob_Weight.load(), 1.6);
     EXPECT_EQ (paintAndReadFile().getProperty ("Option_Slider_Weight", {}).toString(), "1.6");
     // 1.0 stands at the middle of the sweep.
-    menu->knobWeightKnob->setValue (1.0, juce::sendNotificationSync);
-    EXPECT_NEAR (menu->knobWeightKnob->angle, 0.0, 1e-4);
+    menu->knobWeightKnob->slider->setValue (1.0, juce::sendNotificationSync);
+    EXPECT_NEAR (menu->knobWeightKnob->slider->angle, 0.0, 1e-4);
 
     const juce::Image faces[] = { Picture_Cache::get (91), Picture_Cache::get (92), Picture_Cache::get (93) };
     for (int k : { 0, 2, 1 })
@@ -102,13 +103,107 @@ TEST_F (Menu_Section_Test, KnobWeightAndNoiseSegments)
     EXPECT_EQ (menu->noiseIndex(), 0);
 }
 
+TEST_F (Menu_Section_Test, AStoredKnobWeightIsKeptUntilTheKnobMovesUnlessAboveTheRange)
+{
+    struct Case
+    {
+        double stored, kept, shown;
+    };
+    for (const auto& c : { Case { 0.5, 0.5, 0.8 }, Case { 2.1, 2.0, 2.0 }, Case { 1.3, 1.3, 1.3 } })
+    {
+        SCOPED_TRACE (c.stored);
+        editor.reset();
+        QM_Plugin_Template::Knob_Weight = c.stored;
+        editor = editorAt (1.0f);
+        editor->optionsSettleMs = 0;
+        menu = &editor->browser->menu();
+        pump(); // the knob's change notification
+        EXPECT_DOUBLE_EQ (QM_Plugin_Template::Knob_Weight.load(), c.kept);
+        EXPECT_DOUBLE_EQ (menu->knobWeightKnob->slider->getValue(), c.shown);
+        // The file holds what the knob shows; the process keeps the stored value until the file is read again.
+        EXPECT_DOUBLE_EQ ((double) paintAndReadFile().getProperty ("Option_Slider_Weight", {}), c.shown);
+        EXPECT_DOUBLE_EQ (QM_Plugin_Template::Knob_Weight.load(), c.kept);
+    }
+    // Moving the knob takes its value.
+    menu->knobWeightKnob->slider->setValue (0.9, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (QM_Plugin_Template::Knob_Weight.load(), 0.9);
+}
+
+TEST_F (Menu_Section_Test, SmallKnobsResetOnAModifierClickOnlyAndTurnInsideTheirBox)
+{
+    Pointer_Fake pointer;
+    struct Case
+    {
+        Knob_QM_Simple_Single* knob;
+        double turned, reset;
+    };
+    for (const auto& c :
+         { Case { menu->knobWeightKnob.get(), 1.6, 1.0 }, Case { menu->meterScaleKnob.get(), -4.0, 0.0 } })
+    {
+        auto& slider = *c.knob->slider;
+        EXPECT_TRUE (c.knob->isVisible());
+        // The picture turns at 0.55 of its size inside a box of 0.6 of it (58 and 53 pixels at scale 1).
+        EXPECT_EQ (c.knob->getWidth(), 58);
+        EXPECT_EQ (slider.getBounds(), juce::Rectangle<int> (0, 0, 53, 53));
+        EXPECT_EQ (slider.getMouseDragSensitivity(), 270);
+
+        slider.setValue (c.turned, juce::sendNotificationSync);
+        c.knob->mouseDown (mouseEventOn (slider));
+        c.knob->mouseUp (mouseEventOn (slider, {}, 2)); // a double click
+        pump();
+        EXPECT_DOUBLE_EQ (slider.getValue(), c.turned);
+        c.knob->mouseDown (mouseEventOn (slider, juce::ModifierKeys::altModifier));
+        c.knob->mouseUp (mouseEventOn (slider, juce::ModifierKeys::altModifier));
+        pump();
+        EXPECT_DOUBLE_EQ (slider.getValue(), c.reset);
+    }
+    // Every press frees the pointer for an unbounded drag and every release puts it back.
+    EXPECT_EQ (pointer.unboundedDrags, 4);
+    EXPECT_EQ (pointer.restoredTo.size(), 4u);
+    EXPECT_DOUBLE_EQ (QM_Plugin_Template::Knob_Weight.load(), 1.0);
+    EXPECT_FLOAT_EQ (QM_Plugin_Template::Meter_Scale_Change.load(), 0.0f);
+
+    // The drag extent follows the processor's scale and the knob weight: trunc(270 x 1.5 x 1.2).
+    editor.reset();
+    processor->widgetScale = 1.5f;
+    QM_Plugin_Template::Knob_Weight = 1.2;
+    editor = editorAt (1.0f);
+    EXPECT_EQ (editor->browser->menu().knobWeightKnob->slider->getMouseDragSensitivity(), 486);
+    EXPECT_EQ (editor->browser->menu().meterScaleKnob->slider->getMouseDragSensitivity(), 486);
+}
+
+TEST_F (Menu_Section_Test, MeterReferenceKnobMovesTheMetersAndTheFileHoldsItsValue)
+{
+    menu->meterScaleKnob->slider->setValue (-4.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (QM_Plugin_Template::Meter_Scale_Change.load(), -4.0f);
+    EXPECT_EQ (menu->meterScaleValue->getText(), "-4 dB");
+    EXPECT_DOUBLE_EQ ((double) paintAndReadFile().getProperty ("Option_Meter_Scale", {}), -4.0);
+    // The VU bars' window follows the new reference.
+    EXPECT_FLOAT_EQ (editor->meterMaster->bars[1]->minDb, -134.0f);
+
+    // A stored reference outside the knob's steps is shown and written as the nearest step; the process keeps the
+    // stored value until the file is read again.
+    for (const auto& [stored, shown] : { std::pair { 5.0f, 2.0 }, { -3.0f, -2.0 }, { -20.0f, -8.0 } })
+    {
+        editor.reset();
+        QM_Plugin_Template::Meter_Scale_Change = stored;
+        editor = editorAt (1.0f);
+        editor->optionsSettleMs = 0;
+        menu = &editor->browser->menu();
+        pump();
+        EXPECT_DOUBLE_EQ (menu->meterScaleKnob->slider->getValue(), shown) << stored;
+        EXPECT_DOUBLE_EQ ((double) paintAndReadFile().getProperty ("Option_Meter_Scale", {}), shown) << stored;
+        EXPECT_FLOAT_EQ (QM_Plugin_Template::Meter_Scale_Change.load(), stored);
+    }
+}
+
 TEST_F (Menu_Section_Test, ResetRestoresDefaultsButKeepsTheUpdateSwitch)
 {
     QM_Plugin_Template::Material_SingleClick = true;
     QM_Plugin_Template::Step_Preamp = true;
     QM_Plugin_Template::Step_Comp = true;
     QM_Plugin_Template::Update_Check = false;
-    menu->knobWeightKnob->setValue (1.8, juce::sendNotificationSync);
+    menu->knobWeightKnob->slider->setValue (1.8, juce::sendNotificationSync);
     menu->noiseButtons[2]->triggerClick();
     pump();
     menu->resetButton->button->triggerClick();
@@ -122,7 +217,7 @@ TEST_F (Menu_Section_Test, ResetRestoresDefaultsButKeepsTheUpdateSwitch)
     EXPECT_FLOAT_EQ (noiseValue(), 0.5f);
     const auto file = paintAndReadFile();
     EXPECT_DOUBLE_EQ (QM_Plugin_Template::Knob_Weight.load(), 1.0);
-    EXPECT_DOUBLE_EQ (menu->knobWeightKnob->getValue(), 1.0);
+    EXPECT_DOUBLE_EQ (menu->knobWeightKnob->slider->getValue(), 1.0);
     EXPECT_EQ (file.getProperty ("Option_Slider_Weight", {}).toString(), "1");
     EXPECT_FALSE ((bool) file.getProperty ("Option_Step1_OnOff", true));
     EXPECT_FALSE ((bool) file.getProperty ("Option_Update_Check_OnOff", true));

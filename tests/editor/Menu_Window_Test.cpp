@@ -72,6 +72,40 @@ TEST_F (Editor_Window_Test, OptionsMenuWithRealMouseEvents)
         click (*peer, *editor, *menu->noiseButtons[(size_t) k]);
         EXPECT_EQ (menu->noiseIndex(), k);
     }
+    // The meter reference's knob: a drag upwards turns it a step past +1 dB, which snaps to +2; an Alt click without
+    // a drag sets it back to 0 dB. Both reach the meters.
+    {
+        using Source = juce::MouseInputSource::InputSourceType;
+        auto& knob = *menu->meterScaleKnob->slider;
+        const auto at = editor->getLocalPoint (&knob, knob.getLocalBounds().getCentre()).toFloat();
+        const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+        auto t = juce::Time::currentTimeMillis();
+        peer->handleMouseEvent (Source::mouse, at, {}, 0.0f, 0.0f, t);
+        peer->handleMouseEvent (Source::mouse, at, left, 1.0f, 0.0f, t + 5);
+        for (int i = 1; i <= 8; ++i)
+            peer->handleMouseEvent (Source::mouse, at.translated (0.0f, -5.0f * (float) i), left, 1.0f, 0.0f,
+                                    t + 5 + 20 * i);
+        peer->handleMouseEvent (Source::mouse, at.translated (0.0f, -40.0f), {}, 0.0f, 0.0f, t + 200);
+        pump (60);
+        EXPECT_DOUBLE_EQ (knob.getValue(), 2.0);
+        EXPECT_FLOAT_EQ (QM_Plugin_Template::Meter_Scale_Change.load(), 2.0f);
+        EXPECT_EQ (menu->meterScaleValue->getText(), "+2 dB");
+        EXPECT_FLOAT_EQ (editor->meterMaster->bars[1]->minDb, -128.0f);
+
+        // The peer takes the keyboard modifiers from the framework's record of the keyboard, not from the event.
+        const auto alt = juce::ModifierKeys (juce::ModifierKeys::altModifier);
+        juce::ModifierKeys::currentModifiers = alt;
+        t = juce::Time::currentTimeMillis();
+        peer->handleMouseEvent (Source::mouse, at, alt, 0.0f, 0.0f, t);
+        peer->handleMouseEvent (Source::mouse, at, alt.withFlags (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f,
+                                t + 5);
+        peer->handleMouseEvent (Source::mouse, at, alt, 0.0f, 0.0f, t + 60);
+        juce::ModifierKeys::currentModifiers = {};
+        pump (60);
+        EXPECT_DOUBLE_EQ (knob.getValue(), 0.0);
+        EXPECT_FLOAT_EQ (QM_Plugin_Template::Meter_Scale_Change.load(), 0.0f);
+        EXPECT_TRUE (menu->isOpen());
+    }
     click (*peer, *editor, *menu->guideButton);
     click (*peer, *editor, *menu->webLink);
     ASSERT_EQ (opened.size(), 2);

@@ -313,3 +313,29 @@ TEST (Vst3Host, HostBypassContinuesTheSignal)
     }
     plugin->releaseResources();
 }
+
+TEST (Vst3Host, ListingAndDroppingTheEditorLeaveAFreshHomeEmpty)
+{
+    // The test programs run with a temporary home of their own (see TestMain).
+    const juce::File home ("~");
+    ASSERT_TRUE (home.getFileName().startsWith ("corvex_test_home")) << home.getFullPathName();
+    {
+        auto plugin = loadPlugin();
+        ASSERT_NE (plugin, nullptr);
+        for (auto* parameter : plugin->getParameters())
+            EXPECT_TRUE (parameter->getName (100).isNotEmpty());
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        // As a scan or a manifest tool does: the editor is built and dropped without ever showing.
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        if (editor != nullptr)
+            editor->createComponentSnapshot (editor->getLocalBounds(), true, 0.25f);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    }
+    // The desktop libraries the host process loads may keep their caches in ~/.cache; the plug-in writes nothing.
+    juce::StringArray written;
+    for (const auto& f : home.findChildFiles (juce::File::findFilesAndDirectories, true))
+        if (!f.isAChildOf (home.getChildFile (".cache")) && f != home.getChildFile (".cache"))
+            written.add (f.getFullPathName());
+    EXPECT_TRUE (written.isEmpty()) << written.joinIntoString (", ");
+}

@@ -9,17 +9,17 @@ TEST_F (Compressor_Panel_Options, SteppedKnobsFollowTheOptionWhileTheEditorIsOpe
 {
     auto editor = editorAt (1.0f);
     auto& comp = *editor->browser->knobMaster->knob2Comp;
-    EXPECT_NEAR (comp.thresholdKnob->slider->getInterval(), 0.1, 1e-9);
+    EXPECT_NEAR (comp.thresholdKnob->slider->getInterval(), 0.1, 1e-6);
 
     QM_Plugin_Template::Step_Comp = true;
     editor->optionRequests.compStep = true;
     editor->Option_func();
-    EXPECT_EQ (comp.thresholdKnob->slider->getInterval(), 2.0);
-    EXPECT_EQ (comp.makeupKnob->slider->getInterval(), 2.0);
+    EXPECT_EQ (comp.thresholdKnob->slider->userStep, 2.0);
+    EXPECT_EQ (comp.makeupKnob->slider->userStep, 2.0);
 
     editor->optionRequests.reset = true;
     editor->Option_func();
     EXPECT_FALSE (QM_Plugin_Template::Step_Comp.load());
-    EXPECT_NEAR (comp.thresholdKnob->slider->getInterval(), 0.1, 1e-9);
-    EXPECT_NEAR (comp.makeupKnob->slider->getInterval(), 0.1, 1e-9);
+    EXPECT_EQ (comp.thresholdKnob->slider->userStep, 0.0);
+    EXPECT_EQ (comp.makeupKnob->slider->userStep, 0.0);
 }

@@ -207,16 +207,18 @@ TEST_F (Compressor_Panel, SteppedOptionAndReadOutTexts)
 {
     QM_Plugin_Template::Step_Comp = true;
     auto& p = make();
+    // The steps apply to what the user moves; a value set otherwise stays as it is.
     p.thresholdKnob->slider->setValue (-3.3);
-    EXPECT_DOUBLE_EQ (std::fmod (p.thresholdKnob->slider->getValue() + 20.0, 2.0), 0.0);
-    EXPECT_EQ (p.thresholdKnob->slider->getInterval(), 2.0);
-    EXPECT_EQ (p.makeupKnob->slider->getInterval(), 2.0);
+    EXPECT_NEAR (p.thresholdKnob->slider->getValue(), -3.3, 1e-6);
+    EXPECT_EQ (p.thresholdKnob->slider->userStep, 2.0);
+    EXPECT_EQ (p.makeupKnob->slider->userStep, 2.0);
     EXPECT_EQ (p.thresholdKnob->slider->getMinimum(), -20.0);
     EXPECT_EQ (p.thresholdKnob->slider->getMaximum(), 10.0);
 
     QM_Plugin_Template::Step_Comp = false;
     p.applyStepOption();
-    EXPECT_NEAR (p.thresholdKnob->slider->getInterval(), 0.1, 1e-9);
+    EXPECT_EQ (p.thresholdKnob->slider->userStep, 0.0);
+    EXPECT_NEAR (p.thresholdKnob->slider->getInterval(), 0.1, 1e-6);
 
     setPlain (*processor, "Comp Mix", 0.0f);
     EXPECT_EQ (p.mixKnob->readOutText (1), "Dry");

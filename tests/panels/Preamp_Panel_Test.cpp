@@ -152,10 +152,11 @@ TEST_F (Preamp_Panel, EnableSwitchFaceFollowsParameterAndPreampStepOption)
     QM_Plugin_Template::Step_Preamp = true;
     auto editor = editorAt (1.0f);
     auto& pre = *editor->browser->knobMaster->knob1Pre;
-    EXPECT_DOUBLE_EQ (pre.preampKnob->slider->getInterval(), 5.0);
+    EXPECT_DOUBLE_EQ (pre.preampKnob->slider->userStep, 5.0);
     QM_Plugin_Template::Step_Preamp = false;
     pre.Step_Preamp_Change();
-    EXPECT_DOUBLE_EQ (pre.preampKnob->slider->getInterval(), 0.1);
+    EXPECT_DOUBLE_EQ (pre.preampKnob->slider->userStep, 0.0);
+    EXPECT_NEAR (pre.preampKnob->slider->getInterval(), 0.1, 1e-6);
 
     for (const float on : { 0.0f, 1.0f })
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/drive/Cx_Preamp.h"
+#include "dsp/drive/Cx_Spice.h"
 #include "dsp/flavor/Analog_Flavor.h"
 #include "processor/PluginProcessor.h"
 #include "tests/common/Processor_Test_Access.h"
@@ -34,6 +36,22 @@ inline std::unique_ptr<QM_Plugin_Template> makePrepared (double rate, int block,
     p->setBusesLayout (layout);
     p->setRateAndBufferSizeDetails (rate, block);
     p->prepareToPlay (rate, block);
+    return p;
+}
+
+// A stereo processor, not yet prepared, whose drive stages take a fixed seed: two of them built alike
+// render alike.
+inline std::unique_ptr<QM_Plugin_Template> makeSeededStereo (double rate, int block, unsigned seed)
+{
+    auto p = std::make_unique<QM_Plugin_Template>();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::stereo());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    p->setBusesLayout (layout);
+    Processor_Test_Access access (*p);
+    for (auto* drive : { &access.preamp->stage1, &access.preamp->stage2, &access.spice->drive })
+        drive->setSeedSource ([seed] { return seed; });
+    p->setRateAndBufferSizeDetails (rate, block);
     return p;
 }
 

@@ -6,11 +6,14 @@
 #include "dsp/dynamics/Master_SComp.h"
 #include "dsp/dynamics/Master_Tube_comp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -590,4 +593,79 @@ TEST (Comp_Detectors, PreparationStartingPoints)
     EXPECT_EQ (fb.right->threshold, 0.0);
     ASSERT_TRUE (fb.Parameter (-23, 4, 1, 50, 0, 0));
     EXPECT_EQ (fb.left->threshold, 0.0) << "the offset survives a new setting";
+}
+
+// The Master detector's block form against its per-sample step: the same gains within roundings, for either
+// gain law, attack faster or slower than release, hard and wide knees, odd block lengths, silence (below the
+// logarithm's range) next to signal, and the settings that send a block back through the per-sample step
+// (an RMS stage, modulation). The state a block leaves must carry the next block on alike.
+TEST (Comp_Detectors, MasterBlockFormMatchesItsPerSampleStep)
+{
+    struct Setting
+    {
+        const char* name;
+        double threshold, ratio, attack, release, knee, rmsTime, ratioMod, attackMod;
+        bool table;
+    };
+    const Setting settings[] = {
+        { "fast attack, table", -30, 4, 1, 80, 0, 0, 0, 0, true },
+        { "fast attack, exponential", -30, 4, 1, 80, 10, 0, 0, 0, false },
+        { "slow attack, wide knee", -24, 2.5, 300, 5, 20, 0, 0, 0, true },
+        { "RMS stage", -30, 4, 5, 50, 6, 10, 0, 0, true },
+        { "modulated", -30, 4, 5, 50, 6, 0, 0.5, 20, true },
+    };
+    const int blockLengths[] = { 1, 2, 7, 64, 333, 512 };
+
+    for (const auto& s : settings)
+    {
+        Master_MasterComp perSample, block;
+        for (auto* m : { &perSample, &block })
+        {
+            m->prepareToPlay (sampleRate);
+            m->setUseDbTable (s.table);
+            ASSERT_TRUE (m->Parameter (s.threshold, s.ratio, s.attack, s.release, s.knee, s.rmsTime)) << s.name;
+            m->setRatioModAmount (s.ratioMod);
+            m->Add_Variable_Attack (s.attackMod);
+            m->setModulation (0.3);
+        }
+
+        // A swelling tone with stretches of silence, so the follower both rises and falls into the log's floor.
+        std::vector<double> left, right;
+        for (int i = 0; i < 12000; ++i)
+        {
+            const double swell
+                = (i / 1500) % 3 == 2 ? 0.0 : std::pow (10.0, (-50.0 + 50.0 * (i % 1500) / 1500.0) / 20.0);
+            left.push_back (swell * std::sin (0.031 * i));
+            right.push_back (swell * 0.7 * std::sin (0.047 * i + 1.0));
+        }
+
+        std::vector<double> gains (left.size());
+        double worst = 0.0;
+        size_t start = 0;
+        for (size_t b = 0; start < left.size(); ++b)
+        {
+            const auto n
+                = std::min (left.size() - start, static_cast<size_t> (blockLengths[b % std::size (blockLengths)]));
+            block.left->processStereoBlock (left.data() + start, right.data() + start, gains.data() + start,
+                                            static_cast<int> (n));
+            for (size_t i = start; i < start + n; ++i)
+            {
+                const double difference = std::abs (gains[i] - perSample.left->ProcessStereo (left[i], right[i]));
+                if (!(difference <= worst)) // a NaN is kept too
+                    worst = difference;
+            }
+            start += n;
+        }
+        EXPECT_LT (worst, 1e-12) << s.name;
+
+        const auto& a = *perSample.left;
+        const auto& b = *block.left;
+        for (const auto& [what, x, y] :
+             { std::tuple { "level", a.level, b.level }, std::tuple { "left level", a.lastLeftLevel, b.lastLeftLevel },
+               std::tuple { "right level", a.lastRightLevel, b.lastRightLevel },
+               std::tuple { "mean level", a.lastMeanLevel, b.lastMeanLevel },
+               std::tuple { "envelope", a.envelope, b.envelope },
+               std::tuple { "gain", a.lastStereoGain, b.lastStereoGain } })
+            EXPECT_NEAR (x, y, 1e-12) << s.name << ": " << what;
+    }
 }

@@ -58,7 +58,6 @@ TEST (F_Math, LookupClampsInsteadOfWrapping)
         EXPECT_EQ (F_Math::dbtovol (c.db), c.expected) << c.db << " dB";
 }
 
-#if defined(__SSE2__) && defined(__x86_64__)
 TEST (F_Math, TwoLaneLookupEqualsTheOneLaneForm)
 {
     // Edges of the clamp and of the index (the top entry, whole and fractional positions), special values, and
@@ -71,10 +70,9 @@ TEST (F_Math, TwoLaneLookupEqualsTheOneLaneForm)
     for (std::size_t k = 0; k < values.size(); ++k)
     {
         const double a = values[k], b = values[(k * 7 + 3) % values.size()];
-        alignas (16) double lanes[2];
-        _mm_store_pd (lanes, F_Math::dbtovolTwo (_mm_set_pd (b, a)));
+        double lanes[2];
+        Stereo_Pair::split (F_Math::dbtovolTwo (Stereo_Pair::make (a, b)), lanes[0], lanes[1]);
         ASSERT_EQ (lanes[0], F_Math::dbtovol (a)) << a;
         ASSERT_EQ (lanes[1], F_Math::dbtovol (b)) << b;
     }
 }
-#endif

@@ -235,7 +235,6 @@ TEST (Fast_Math_Dyn, ShortFormsStayWithinTheirRecordedErrors)
     }
 }
 
-#if defined(__SSE2__) && defined(__x86_64__)
 TEST (Fast_Math_Dyn, ShortDecibelsOfTwoLanesEqualTheOneLaneForm)
 {
     std::mt19937_64 random (12);
@@ -245,13 +244,12 @@ TEST (Fast_Math_Dyn, ShortDecibelsOfTwoLanesEqualTheOneLaneForm)
     {
         const double a = std::ldexp (mantissa (random), exponent (random)),
                      b = std::ldexp (mantissa (random), i % 2 == 0 ? exponent (random) : 1);
-        alignas (16) double lanes[2];
-        _mm_store_pd (lanes, Fast_Math_Dyn::Short::decibelsOfHalfTwo (_mm_set_pd (b, a)));
+        double lanes[2];
+        Stereo_Pair::split (Fast_Math_Dyn::Short::decibelsOfHalfTwo (Stereo_Pair::make (a, b)), lanes[0], lanes[1]);
         ASSERT_EQ (lanes[0], Fast_Math_Dyn::Short::decibelsOfHalf (a)) << a;
         ASSERT_EQ (lanes[1], Fast_Math_Dyn::Short::decibelsOfHalf (b)) << b;
     }
 }
-#endif
 
 TEST (Fast_Math_Dyn, SpecialValuesComeOutAsLibmGivesThem)
 {
