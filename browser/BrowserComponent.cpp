@@ -512,6 +512,11 @@ void BrowserComponent::followRestoredState()
 
 void BrowserComponent::paint (juce::Graphics&)
 {
+    // A restore on a host's thread is rewriting the tree: this paint leaves the tree and the undo history alone, a
+    // later one reads them whole (the lock is re-entrant, so the restore check below takes it again).
+    const juce::ScopedTryLock treeLock (processor.stateLock);
+    if (!treeLock.isLocked())
+        return;
     followRestoredState();
     if (!knobMaster->isFlavorPanelOpen())
     {
