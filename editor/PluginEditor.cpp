@@ -197,7 +197,8 @@ void QM_Plugin_Template_Editor::cachePicturesOverMeters()
     // cache draws them through a clip converted to an edge table on every paint, this one copies rectangles.
     if (panels.knob1Pre != nullptr)
         for (auto* plate : { panels.knob1Pre->lineMicFace.get(), panels.knob1Pre->lineMicOverlay.get() })
-            if (plate != nullptr && plate->getCachedComponentImage() != nullptr && !Layer_Image_Cache::isCached (*plate))
+            if (plate != nullptr && plate->getCachedComponentImage() != nullptr
+                && !Layer_Image_Cache::isCached (*plate))
             {
                 plate->setCachedComponentImage (nullptr);
                 Layer_Image_Cache::setFor (*plate, true);

@@ -8,8 +8,8 @@
 
 namespace
 {
-using Panel_Layout::Rect;
 using Panel_Layout::plainBounds;
+using Panel_Layout::Rect;
 using Panel_Layout::setStrip;
 
 // Picture numbers of the two families, in the order the family set loads them.
@@ -159,15 +159,15 @@ Knob2_Comp::Knob2_Comp (QM_Plugin_Template& p)
     panelPlate = picture();
 
     // Stacking, from the bottom: the knob scales lie under the plate, the knobs and switches above it.
-    for (juce::Component* c : { (juce::Component*) thresholdBackground.get(), (juce::Component*) ratioBackground.get(),
-                                (juce::Component*) recoveryBackground.get(), (juce::Component*) makeupBackground.get(),
-                                (juce::Component*) mixBackground.get(), (juce::Component*) nuanceBackground.get(),
-                                (juce::Component*) panelPlate.get(), (juce::Component*) modelSelector.get(),
-                                (juce::Component*) thresholdKnob.get(), (juce::Component*) ratioKnob.get(),
-                                (juce::Component*) recoveryKnob.get(), (juce::Component*) makeupKnob.get(),
-                                (juce::Component*) mixKnob.get(), (juce::Component*) nuanceButton.get(),
-                                (juce::Component*) enableButton.get(), (juce::Component*) badge.get(),
-                                (juce::Component*) badgeOverlay.get() })
+    for (juce::Component* c :
+         { (juce::Component*) thresholdBackground.get(), (juce::Component*) ratioBackground.get(),
+           (juce::Component*) recoveryBackground.get(), (juce::Component*) makeupBackground.get(),
+           (juce::Component*) mixBackground.get(), (juce::Component*) nuanceBackground.get(),
+           (juce::Component*) panelPlate.get(), (juce::Component*) modelSelector.get(),
+           (juce::Component*) thresholdKnob.get(), (juce::Component*) ratioKnob.get(),
+           (juce::Component*) recoveryKnob.get(), (juce::Component*) makeupKnob.get(), (juce::Component*) mixKnob.get(),
+           (juce::Component*) nuanceButton.get(), (juce::Component*) enableButton.get(), (juce::Component*) badge.get(),
+           (juce::Component*) badgeOverlay.get() })
         addAndMakeVisible (*c);
 
     addHotSpots (numHotSpots);
@@ -217,8 +217,14 @@ void Knob2_Comp::loadFamily (int f)
     set.loaded = true;
 }
 
-void Knob2_Comp::Comp1_Image_SetUP1() { loadFamily (0); }
-void Knob2_Comp::Comp2_Image_SetUP1() { loadFamily (1); }
+void Knob2_Comp::Comp1_Image_SetUP1()
+{
+    loadFamily (0);
+}
+void Knob2_Comp::Comp2_Image_SetUP1()
+{
+    loadFamily (1);
+}
 
 void Knob2_Comp::reloadAllImages()
 {
@@ -249,8 +255,14 @@ void Knob2_Comp::applyBadgeFade()
 
 // ----- family set-up -----
 
-void Knob2_Comp::Comp1_SetUP() { familySetUp (0); }
-void Knob2_Comp::Comp2_SetUP() { familySetUp (1); }
+void Knob2_Comp::Comp1_SetUP()
+{
+    familySetUp (0);
+}
+void Knob2_Comp::Comp2_SetUP()
+{
+    familySetUp (1);
+}
 
 void Knob2_Comp::modelSetUp (int family)
 {

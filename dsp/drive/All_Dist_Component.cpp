@@ -10,14 +10,14 @@
 // The four-lane helpers are always inlined, so no vector ever crosses a call between the baseline and the AVX
 // encodings; the compiler's note that such a call would pass it differently does not apply here either.
 #if defined(__GNUC__) && !defined(__clang__)
-    #pragma GCC diagnostic ignored "-Wpsabi"
+#pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
 // Lambdas inside the AVX clones must be inlined into them: one compiled on its own gets the baseline encoding.
 #if defined(__GNUC__)
-    #define DRIVE_LAMBDA_INLINE __attribute__ ((always_inline))
+#define DRIVE_LAMBDA_INLINE __attribute__ ((always_inline))
 #else
-    #define DRIVE_LAMBDA_INLINE
+#define DRIVE_LAMBDA_INLINE
 #endif
 
 namespace
@@ -367,16 +367,16 @@ bool All_Dist_Component::processAudio_Trimmed (juce::AudioBuffer<double>& buffer
 }
 
 #if defined(__GNUC__) && !defined(__clang__)
-    // Vectors passed between inlined helpers only: the calling-convention note does not apply.
-    #pragma GCC diagnostic ignored "-Wpsabi"
+// Vectors passed between inlined helpers only: the calling-convention note does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
 // The input gain (gliding from the previous block's), the level measurements, the atan curve and the left/right
 // skew in one pass per channel, four samples at a time: per sample the same operations as the separate passes
 // (the squares summed in sample order).
-STEREO_PAIR_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, double* right, int n, double q,
-                                                                double w, double* dryLeft, double* dryRight,
-                                                                double trimFrom, double trimStep)
+STEREO_PAIR_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, double* right, int n, double q, double w,
+                                                                double* dryLeft, double* dryRight, double trimFrom,
+                                                                double trimStep)
 {
     double* dry[2] = { dryLeft, dryRight };
     const double from = previousInputGain;
@@ -577,8 +577,8 @@ Mix_Ramps mixRamps (double previousWet, double previousDry, double g, double d, 
 } // namespace
 
 STEREO_PAIR_CLONES bool All_Dist_Component::processAudio_PostBlend (juce::AudioBuffer<double>& wet,
-                                                                   juce::AudioBuffer<double>& dry, double keep,
-                                                                   double blend)
+                                                                    juce::AudioBuffer<double>& dry, double keep,
+                                                                    double blend)
 {
     const int n = std::min (wet.getNumSamples(), dry.getNumSamples());
     const int channels = wet.getNumChannels();
@@ -603,9 +603,10 @@ STEREO_PAIR_CLONES bool All_Dist_Component::processAudio_PostBlend (juce::AudioB
             for (int j = 0; j < n; ++j)
             {
                 const double position = j;
-                out[j] = out[j] * keep
-                         + ((in[j] * (wetFrom + position * wetStep) + out[j] * (dryFrom + position * dryStep)) * afterGain)
-                               * blend;
+                out[j]
+                    = out[j] * keep
+                      + ((in[j] * (wetFrom + position * wetStep) + out[j] * (dryFrom + position * dryStep)) * afterGain)
+                            * blend;
             }
         else
             for (int j = 0; j < n; ++j)
@@ -740,7 +741,8 @@ STEREO_PAIR_CLONES int All_Dist_Component::processAudio_AfterMix (All_Dist_Compo
     return 2;
 }
 
-STEREO_PAIR_CLONES void All_Dist_Component::processAudio_Post (juce::AudioBuffer<double>& wet, juce::AudioBuffer<double>& dry)
+STEREO_PAIR_CLONES void All_Dist_Component::processAudio_Post (juce::AudioBuffer<double>& wet,
+                                                               juce::AudioBuffer<double>& dry)
 {
     const int n = std::min (wet.getNumSamples(), dry.getNumSamples());
     if (n <= 0)
@@ -778,7 +780,8 @@ STEREO_PAIR_CLONES void All_Dist_Component::processAudio_Post (juce::AudioBuffer
                 // Four samples at a time, their positions j .. j + 3 counted in a vector (exact integers).
                 using namespace Fast_Math_Drive;
                 const Quad wetFromQuad = splat (wetFrom), wetStepQuad = splat (wetStep), dryFromQuad = splat (dryFrom),
-                           dryStepQuad = splat (dryStep), afterQuad = splat (after ? afterGain : 1.0), four = splat (4.0);
+                           dryStepQuad = splat (dryStep), afterQuad = splat (after ? afterGain : 1.0),
+                           four = splat (4.0);
                 Quad position = { 0.0, 1.0, 2.0, 3.0 };
                 if (after)
                     for (; j + 4 <= n; j += 4)

@@ -59,10 +59,10 @@ struct Pair_Lanes
 };
 
 #if FAST_MATH_DRIVE_QUADS
-    #if defined(__GNUC__) && !defined(__clang__)
-        // Vectors passed between inlined helpers only: the calling-convention note does not apply.
-        #pragma GCC diagnostic ignored "-Wpsabi"
-    #endif
+#if defined(__GNUC__) && !defined(__clang__)
+// Vectors passed between inlined helpers only: the calling-convention note does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 using Fast_Math_Drive::Duo;
 using Fast_Math_Drive::Quad;
 using Fast_Math_Drive::Quad_Bits;
@@ -89,8 +89,7 @@ struct Quad_Lanes
 #endif
 
 // The six terms before their limit.
-template <typename V>
-FAST_MATH_DRIVE_QUAD_INLINE void rawTerms (V x, V* h)
+template <typename V> FAST_MATH_DRIVE_QUAD_INLINE void rawTerms (V x, V* h)
 {
     const V x2 = x * x;
     const V x3 = x2 * x;
@@ -112,20 +111,21 @@ FAST_MATH_DRIVE_QUAD_INLINE void rawTerms (V x, V* h)
 // the exact sum as the terms summed one by one (tested: within 4e-16 relative up to +-0.134, 5e-13 absolute up
 // to +-0.99, where the high powers' large coefficients cancel in both forms). The
 // terms themselves, which the weights' steps compare against the threshold, are never formed this way.
-template <typename V>
-FAST_MATH_DRIVE_QUAD_INLINE V summedTerms (V x)
+template <typename V> FAST_MATH_DRIVE_QUAD_INLINE V summedTerms (V x)
 {
     // In x^2 = s: pairs of terms formed side by side and joined over s^2 and s^4.
     const V s = x * x;
     const V s2 = s * s;
     const V s4 = s2 * s2;
-    const V low = (0x1.a0240b780346ep+2 + s * -0x1.4e41f212d7732p+6) + s2 * (0x1.cc91d14e3bcd3p+8 + s * -0x1.3cae147ae147bp+10);
+    const V low
+        = (0x1.a0240b780346ep+2 + s * -0x1.4e41f212d7732p+6) + s2 * (0x1.cc91d14e3bcd3p+8 + s * -0x1.3cae147ae147bp+10);
     const V high = (0x1.c65460aa64c2fp+10 + s * -0x1.45bc01a36e2ebp+10) + s2 * 0x1.70a3d70a3d70ap+8;
     return x * (low + s4 * high);
 }
 
 template <typename Lanes>
-FAST_MATH_DRIVE_QUAD_INLINE void limitedTerms (typename Lanes::Value x, typename Lanes::Value* h, const Lanes& lanes = {})
+FAST_MATH_DRIVE_QUAD_INLINE void limitedTerms (typename Lanes::Value x, typename Lanes::Value* h,
+                                               const Lanes& lanes = {})
 {
     rawTerms (x, h);
     for (int k = 0; k < numTerms; ++k)
@@ -251,8 +251,9 @@ FAST_MATH_DRIVE_QUAD_INLINE bool measureBlock (const double* x, int n, double& l
 
 // One sample of the weights' recursion with the six weights of left and right in three registers: register k
 // holds weights k and k + 3, {k left, k right, k+3 left, k+3 right} (the terms and the steps alike). The same
-// comparisons, selections and sums as shapeSample: the running "over" (from the highest term down) and "under" (from the lowest term up) are
-// formed first within the halves, then carried across them; the output sum adds the products in term order.
+// comparisons, selections and sums as shapeSample: the running "over" (from the highest term down) and "under" (from
+// the lowest term up) are formed first within the halves, then carried across them; the output sum adds the products in
+// term order.
 FAST_MATH_DRIVE_QUAD_INLINE Duo weightStep (const Quad* terms, const Quad* steps, Quad* w)
 {
     using namespace Fast_Math_Drive;
@@ -338,8 +339,7 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
         constexpr int chunk = 32; // samples per channel
         alignas (32) Quad terms[chunk][3], steps[chunk][3], plain[chunk / 2];
         const Quad one = splat (1.0), zero = splat (0.0);
-        auto blockInputAt = [&] (int at)
-        {
+        auto blockInputAt = [&] (int at) {
             return quadLanes.clampToLimit (Quad { left[at], right[at], left[at + 1], right[at + 1] } * splat (0.135));
         };
         // A settled block: every weight at 1 and, by the block's largest input and widest step, no term able to
@@ -362,7 +362,8 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
             {
                 const Quad lastTerm = k < 3 ? last[k] : __builtin_shufflevector (last[k - 3], last[k - 3], 2, 3, 0, 1);
                 // {previous sample, first sample}: the change to each of the first pair's samples.
-                fast |= Fast_Math_Drive::abs (h[k] - __builtin_shufflevector (lastTerm, h[k], 0, 1, 4, 5)) >= quadThreshold;
+                fast |= Fast_Math_Drive::abs (h[k] - __builtin_shufflevector (lastTerm, h[k], 0, 1, 4, 5))
+                        >= quadThreshold;
             }
             settled = (fast[0] | fast[1] | fast[2] | fast[3]) == 0;
             if (settled)
@@ -375,7 +376,8 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
                 const int quads = even & ~3;
                 for (double* samples : { left, right })
                     for (int i = 0; i < quads; i += 4)
-                        storeQuad (summedTerms (quadLanes.clampToLimit (loadQuad (samples + i) * splat (0.135))), samples + i);
+                        storeQuad (summedTerms (quadLanes.clampToLimit (loadQuad (samples + i) * splat (0.135))),
+                                   samples + i);
                 if (quads < even)
                 {
                     const Quad y2 = summedTerms (blockInputAt (quads));
@@ -390,8 +392,7 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
         for (int start = 0; start < (settled ? 0 : even); start += chunk)
         {
             const int length = std::min (chunk, even - start);
-            auto inputAt = [&] (int at)
-            {
+            auto inputAt = [&] (int at) {
                 return quadLanes.clampToLimit (Quad { left[at], right[at], left[at + 1], right[at + 1] }
                                                * splat (0.135));
             };
@@ -416,17 +417,19 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
                 }
                 Quad h[numTerms];
                 Quad_Bits fast = {};
-                const bool slow = termsStaySlow (std::max (std::max (largest[0], largest[1]), std::max (largest[2], largest[3])),
-                                                 std::max (std::max (step[0], step[1]), std::max (step[2], step[3])),
-                                                 changeThreshold);
+                const bool slow = termsStaySlow (
+                    std::max (std::max (largest[0], largest[1]), std::max (largest[2], largest[3])),
+                    std::max (std::max (step[0], step[1]), std::max (step[2], step[3])), changeThreshold);
                 if (slow)
                 {
                     rawTerms (inputAt (start), h);
                     for (int k = 0; k < numTerms; ++k)
                     {
-                        const Quad lastTerm = k < 3 ? last[k] : __builtin_shufflevector (last[k - 3], last[k - 3], 2, 3, 0, 1);
+                        const Quad lastTerm
+                            = k < 3 ? last[k] : __builtin_shufflevector (last[k - 3], last[k - 3], 2, 3, 0, 1);
                         // {previous sample, first sample}: the change to each of the first pair's samples.
-                        fast |= Fast_Math_Drive::abs (h[k] - __builtin_shufflevector (lastTerm, h[k], 0, 1, 4, 5)) >= quadThreshold;
+                        fast |= Fast_Math_Drive::abs (h[k] - __builtin_shufflevector (lastTerm, h[k], 0, 1, 4, 5))
+                                >= quadThreshold;
                     }
                 }
                 if (slow && (fast[0] | fast[1] | fast[2] | fast[3]) == 0)
@@ -501,8 +504,8 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
                     first[k] = lowHalves (h[k], h[k + 3]);
                     second[k] = highHalves (h[k], h[k + 3]);
                     steps[i][k] = select (Fast_Math_Drive::abs (first[k] - last[k]) >= quadThreshold, lowered, raised);
-                    steps[i + 1][k] = select (Fast_Math_Drive::abs (second[k] - first[k]) >= quadThreshold, lowered,
-                                              raised);
+                    steps[i + 1][k]
+                        = select (Fast_Math_Drive::abs (second[k] - first[k]) >= quadThreshold, lowered, raised);
                     last[k] = second[k];
                 }
             }

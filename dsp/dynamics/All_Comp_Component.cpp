@@ -444,8 +444,8 @@ struct Side_Filter_Pair
 // once per chunk rather than per sample, so the filters' states stay in registers across the loop. Inlined into
 // the dispatcher below, so each of its clones runs its own form of every loop.
 template <bool HighPass, bool LowShelf, bool HighShelf, bool Glue>
-[[gnu::always_inline]] inline void filterSidePairs (Side_Filter_Pair* filters, const double* l, const double* r, double* outL,
-                             double* outR, int n)
+[[gnu::always_inline]] inline void filterSidePairs (Side_Filter_Pair* filters, const double* l, const double* r,
+                                                    double* outL, double* outR, int n)
 {
     auto highPass = filters[0], lowShelf = filters[1], highShelf = filters[2], glue = filters[3];
     for (int i = 0; i < n; ++i)
@@ -468,11 +468,11 @@ template <bool HighPass, bool LowShelf, bool HighShelf, bool Glue>
 }
 
 template <int Flags>
-[[gnu::always_inline]] inline void filterSidePairsFor (Side_Filter_Pair* filters, const double* l, const double* r, double* outL, double* outR,
-                         int n)
+[[gnu::always_inline]] inline void filterSidePairsFor (Side_Filter_Pair* filters, const double* l, const double* r,
+                                                       double* outL, double* outR, int n)
 {
-    filterSidePairs<(Flags & 1) != 0, (Flags & 2) != 0, (Flags & 4) != 0, (Flags & 8) != 0> (filters, l, r, outL,
-                                                                                            outR, n);
+    filterSidePairs<(Flags & 1) != 0, (Flags & 2) != 0, (Flags & 4) != 0, (Flags & 8) != 0> (filters, l, r, outL, outR,
+                                                                                             n);
 }
 
 // flags: 1 high pass, 2 low shelf, 4 high shelf, 8 glue.
@@ -481,22 +481,54 @@ STEREO_PAIR_CLONES void filterSideChainPairs (Side_Filter_Pair* filters, int fla
 {
     switch (flags & 15)
     {
-        case 0: filterSidePairsFor<0> (filters, l, r, outL, outR, n); break;
-        case 1: filterSidePairsFor<1> (filters, l, r, outL, outR, n); break;
-        case 2: filterSidePairsFor<2> (filters, l, r, outL, outR, n); break;
-        case 3: filterSidePairsFor<3> (filters, l, r, outL, outR, n); break;
-        case 4: filterSidePairsFor<4> (filters, l, r, outL, outR, n); break;
-        case 5: filterSidePairsFor<5> (filters, l, r, outL, outR, n); break;
-        case 6: filterSidePairsFor<6> (filters, l, r, outL, outR, n); break;
-        case 7: filterSidePairsFor<7> (filters, l, r, outL, outR, n); break;
-        case 8: filterSidePairsFor<8> (filters, l, r, outL, outR, n); break;
-        case 9: filterSidePairsFor<9> (filters, l, r, outL, outR, n); break;
-        case 10: filterSidePairsFor<10> (filters, l, r, outL, outR, n); break;
-        case 11: filterSidePairsFor<11> (filters, l, r, outL, outR, n); break;
-        case 12: filterSidePairsFor<12> (filters, l, r, outL, outR, n); break;
-        case 13: filterSidePairsFor<13> (filters, l, r, outL, outR, n); break;
-        case 14: filterSidePairsFor<14> (filters, l, r, outL, outR, n); break;
-        default: filterSidePairsFor<15> (filters, l, r, outL, outR, n); break;
+    case 0:
+        filterSidePairsFor<0> (filters, l, r, outL, outR, n);
+        break;
+    case 1:
+        filterSidePairsFor<1> (filters, l, r, outL, outR, n);
+        break;
+    case 2:
+        filterSidePairsFor<2> (filters, l, r, outL, outR, n);
+        break;
+    case 3:
+        filterSidePairsFor<3> (filters, l, r, outL, outR, n);
+        break;
+    case 4:
+        filterSidePairsFor<4> (filters, l, r, outL, outR, n);
+        break;
+    case 5:
+        filterSidePairsFor<5> (filters, l, r, outL, outR, n);
+        break;
+    case 6:
+        filterSidePairsFor<6> (filters, l, r, outL, outR, n);
+        break;
+    case 7:
+        filterSidePairsFor<7> (filters, l, r, outL, outR, n);
+        break;
+    case 8:
+        filterSidePairsFor<8> (filters, l, r, outL, outR, n);
+        break;
+    case 9:
+        filterSidePairsFor<9> (filters, l, r, outL, outR, n);
+        break;
+    case 10:
+        filterSidePairsFor<10> (filters, l, r, outL, outR, n);
+        break;
+    case 11:
+        filterSidePairsFor<11> (filters, l, r, outL, outR, n);
+        break;
+    case 12:
+        filterSidePairsFor<12> (filters, l, r, outL, outR, n);
+        break;
+    case 13:
+        filterSidePairsFor<13> (filters, l, r, outL, outR, n);
+        break;
+    case 14:
+        filterSidePairsFor<14> (filters, l, r, outL, outR, n);
+        break;
+    default:
+        filterSidePairsFor<15> (filters, l, r, outL, outR, n);
+        break;
     }
 }
 
@@ -681,8 +713,8 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
     }
     else if constexpr (channels == 2)
     {
-        filterSideChainPairs (sidePairs, (highPassOn ? 1 : 0) | (lowShelfOn ? 2 : 0) | (highShelfOn ? 4 : 0)
-                                             | (glueOn ? 8 : 0),
+        filterSideChainPairs (sidePairs,
+                              (highPassOn ? 1 : 0) | (lowShelfOn ? 2 : 0) | (highShelfOn ? 4 : 0) | (glueOn ? 8 : 0),
                               keyLeft, keyRight, sideChain[0], sideChain[1], n);
     }
     else
@@ -710,7 +742,7 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
         if constexpr (fused)
         {
             const auto s = Stereo_Pair::tickThrough<FusedFilters> (Stereo_Pair::make (keyLeft[i], keyRight[i]), fused0,
-                                                                  fused1, fused2, fused3);
+                                                                   fused1, fused2, fused3);
             Stereo_Pair::split (s, sc[0], sc[1]);
         }
         else

@@ -217,8 +217,8 @@ constexpr double halfPiHigh = 0x1.921fb54442d18p+0, halfPiLow = 0x1.1a62633145c0
 
 // The note that passing four lanes by value would change the ABI does not apply: every one is inlined.
 #if defined(__GNUC__) && !defined(__clang__)
-    #pragma GCC diagnostic push
-    #pragma GCC diagnostic ignored "-Wpsabi"
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
 template <typename Value> struct Lane_Constant
@@ -291,7 +291,7 @@ template <typename Value> FAST_MATH_SERIES_INLINE Value atanSeriesTail (Value t)
                                          + t2 * (constant<Value> (-1.0 / 11.0) + t2 * constant<Value> (1.0 / 13.0))))));
 }
 #if defined(__GNUC__) && !defined(__clang__)
-    #pragma GCC diagnostic pop
+#pragma GCC diagnostic pop
 #endif
 } // namespace Detail
 

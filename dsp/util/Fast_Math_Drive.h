@@ -57,17 +57,17 @@ inline Pair atan (Pair x) noexcept
 // Always inlined: a call that passed a vector between code compiled with and without AVX would pass it in
 // different places (the two encodings' calling conventions differ for 32-byte vectors).
 #if defined(__GNUC__)
-    #define FAST_MATH_DRIVE_QUAD_INLINE inline __attribute__ ((always_inline))
+#define FAST_MATH_DRIVE_QUAD_INLINE inline __attribute__ ((always_inline))
 #else
-    #define FAST_MATH_DRIVE_QUAD_INLINE inline
+#define FAST_MATH_DRIVE_QUAD_INLINE inline
 #endif
 #if defined(__GNUC__)
-    #define FAST_MATH_DRIVE_QUADS 1
-    // The note that such calls would change the ABI does not apply: every one is inlined.
-    #if !defined(__clang__)
-        #pragma GCC diagnostic push
-        #pragma GCC diagnostic ignored "-Wpsabi"
-    #endif
+#define FAST_MATH_DRIVE_QUADS 1
+// The note that such calls would change the ABI does not apply: every one is inlined.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 typedef double Quad __attribute__ ((vector_size (32)));
 typedef std::int64_t Quad_Bits __attribute__ ((vector_size (32)));
 
@@ -267,7 +267,9 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad atanClose (Quad x) noexcept
     const Quad k = tangent * splat (4.0);
     const Quad centre = k
                         * (splat (0x1.00a384078b643p-2)
-                           + k * (splat (-0x1.971b236888072p-11) + k * (splat (-0x1.63904aa83c890p-8) + k * splat (0x1.23f4fc5bb1b6dp-11))));
+                           + k
+                                 * (splat (-0x1.971b236888072p-11)
+                                    + k * (splat (-0x1.63904aa83c890p-8) + k * splat (0x1.23f4fc5bb1b6dp-11))));
     // A lane over the reciprocal takes pi/2 less the centre as its base and -t (the sign of the quotient
     // flipped, the series being odd): the subtraction from pi/2 happens beside the quotient, not after the sum.
     const Quad base = select (reciprocal, splat (0x1.921fb54442d18p+0) - centre, centre);
@@ -307,8 +309,8 @@ FAST_MATH_DRIVE_QUAD_INLINE Quad sinClose (Quad x) noexcept
     const Quad y = r - (r * z) * (p01 + z2 * (p23 + z2 * p45)); // a zero stays a zero
     return fromBits (bitsOf (y) ^ (bitsOf (x) & std::numeric_limits<std::int64_t>::min()));
 }
-    #if !defined(__clang__)
-        #pragma GCC diagnostic pop
-    #endif
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 } // namespace Fast_Math_Drive

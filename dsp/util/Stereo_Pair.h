@@ -15,11 +15,11 @@
 // Not under ThreadSanitizer: the loader runs the clone resolver before the sanitizer's runtime is ready.
 // Not under AddressSanitizer either, so that the sanitizer test run plays the baseline code of every pair
 // loop while the normal test run plays the AVX clones on a processor that has AVX.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && !defined(__AVX__) \
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && !defined(__AVX__)         \
     && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
-    #define STEREO_PAIR_CLONES __attribute__ ((target_clones ("avx", "default")))
+#define STEREO_PAIR_CLONES __attribute__ ((target_clones ("avx", "default")))
 #else
-    #define STEREO_PAIR_CLONES
+#define STEREO_PAIR_CLONES
 #endif
 
 namespace Stereo_Pair
@@ -282,7 +282,8 @@ template <int N, typename X, typename A, typename B, typename C, typename D>
 #if defined(__GNUC__)
 __attribute__ ((always_inline))
 #endif
-inline X tickThrough (X x, A& a, B& b, C& c, D& d) noexcept
+inline X
+tickThrough (X x, A& a, B& b, C& c, D& d) noexcept
 {
     static_assert (N >= 0 && N <= 4, "up to four filters");
     if constexpr (N > 0)
