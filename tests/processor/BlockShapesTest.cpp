@@ -115,7 +115,14 @@ TEST (BlockShapes, OversamplingFollowsTheLastValueSeenByAnAudioThread)
             });
         audio.join();
     };
-    const auto runMessages = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (50); };
+    // The hand-over rides on the message thread's timer: give it until the switch has landed (a loaded machine
+    // can take far longer than a tick), with a bound so a switch that never lands fails instead of hanging.
+    const auto runMessagesUntil = [] (auto&& landed)
+    {
+        for (int tick = 0; tick < 200 && !landed(); ++tick)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (25);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    };
 
     for (const std::vector<float>& values : { std::vector<float> { 1.0f }, { 1.0f, 0.0f }, { 1.0f, 0.0f, 1.0f } })
     {
@@ -127,8 +134,12 @@ TEST (BlockShapes, OversamplingFollowsTheLastValueSeenByAnAudioThread)
             setParameter (*p, "OverSampling", v);
             blockOnAudioThread (*p);
         }
-        runMessages();
         const bool on = values.back() != 0.0f;
+        runMessagesUntil (
+            [&] {
+                return Processor_Test_Access (*p).oversamplingOn.load() == on
+                       && (p->getLatencySamples() > bypassLatency) == on;
+            });
         EXPECT_EQ (Processor_Test_Access (*p).oversamplingOn.load(), on) << values.size();
         EXPECT_EQ (p->getLatencySamples() > bypassLatency, on) << values.size();
     }
