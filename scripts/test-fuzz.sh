@@ -23,20 +23,37 @@ rm -rf "$scratch"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 stage "fuzz targets run"
-summary=""
+# One target per core at a time; each keeps its own log and exit status.
+fuzz_one () {
+  local target="$1" max_len="$2" status=0
+  mkdir -p "$scratch/$target"
+  "$build/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
+    -print_final_stats=1 -artifact_prefix="$build/crash-$target-" "$scratch/$target" "$here/fuzz/corpus/$target" \
+    >"$build/fuzz_$target.log" 2>&1 || status=$?
+  echo "$status" >"$build/fuzz_$target.status"
+}
+jobs="$(nproc)"
 for entry in "${targets[@]}"; do
   read -r target max_len <<<"$entry"
-  mkdir -p "$scratch/$target"
+  rm -f "$build/fuzz_$target.status"
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  fuzz_one "$target" "$max_len" &
+done
+wait
+summary=""
+failed=0
+for entry in "${targets[@]}"; do
+  read -r target _ <<<"$entry"
   log="$build/fuzz_$target.log"
-  if ! "$build/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
-      -print_final_stats=1 -artifact_prefix="$build/crash-$target-" "$scratch/$target" "$here/fuzz/corpus/$target" \
-      >"$log" 2>&1; then
+  if [ "$(cat "$build/fuzz_$target.status" 2>/dev/null)" != "0" ]; then
     tail -n 60 "$log" >&2
     echo "Fuzz target $target failed; the input is in $build/crash-$target-*" >&2
-    exit 1
+    failed=1
+    continue
   fi
   runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')"
   summary+="$target: $runs executions, no crash"$'\n'
 done
+[ "$failed" -eq 0 ] || exit 1
 stage_end
 printf '%s' "$summary"

@@ -15,7 +15,8 @@ configure () {
     -DCORVEX_BUILD_TESTS=ON -DCORVEX_BUILD_PLUGIN=OFF -DCORVEX_BUILD_BENCH=OFF -DCORVEX_RESOURCES_FROM="$resources"
 }
 
-# run <test program> <filter>...: fails when a filter selects nothing, then runs them all.
+# run <test program> <filter>...: fails when a filter selects nothing, then runs them all, split over one process
+# per core (GoogleTest's sharding; each process has a home and a log of its own). Fails when any process fails.
 run () {
   local program="$1"; shift
   for p in "$@"; do
@@ -25,7 +26,19 @@ run () {
       exit 1
     fi
   done
-  "$program" --gtest_filter="$(IFS=:; echo "$*")"
+  local filter logs=() pids=() status=0 i
+  filter="$(IFS=:; echo "$*")"
+  for ((i = 0; i < jobs; ++i)); do
+    logs+=("$(mktemp)")
+    GTEST_TOTAL_SHARDS="$jobs" GTEST_SHARD_INDEX="$i" "$program" --gtest_filter="$filter" >"${logs[$i]}" 2>&1 &
+    pids+=($!)
+  done
+  for i in "${!pids[@]}"; do
+    wait "${pids[$i]}" || status=1
+    cat "${logs[$i]}"
+    rm -f "${logs[$i]}"
+  done
+  return "$status"
 }
 
 stage "ASan+UBSan build"
@@ -50,13 +63,14 @@ done
 stage "TSan build"
 tsan="$here/build-tsan"
 configure "$tsan" thread
-cmake --build "$tsan" -j"$jobs" --target processor_tests panels_tests
+# One program of the threading tests' sources only (tests/CMakeLists.txt).
+cmake --build "$tsan" -j"$jobs" --target threading_tests
 stage "TSan tests"
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tests/tsan.supp"
-run "$tsan/tests/processor_tests" \
+run "$tsan/tests/threading_tests" \
   'ThreadingStress.*' \
   'QM_Meter_Manager.WriterAndReaderThreadsShareOnlyPublishedValues'
 # The editor open, its panels played on the message thread while blocks run.
-run "$tsan/tests/panels_tests" 'Panels_ThreadingStress.*'
-run "$tsan/tests/panels_tests" 'State_Restore_Threading.*'
+run "$tsan/tests/threading_tests" 'Panels_ThreadingStress.*'
+run "$tsan/tests/threading_tests" 'State_Restore_Threading.*'
 stage_end
