@@ -63,7 +63,7 @@ struct Side_Filter_Pair
         Stereo_Pair::split (z2, l.z2, r.z2);
     }
 
-    Stereo_Pair::Pair tick (Stereo_Pair::Pair x)
+    [[gnu::always_inline]] Stereo_Pair::Pair tick (Stereo_Pair::Pair x)
     {
         const auto y = b0 * x + z1;
         const auto n1 = z2 + b1 * x - a1 * y;
@@ -132,25 +132,177 @@ template <int Algorithm, typename Detector> double detectOne (Detector& d, doubl
     else
         return d.processMono (x);
 }
+
+// The steps below are forced inline: the loop is one large function per form, past the compiler's growth limits,
+// and a step left as a call would keep its state in memory.
+
+// The side-chain filters of one chunk in locals, in the order they run: high pass, low shelf, high shelf, glue.
+// The stereo loops run both channels' filters in one register, the one-channel loop the first channel's.
+template <int Channels> struct Chunk_Side_Filters
+{
+    Biquad* biquads[4]; // each filter's two channels
+    bool on[4];
+    Side_Filter single[4];
+    Side_Filter_Pair pairs[4];
+
+    [[gnu::always_inline]] Chunk_Side_Filters (All_Comp_Component& e, bool highPassOn, bool glueOn)
+        : biquads { e.sidechainHighPass, e.sidechainLowShelf, e.sidechainHighShelf, e.glueFilter }
+        , on { highPassOn, e.sidechainLowShelfOn, e.sidechainHighShelfOn, glueOn }
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            single[k].load (biquads[k][0]);
+            if constexpr (Channels == 2)
+            {
+                Side_Filter right;
+                right.load (biquads[k][1]);
+                pairs[k].load (single[k], right);
+            }
+        }
+    }
+
+    // The key (or input) through the filters that are on, over the chunk, each choice made once.
+    [[gnu::always_inline]] void filterChunk (const double* left, const double* right, double* outLeft, double* outRight,
+                                             int n)
+    {
+        if constexpr (Channels == 2)
+        {
+            filterSideChainPairs (pairs, (on[0] ? 1 : 0) | (on[1] ? 2 : 0) | (on[2] ? 4 : 0) | (on[3] ? 8 : 0), left,
+                                  right, outLeft, outRight, n);
+        }
+        else
+        {
+            auto highPass = single[0], lowShelf = single[1], highShelf = single[2], glue = single[3];
+            for (int i = 0; i < n; ++i)
+            {
+                double s = left[i];
+                if (on[0])
+                    s = highPass.tick (s);
+                if (on[1])
+                    s = lowShelf.tick (s);
+                if (on[2])
+                    s = highShelf.tick (s);
+                if (on[3])
+                    s = glue.tick (s);
+                outLeft[i] = s;
+            }
+            single[0] = highPass;
+            single[1] = lowShelf;
+            single[2] = highShelf;
+            single[3] = glue;
+        }
+    }
+
+    // The states of the filters that ran, back to the engine's biquads.
+    [[gnu::always_inline]] void storeTo() const
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            if (!on[k])
+                continue;
+            if constexpr (Channels == 2)
+            {
+                Side_Filter left, right;
+                pairs[k].store (left, right);
+                biquads[k][0].setState (left.z1, left.z2);
+                biquads[k][1].setState (right.z1, right.z2);
+            }
+            else
+            {
+                biquads[k][0].setState (single[k].z1, single[k].z2);
+            }
+        }
+    }
+};
+
+// The Count filters that are on, run inside the detector's loop: each sample passes them just before the detector
+// hears it, rather than in a pass of their own over the chunk.
+template <int Count> struct Fused_Side_Chain
+{
+    Side_Filter_Pair first, second, third, fourth;
+    int slot[4] = { 0, 0, 0, 0 };
+
+    template <int Channels>
+    [[gnu::always_inline]] explicit Fused_Side_Chain (const Chunk_Side_Filters<Channels>& filters)
+    {
+        if constexpr (Count > 0)
+        {
+            Side_Filter_Pair picked[4] = { filters.pairs[0], filters.pairs[1], filters.pairs[2], filters.pairs[3] };
+            int count = 0;
+            for (int k = 0; k < 4; ++k)
+                if (filters.on[k] && count < Count)
+                {
+                    slot[count] = k;
+                    picked[count++] = filters.pairs[k];
+                }
+            jassert (count == Count);
+            first = picked[0];
+            second = picked[1];
+            third = picked[2];
+            fourth = picked[3];
+        }
+    }
+
+    [[gnu::always_inline]] Stereo_Pair::Pair tick (Stereo_Pair::Pair x)
+    {
+        return Stereo_Pair::tickThrough<Count> (x, first, second, third, fourth);
+    }
+
+    template <int Channels> [[gnu::always_inline]] void storeTo (Chunk_Side_Filters<Channels>& filters) const
+    {
+        const Side_Filter_Pair ran[4] = { first, second, third, fourth };
+        for (int k = 0; k < Count; ++k)
+            filters.pairs[slot[k]] = ran[k];
+    }
+};
+
+// The parallel paths hear the input alone: each runs over the chunk first, so its own recursion does not queue
+// behind the detector's feedback loop.
+template <int Channels>
+[[gnu::always_inline]] inline void runParallelPaths (All_Comp_Component& e, const double* const* io, int n, bool vcaOn,
+                                                     bool masterOn, double* vcaGains, double* masterGains)
+{
+    if (vcaOn)
+    {
+        auto& vcaPath = *e.parallelVca.left;
+        for (int i = 0; i < n; ++i)
+        {
+            const double level
+                = Channels == 2 ? std::max (std::abs (io[0][i]), std::abs (io[1][i])) : std::abs (io[0][i]);
+            vcaGains[i] = vcaPath.processSidechain (50.0 * level);
+        }
+    }
+    if (masterOn)
+        e.parallelMaster.left->processStereoBlock (io[0], Channels == 2 ? io[1] : io[0], masterGains, n);
+}
+
+// The Tube model's output stage: a soft, slightly asymmetric saturation of the summed output.
+[[gnu::always_inline]] inline double tubeOutputStage (double o)
+{
+    double y = juce::jlimit (-1.2, 1.2, 0.5 * o);
+    const double q = 0.15 * y * y;
+    y = y - q * y - q;
+    return 2.0 * y;
+}
 } // namespace All_Comp_Loop
 
 // The per-sample loop with the algorithm, routing and channel layout fixed for the chunk, filters and
 // carried values in locals. The arithmetic and its order are those of one sample at a time through the
 // engine's members; only the last sample's values are written back.
+//
+// Each sample: the side chain (filtered beforehand, or in the loop with FusedFilters >= 0), the detector's
+// input for the routing, the detector's gain, what the gain feeds back (threshold, modulation), the parallel
+// paths' shares, and the output.
 template <int Algorithm, int Routing, int Layout, bool Lean, int FusedFilters>
 STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const double* const* side, int n)
 {
     using namespace All_Comp_Loop;
-    static_assert (!Lean || Algorithm == 0 || (Algorithm == 4 && Layout == layoutLinked),
-                   "lean steps: the Modern detector's, and the linked OPTO detector's");
+    static_assert (!Lean || (Algorithm == 0 && Layout != layoutDual) || (Algorithm == 4 && Layout == layoutLinked),
+                   "lean steps: the linked and one-channel Modern detector's, and the linked OPTO detector's");
     constexpr int channels = Layout == layoutMono ? 1 : 2;
     constexpr bool fused = FusedFilters >= 0;
     static_assert (!fused || (Lean && channels == 2 && FusedFilters <= 4), "fused loops: the stereo lean steps");
 
-    const bool highPassOn = sidechainHighPassHz >= 20;
-    const bool lowShelfOn = sidechainLowShelfOn;
-    const bool highShelfOn = sidechainHighShelfOn;
-    const bool glueOn = glueAmount > 0.0 || glueForced;
     const bool modulated = variableAttack != 0.0 || variableRelease != 0.0 || variableRatio != 0.0;
     const bool vcaOn = vcaParallel > 0.0;
     const bool masterOn = masterParallel > 0.0;
@@ -158,24 +310,7 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
     const double fbWeight = feedbackWeight, ffWeight = feedforwardWeight, fbAmount = feedbackAmount;
     const double floorLimit = floorGain;
 
-    Side_Filter highPass[2], lowShelf[2], highShelf[2], glue[2];
-    for (int c = 0; c < channels; ++c)
-    {
-        highPass[c].load (sidechainHighPass[c]);
-        lowShelf[c].load (sidechainLowShelf[c]);
-        highShelf[c].load (sidechainHighShelf[c]);
-        glue[c].load (glueFilter[c]);
-    }
-
-    // The stereo layouts run both channels' filters in one register.
-    Side_Filter_Pair sidePairs[4]; // high pass, low shelf, high shelf, glue
-    if constexpr (channels == 2)
-    {
-        sidePairs[0].load (highPass[0], highPass[1]);
-        sidePairs[1].load (lowShelf[0], lowShelf[1]);
-        sidePairs[2].load (highShelf[0], highShelf[1]);
-        sidePairs[3].load (glue[0], glue[1]);
-    }
+    Chunk_Side_Filters<channels> filters (*this, sidechainHighPassHz >= 20, glueAmount > 0.0 || glueForced);
 
     double previous[2] = { previousOutput[0], previousOutput[1] };
     double fbSide[2] = { feedbackSidechain[0], feedbackSidechain[1] };
@@ -192,88 +327,33 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
     auto& first = activeFirst<Algorithm> (*this);
     auto& leftDetector = *first.left;
     auto& rightDetector = *first.right;
-    auto& vcaPath = *parallelVca.left;
-    auto& masterPath = *parallelMaster.left;
 
-    // The Modern detectors' lean steps take the threshold and the modulation from here.
+    // The lean steps take the threshold and the modulation from here.
     using Lean_Step = std::conditional_t<!Lean, Empty_Step,
                                          std::conditional_t<Algorithm == 0, Modern_Lean_Step, NewComp1_Lean_Step>>;
-    Lean_Step leanLeft (leftDetector), leanRight (rightDetector);
-    double leanThreshold[2] = { 0.0, 0.0 }, leanModulation[2] = { 0.0, 0.0 };
+    Lean_Step leanLeft (leftDetector);
+    double leanThreshold = 0.0, leanModulation = 0.0;
     bool leanSums = false;
     if constexpr (Lean && Algorithm == 4)
         leanSums = leanLeft.takesSum();
     if constexpr (Lean)
     {
-        leanThreshold[0] = leftDetector.threshold;
-        leanThreshold[1] = rightDetector.threshold;
-        leanModulation[0] = leftDetector.modulation;
-        leanModulation[1] = rightDetector.modulation;
+        leanThreshold = leftDetector.threshold;
+        leanModulation = leftDetector.modulation;
     }
 
-    // The parallel paths hear the input alone: each runs over the chunk first, so its own recursion does not
-    // queue behind the detector's feedback loop below.
     double* const vcaGains = parallelGains.getWritePointer (0);
     double* const masterGains = parallelGains.getWritePointer (1);
-    if (vcaOn)
-        for (int i = 0; i < n; ++i)
-        {
-            const double level
-                = channels == 2 ? std::max (std::abs (io[0][i]), std::abs (io[1][i])) : std::abs (io[0][i]);
-            vcaGains[i] = vcaPath.processSidechain (50.0 * level);
-        }
-    if (masterOn)
-        masterPath.processStereoBlock (io[0], channels == 2 ? io[1] : io[0], masterGains, n);
+    runParallelPaths<channels> (*this, io, n, vcaOn, masterOn, vcaGains, masterGains);
 
-    // The side-chain filters too hear the input (or the key) alone. The fused loops run the filters that are
-    // on, in their order, each sample just before the detector hears it.
+    // The side-chain filters too hear the input (or the key) alone.
     const bool keyed = side[0] != nullptr;
     const double* const keyLeft = keyed ? side[0] : io[0];
     const double* const keyRight = channels == 2 ? (keyed ? side[1] : io[1]) : keyLeft;
-    int fusedSlot[4] = { 0, 0, 0, 0 };
-    Side_Filter_Pair fusedFilters[4];
-    if constexpr (fused)
-    {
-        const bool on[4] = { highPassOn, lowShelfOn, highShelfOn, glueOn };
-        int count = 0;
-        for (int k = 0; k < 4; ++k)
-            if (on[k] && count < FusedFilters)
-            {
-                fusedSlot[count] = k;
-                fusedFilters[count++] = sidePairs[k];
-            }
-        jassert (count == FusedFilters);
-    }
-    Side_Filter_Pair fused0 = fusedFilters[0], fused1 = fusedFilters[1], fused2 = fusedFilters[2],
-                     fused3 = fusedFilters[3];
-
     double* const sideChain[2] = { parallelGains.getWritePointer (2), parallelGains.getWritePointer (3) };
-    if constexpr (fused)
-    {
-        // Filtered in the loop below.
-    }
-    else if constexpr (channels == 2)
-    {
-        filterSideChainPairs (sidePairs,
-                              (highPassOn ? 1 : 0) | (lowShelfOn ? 2 : 0) | (highShelfOn ? 4 : 0) | (glueOn ? 8 : 0),
-                              keyLeft, keyRight, sideChain[0], sideChain[1], n);
-    }
-    else
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            double s = keyLeft[i];
-            if (highPassOn)
-                s = highPass[0].tick (s);
-            if (lowShelfOn)
-                s = lowShelf[0].tick (s);
-            if (highShelfOn)
-                s = highShelf[0].tick (s);
-            if (glueOn)
-                s = glue[0].tick (s);
-            sideChain[0][i] = s;
-        }
-    }
+    Fused_Side_Chain<fused ? FusedFilters : 0> fusedChain (filters);
+    if constexpr (!fused)
+        filters.filterChunk (keyLeft, keyRight, sideChain[0], sideChain[1], n);
 
     for (int i = 0; i < n; ++i)
     {
@@ -281,21 +361,16 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
         for (int c = 0; c < channels; ++c)
             in[c] = io[c][i];
         if constexpr (fused)
-        {
-            const auto s = Stereo_Pair::tickThrough<FusedFilters> (Stereo_Pair::make (keyLeft[i], keyRight[i]), fused0,
-                                                                   fused1, fused2, fused3);
-            Stereo_Pair::split (s, sc[0], sc[1]);
-        }
+            Stereo_Pair::split (fusedChain.tick (Stereo_Pair::make (keyLeft[i], keyRight[i])), sc[0], sc[1]);
         else
-        {
             for (int c = 0; c < channels; ++c)
                 sc[c] = sideChain[c][i];
-        }
 
+        // What the detector hears on each channel: the side chain, its blend with the previous output, or (feedback)
+        // the side chain times the previous gain plus the parallel paths' shares.
         for (int c = 0; c < channels; ++c)
         {
             const double s = sc[c];
-
             if constexpr (Routing == 1)
             {
                 independent[c] = feedRest[c] + ffWeight * s;
@@ -306,7 +381,7 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
             else
                 det[c] = s;
         }
-
+        // The detector's gain for each channel, held above the floor.
         if constexpr (Lean && Algorithm == 4)
         {
             // A step that hears only the sum of the two inputs gets it with the blend's feedback gathered into
@@ -323,16 +398,9 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
         else if constexpr (Lean)
         {
             if constexpr (Layout == layoutLinked)
-                g[0] = g[1]
-                    = std::max (leanLeft.stereo (det[0], det[1], leanThreshold[0], leanModulation[0]), floorLimit);
+                g[0] = g[1] = std::max (leanLeft.stereo (det[0], det[1], leanThreshold, leanModulation), floorLimit);
             else
-            {
-                g[0] = std::max (leanLeft.mono (det[0], leanThreshold[0], leanModulation[0]), floorLimit);
-                if constexpr (Layout == layoutDual)
-                    g[1] = std::max (leanRight.mono (det[1], leanThreshold[1], leanModulation[1]), floorLimit);
-                else
-                    g[1] = g[0];
-            }
+                g[0] = g[1] = std::max (leanLeft.mono (det[0], leanThreshold, leanModulation), floorLimit);
         }
         else if constexpr (Layout == layoutLinked)
         {
@@ -346,9 +414,8 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
             else
                 g[1] = g[0];
         }
-
         const double out[2] = { in[0] * g[0], in[1] * g[1] };
-
+        // What the new gain feeds back: the threshold's offset with feedback routing, and the modulation.
         if constexpr (Routing == 2)
         {
             for (int c = 0; c < channels; ++c)
@@ -357,7 +424,7 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
             if constexpr (Lean && Algorithm == 4)
                 leanLeft.setThreshold (first.thresholdSetting + lastOffset);
             else if constexpr (Lean)
-                leanThreshold[0] = leanThreshold[1] = first.thresholdSetting + lastOffset;
+                leanThreshold = first.thresholdSetting + lastOffset;
             else
                 first.Add_Threshold_For_FeedBack (lastOffset);
         }
@@ -366,11 +433,11 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
         {
             lastModulation = 1.0 - std::min (g[0], g[1]);
             if constexpr (Lean)
-                leanModulation[0] = leanModulation[1] = lastModulation;
+                leanModulation = lastModulation;
             else
                 first.setModulation (lastModulation);
         }
-
+        // The parallel paths' shares of this sample.
         if (vcaOn)
         {
             const double gv = vcaGains[i];
@@ -403,12 +470,7 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
                 feedRest[c] = fbWeight * (vcaOut[c] + masterOut[c]);
             }
             if constexpr (Algorithm == 5)
-            {
-                double y = juce::jlimit (-1.2, 1.2, 0.5 * o);
-                const double q = 0.15 * y * y;
-                y = y - q * y - q;
-                o = 2.0 * y;
-            }
+                o = tubeOutputStage (o);
             io[c][i] = o;
         }
         if constexpr (Routing == 1)
@@ -418,6 +480,7 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
     if (n <= 0)
         return;
 
+    // Only the last sample's values go back to the engine and its detectors.
     if constexpr (Lean && Algorithm == 4)
     {
         leanLeft.storeTo (leftDetector);
@@ -427,35 +490,12 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
         leanLeft.storeTo (leftDetector);
         if constexpr (Layout == layoutLinked)
             leanLeft.storeStereoLevelTo (leftDetector);
-        if constexpr (Layout == layoutDual)
-            leanRight.storeTo (rightDetector);
     }
 
     if constexpr (fused)
-    {
-        const Side_Filter_Pair ran[4] = { fused0, fused1, fused2, fused3 };
-        for (int k = 0; k < FusedFilters; ++k)
-            sidePairs[fusedSlot[k]] = ran[k];
-    }
+        fusedChain.storeTo (filters);
+    filters.storeTo();
 
-    if constexpr (channels == 2)
-    {
-        sidePairs[0].store (highPass[0], highPass[1]);
-        sidePairs[1].store (lowShelf[0], lowShelf[1]);
-        sidePairs[2].store (highShelf[0], highShelf[1]);
-        sidePairs[3].store (glue[0], glue[1]);
-    }
-    for (int c = 0; c < channels; ++c)
-    {
-        if (highPassOn)
-            sidechainHighPass[c].setState (highPass[c].z1, highPass[c].z2);
-        if (lowShelfOn)
-            sidechainLowShelf[c].setState (lowShelf[c].z1, lowShelf[c].z2);
-        if (highShelfOn)
-            sidechainHighShelf[c].setState (highShelf[c].z1, highShelf[c].z2);
-        if (glueOn)
-            glueFilter[c].setState (glue[c].z1, glue[c].z2);
-    }
     for (int c = 0; c < 2; ++c)
     {
         previousOutput[c] = previous[c];
@@ -522,20 +562,15 @@ void All_Comp_Component::runSamplesForLayout (int layout, double* const* io, con
 
     if constexpr (Algorithm == 0 && !Fast_Math::referenceMath)
     {
-        if (Modern_Lean_Step::applies (*modern[0].left) && Modern_Lean_Step::applies (*modern[0].right))
+        // No plug-in setting runs the Modern detector unlinked, so that layout keeps the plain step (one form
+        // fewer of the loop to compile).
+        if (layout != layoutDual && Modern_Lean_Step::applies (*modern[0].left)
+            && Modern_Lean_Step::applies (*modern[0].right))
         {
-            switch (layout)
-            {
-            case layoutLinked:
+            if (layout == layoutLinked)
                 runLeanSamples<0, Routing, layoutLinked> (io, side, n);
-                break;
-            case layoutDual:
-                runLeanSamples<0, Routing, layoutDual> (io, side, n);
-                break;
-            default:
+            else
                 runSamples<0, Routing, layoutMono, true> (io, side, n);
-                break;
-            }
             return;
         }
     }
