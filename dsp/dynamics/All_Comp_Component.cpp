@@ -2,7 +2,7 @@
 #include "dsp/util/Block_Ramp.h"
 #include "dsp/util/Decibels.h"
 #include "dsp/util/Fast_Math.h"
-#include "dsp/util/Stereo_Pair.h"
+#include "dsp/util/Lanes.h"
 #include "dsp/util/Wrapper_Kind.h"
 
 #include <algorithm>
@@ -410,26 +410,26 @@ struct Side_Filter
 // Left and right side-chain biquads in one register: each lane the same arithmetic as Side_Filter::tick.
 struct Side_Filter_Pair
 {
-    Stereo_Pair::Pair b0, b1, b2, a1, a2, z1, z2;
+    Lanes::Doubles<2> b0, b1, b2, a1, a2, z1, z2;
 
     void load (const Side_Filter& l, const Side_Filter& r)
     {
-        b0 = Stereo_Pair::make (l.b0, r.b0);
-        b1 = Stereo_Pair::make (l.b1, r.b1);
-        b2 = Stereo_Pair::make (l.b2, r.b2);
-        a1 = Stereo_Pair::make (l.a1, r.a1);
-        a2 = Stereo_Pair::make (l.a2, r.a2);
-        z1 = Stereo_Pair::make (l.z1, r.z1);
-        z2 = Stereo_Pair::make (l.z2, r.z2);
+        b0 = Lanes::make (l.b0, r.b0);
+        b1 = Lanes::make (l.b1, r.b1);
+        b2 = Lanes::make (l.b2, r.b2);
+        a1 = Lanes::make (l.a1, r.a1);
+        a2 = Lanes::make (l.a2, r.a2);
+        z1 = Lanes::make (l.z1, r.z1);
+        z2 = Lanes::make (l.z2, r.z2);
     }
 
     void store (Side_Filter& l, Side_Filter& r) const
     {
-        Stereo_Pair::split (z1, l.z1, r.z1);
-        Stereo_Pair::split (z2, l.z2, r.z2);
+        Lanes::split (z1, l.z1, r.z1);
+        Lanes::split (z2, l.z2, r.z2);
     }
 
-    Stereo_Pair::Pair tick (Stereo_Pair::Pair x)
+    Lanes::Doubles<2> tick (Lanes::Doubles<2> x)
     {
         const auto y = b0 * x + z1;
         const auto n1 = z2 + b1 * x - a1 * y;
@@ -450,7 +450,7 @@ template <bool HighPass, bool LowShelf, bool HighShelf, bool Glue>
     auto highPass = filters[0], lowShelf = filters[1], highShelf = filters[2], glue = filters[3];
     for (int i = 0; i < n; ++i)
     {
-        auto s = Stereo_Pair::load (l, r, i);
+        auto s = Lanes::load (l, r, i);
         if constexpr (HighPass)
             s = highPass.tick (s);
         if constexpr (LowShelf)
@@ -459,7 +459,7 @@ template <bool HighPass, bool LowShelf, bool HighShelf, bool Glue>
             s = highShelf.tick (s);
         if constexpr (Glue)
             s = glue.tick (s);
-        Stereo_Pair::store (s, outL, outR, i);
+        Lanes::store (s, outL, outR, i);
     }
     filters[0] = highPass;
     filters[1] = lowShelf;
@@ -476,8 +476,8 @@ template <int Flags>
 }
 
 // flags: 1 high pass, 2 low shelf, 4 high shelf, 8 glue.
-STEREO_PAIR_CLONES void filterSideChainPairs (Side_Filter_Pair* filters, int flags, const double* l, const double* r,
-                                              double* outL, double* outR, int n)
+LANES_CLONES void filterSideChainPairs (Side_Filter_Pair* filters, int flags, const double* l, const double* r,
+                                        double* outL, double* outR, int n)
 {
     switch (flags & 15)
     {
@@ -598,7 +598,7 @@ template <int Algorithm, typename Detector> double detectOne (Detector& d, doubl
 // carried values in locals. The arithmetic and its order are those of one sample at a time through the
 // engine's members; only the last sample's values are written back.
 template <int Algorithm, int Routing, int Layout, bool Lean, int FusedFilters>
-STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const double* const* side, int n)
+LANES_CLONES void All_Comp_Component::runSamples (double* const* io, const double* const* side, int n)
 {
     static_assert (!Lean || Algorithm == 0 || (Algorithm == 4 && Layout == layoutLinked),
                    "lean steps: the Modern detector's, and the linked OPTO detector's");
@@ -741,9 +741,9 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
             in[c] = io[c][i];
         if constexpr (fused)
         {
-            const auto s = Stereo_Pair::tickThrough<FusedFilters> (Stereo_Pair::make (keyLeft[i], keyRight[i]), fused0,
-                                                                   fused1, fused2, fused3);
-            Stereo_Pair::split (s, sc[0], sc[1]);
+            const auto s = Lanes::tickThrough<FusedFilters> (Lanes::make (keyLeft[i], keyRight[i]), fused0, fused1,
+                                                             fused2, fused3);
+            Lanes::split (s, sc[0], sc[1]);
         }
         else
         {

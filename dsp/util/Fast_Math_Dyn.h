@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/util/Fast_Math.h"
-#include "dsp/util/Stereo_Pair.h"
+#include "dsp/util/Lanes.h"
 
 #include <array>
 #include <cmath>
@@ -244,24 +244,24 @@ inline double decibelsOfHalf (double s) noexcept
 
 // decibelsOfHalf of the two lanes of s at once, each lane through the same operations as the scalar form (the
 // same values). Both lanes must lie in the fast range: normal, positive, finite s / 2.
-inline Stereo_Pair::Pair decibelsOfHalfTwo (Stereo_Pair::Pair s) noexcept
+inline Lanes::Doubles<2> decibelsOfHalfTwo (Lanes::Doubles<2> s) noexcept
 {
-    using Stereo_Pair::Mask;
-    using Stereo_Pair::Pair;
+    using Lanes::Bits;
+    using Lanes::Doubles;
     constexpr double d = 0x1.15f2ced384f29p+3;
     constexpr double ln2Db = 0x1.8151824c7587fp+2;
-    std::uint64_t b0, b1;
-    Stereo_Pair::bitsOf (s, b0, b1);
+    const Bits<2> bits = Lanes::bitsOf (s);
+    const auto b0 = static_cast<std::uint64_t> (bits[0]), b1 = static_cast<std::uint64_t> (bits[1]);
     const auto& e0 = Fast_Math_Dyn::Detail::decibelTable[static_cast<std::size_t> ((b0 >> 45) & 127)];
     const auto& e1 = Fast_Math_Dyn::Detail::decibelTable[static_cast<std::size_t> ((b1 >> 45) & 127)];
-    const Pair m = (s & Mask::expand (0x000fffffffffffffull)) | Mask::expand (0x3ff0000000000000ull);
-    const Pair k = Stereo_Pair::biasedExponents (s) + Stereo_Pair::make (e0.exponentOffset, e1.exponentOffset);
-    const Pair t = m * Stereo_Pair::make (e0.mantissaFactor, e1.mantissaFactor) - 1.0;
-    const Pair t2 = t * t;
-    const Pair low = Pair::expand (d) * t - Pair::expand (0.5 * d) * t2;
-    const Pair high = Pair::expand (d / 3.0) - t * (0.25 * d);
-    const Pair series = low + (t2 * t) * high;
-    const Pair whole = k * ln2Db + Stereo_Pair::make (e0.centreDb, e1.centreDb);
+    const Doubles<2> m = (s & Bits<2>::expand (0x000fffffffffffffull)) | Bits<2>::expand (0x3ff0000000000000ull);
+    const Doubles<2> k = Lanes::biasedExponents (s) + Lanes::make (e0.exponentOffset, e1.exponentOffset);
+    const Doubles<2> t = m * Lanes::make (e0.mantissaFactor, e1.mantissaFactor) - 1.0;
+    const Doubles<2> t2 = t * t;
+    const Doubles<2> low = Doubles<2>::expand (d) * t - Doubles<2>::expand (0.5 * d) * t2;
+    const Doubles<2> high = Doubles<2>::expand (d / 3.0) - t * (0.25 * d);
+    const Doubles<2> series = low + (t2 * t) * high;
+    const Doubles<2> whole = k * ln2Db + Lanes::make (e0.centreDb, e1.centreDb);
     return whole + series;
 }
 
