@@ -99,16 +99,12 @@ LANES_CLONES void Drive_Algorithm_6::processStereo (double* left, double* right,
     const Doubles<2> out = Lanes::make (outputGain[0], outputGain[1]);
     const Doubles<2> finalIn = Lanes::make (finalInputGain[0], finalInputGain[1]);
     const Doubles<2> finalOut = Lanes::make (finalOutputGain[0], finalOutputGain[1]);
-    const Doubles<2> limit = Doubles<2>::expand (1.57079633), zero = Doubles<2>::expand (0.0),
-                     one = Doubles<2>::expand (1.0);
-    const Doubles<2> cubic = Doubles<2>::expand (0.1660500019788742), fifth = Doubles<2>::expand (0.00761000020429492);
+    const Doubles<2> limit = Doubles<2>::expand (1.57079633), zero = Doubles<2>::expand (0.0);
     const Bits<2> signBit = Bits<2>::expand (0x8000000000000000ull);
     // Drive_Math::P of min(|v| scale, limit), negated unless v > 0.
     const auto signedP = [&] (Doubles<2> v, Doubles<2> scale)
     {
-        const Doubles<2> u = Lanes::min (limit, Lanes::abs (v) * scale);
-        const Doubles<2> u2 = u * u;
-        const Doubles<2> y = ((u2 * fifth - cubic) * u2 + one) * u;
+        const Doubles<2> y = Drive_Math::P (Lanes::min (limit, Lanes::abs (v) * scale));
         return Lanes::select ((v > zero), y, y ^ signBit);
     };
 

@@ -266,8 +266,7 @@ LANES_INLINE void downQuadLoop (Pair_Filter& f, Doubles<2>& delay, const double*
     X (1, 0)                                                                                                           \
     X (1, 1)                                                                                                           \
     X (2, 1)                                                                                                           \
-    X (2, 2) X (3, 2) X (3, 3) X (4, 3) X (4, 4) X (5, 4) X (5, 5) X (6, 5) X (6, 6) X (7, 6) X (7, 7) X (8, 7)        \
-        X (8, 8)
+    X (2, 2) X (3, 2) X (3, 3) X (4, 3) X (4, 4) X (5, 4) X (5, 5) X (6, 5) X (6, 6) X (7, 6) X (7, 7) X (8, 7) X (8, 8)
 
 LANES_CLONES void runUp (int direct, int delayed, Pair_Filter& f, const double* inL, const double* inR, double* outL,
                          double* outR, int n) noexcept
@@ -353,7 +352,8 @@ constexpr bool downLoopTakesThiran (int direct, int delayed) noexcept
 #if LANES_VECTORS
     return direct >= 1 && direct <= 8 && (direct == delayed || direct == delayed + 1);
 #else
-    juce::ignoreUnused (direct, delayed);
+    static_cast<void> (direct);
+    static_cast<void> (delayed);
     return false;
 #endif
 }
