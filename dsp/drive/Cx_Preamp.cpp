@@ -1,15 +1,15 @@
 #include "dsp/drive/Cx_Preamp.h"
 #include "dsp/drive/Drive_Gain.h"
 #include "dsp/util/Block_Ramp.h"
-#include "dsp/util/Stereo_Pair.h"
 #include "dsp/util/Decibels.h"
+#include "dsp/util/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
 
 #if defined(__GNUC__) && !defined(__clang__)
-    // Vectors passed between inlined helpers only: the calling-convention note does not apply.
-    #pragma GCC diagnostic ignored "-Wpsabi"
+// Vectors passed between inlined helpers only: the calling-convention note does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
 namespace
@@ -276,7 +276,7 @@ void Cx_Preamp::processAudio (juce::AudioBuffer<double>& buffer)
     }
 }
 
-STEREO_PAIR_CLONES void Cx_Preamp::processBlock (juce::AudioBuffer<double>& buffer)
+LANES_CLONES void Cx_Preamp::processBlock (juce::AudioBuffer<double>& buffer)
 {
     const int n = buffer.getNumSamples();
 
@@ -342,7 +342,8 @@ STEREO_PAIR_CLONES void Cx_Preamp::processBlock (juce::AudioBuffer<double>& buff
     // The first stage's mix, the second stage and the output gain in one pass where the second stage takes that
     // form; otherwise (or from where it stopped) one step after the other.
     const bool secondStage = model == 0 || model == 1;
-    const int done = secondStage ? stage2.processAudio_AfterMix (stage1, buffer, dry, previousOutputGain, outputGain) : 0;
+    const int done
+        = secondStage ? stage2.processAudio_AfterMix (stage1, buffer, dry, previousOutputGain, outputGain) : 0;
     if (done == 0)
         stage1.processAudio_Post (buffer, dry);
     if (done < 2)

@@ -1,5 +1,5 @@
 #include "dsp/drive/Cx_Spice.h"
-#include "dsp/util/Stereo_Pair.h"
+#include "dsp/util/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,7 +146,7 @@ void Cx_Spice::processAudio (juce::AudioBuffer<double>& buffer)
     }
 }
 
-STEREO_PAIR_CLONES void Cx_Spice::processChunk (juce::AudioBuffer<double>& buffer, bool emphasis)
+LANES_CLONES void Cx_Spice::processChunk (juce::AudioBuffer<double>& buffer, bool emphasis)
 {
     const int n = buffer.getNumSamples();
     const int channels = std::min (buffer.getNumChannels(), wetCopy.getNumChannels());

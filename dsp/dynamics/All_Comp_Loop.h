@@ -4,7 +4,7 @@
 // (All_Comp_Modern.cpp, All_Comp_Opto.cpp, ...), so no single object holds every form of it.
 #include "dsp/dynamics/All_Comp_Component.h"
 #include "dsp/util/Fast_Math.h"
-#include "dsp/util/Stereo_Pair.h"
+#include "dsp/util/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,26 +44,26 @@ struct Side_Filter
 // Left and right side-chain biquads in one register: each lane the same arithmetic as Side_Filter::tick.
 struct Side_Filter_Pair
 {
-    Stereo_Pair::Pair b0, b1, b2, a1, a2, z1, z2;
+    Lanes::Doubles<2> b0, b1, b2, a1, a2, z1, z2;
 
     void load (const Side_Filter& l, const Side_Filter& r)
     {
-        b0 = Stereo_Pair::make (l.b0, r.b0);
-        b1 = Stereo_Pair::make (l.b1, r.b1);
-        b2 = Stereo_Pair::make (l.b2, r.b2);
-        a1 = Stereo_Pair::make (l.a1, r.a1);
-        a2 = Stereo_Pair::make (l.a2, r.a2);
-        z1 = Stereo_Pair::make (l.z1, r.z1);
-        z2 = Stereo_Pair::make (l.z2, r.z2);
+        b0 = Lanes::make (l.b0, r.b0);
+        b1 = Lanes::make (l.b1, r.b1);
+        b2 = Lanes::make (l.b2, r.b2);
+        a1 = Lanes::make (l.a1, r.a1);
+        a2 = Lanes::make (l.a2, r.a2);
+        z1 = Lanes::make (l.z1, r.z1);
+        z2 = Lanes::make (l.z2, r.z2);
     }
 
     void store (Side_Filter& l, Side_Filter& r) const
     {
-        Stereo_Pair::split (z1, l.z1, r.z1);
-        Stereo_Pair::split (z2, l.z2, r.z2);
+        Lanes::split (z1, l.z1, r.z1);
+        Lanes::split (z2, l.z2, r.z2);
     }
 
-    [[gnu::always_inline]] Stereo_Pair::Pair tick (Stereo_Pair::Pair x)
+    [[gnu::always_inline]] Lanes::Doubles<2> tick (Lanes::Doubles<2> x)
     {
         const auto y = b0 * x + z1;
         const auto n1 = z2 + b1 * x - a1 * y;
@@ -243,9 +243,9 @@ template <int Count> struct Fused_Side_Chain
         }
     }
 
-    [[gnu::always_inline]] Stereo_Pair::Pair tick (Stereo_Pair::Pair x)
+    [[gnu::always_inline]] Lanes::Doubles<2> tick (Lanes::Doubles<2> x)
     {
-        return Stereo_Pair::tickThrough<Count> (x, first, second, third, fourth);
+        return Lanes::tickThrough<Count> (x, first, second, third, fourth);
     }
 
     template <int Channels> [[gnu::always_inline]] void storeTo (Chunk_Side_Filters<Channels>& filters) const
@@ -294,7 +294,7 @@ template <int Channels>
 // input for the routing, the detector's gain, what the gain feeds back (threshold, modulation), the parallel
 // paths' shares, and the output.
 template <int Algorithm, int Routing, int Layout, bool Lean, int FusedFilters>
-STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const double* const* side, int n)
+LANES_CLONES void All_Comp_Component::runSamples (double* const* io, const double* const* side, int n)
 {
     using namespace All_Comp_Loop;
     static_assert (!Lean || (Algorithm == 0 && Layout != layoutDual) || (Algorithm == 4 && Layout == layoutLinked),
@@ -361,7 +361,7 @@ STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const
         for (int c = 0; c < channels; ++c)
             in[c] = io[c][i];
         if constexpr (fused)
-            Stereo_Pair::split (fusedChain.tick (Stereo_Pair::make (keyLeft[i], keyRight[i])), sc[0], sc[1]);
+            Lanes::split (fusedChain.tick (Lanes::make (keyLeft[i], keyRight[i])), sc[0], sc[1]);
         else
             for (int c = 0; c < channels; ++c)
                 sc[c] = sideChain[c][i];

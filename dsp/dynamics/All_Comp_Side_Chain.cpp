@@ -14,7 +14,7 @@ template <bool HighPass, bool LowShelf, bool HighShelf, bool Glue>
     auto highPass = filters[0], lowShelf = filters[1], highShelf = filters[2], glue = filters[3];
     for (int i = 0; i < n; ++i)
     {
-        auto s = Stereo_Pair::load (l, r, i);
+        auto s = Lanes::load (l, r, i);
         if constexpr (HighPass)
             s = highPass.tick (s);
         if constexpr (LowShelf)
@@ -23,7 +23,7 @@ template <bool HighPass, bool LowShelf, bool HighShelf, bool Glue>
             s = highShelf.tick (s);
         if constexpr (Glue)
             s = glue.tick (s);
-        Stereo_Pair::store (s, outL, outR, i);
+        Lanes::store (s, outL, outR, i);
     }
     filters[0] = highPass;
     filters[1] = lowShelf;
@@ -42,8 +42,8 @@ template <int Flags>
 // flags: 1 high pass, 2 low shelf, 4 high shelf, 8 glue.
 } // namespace
 
-STEREO_PAIR_CLONES void filterSideChainPairs (Side_Filter_Pair* filters, int flags, const double* l, const double* r,
-                                              double* outL, double* outR, int n)
+LANES_CLONES void filterSideChainPairs (Side_Filter_Pair* filters, int flags, const double* l, const double* r,
+                                        double* outL, double* outR, int n)
 {
     switch (flags & 15)
     {
