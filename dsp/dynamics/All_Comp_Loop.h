@@ -1,7 +1,8 @@
 #pragma once
 
 // The compressor's per-sample loop over one chunk, compiled for each detector family in a unit of its own
-// (All_Comp_Modern.cpp, All_Comp_Opto.cpp, ...), so no single object holds every form of it.
+// (All_Comp_Modern.cpp, All_Comp_Opto.cpp, ...), so no single object holds every form of it; the side-chain
+// passes it calls are compiled once, in All_Comp_Component.cpp.
 #include "dsp/dynamics/All_Comp_Component.h"
 #include "dsp/util/Fast_Math.h"
 #include "dsp/util/Lanes.h"
