@@ -382,6 +382,7 @@ LANES_CLONES void All_Comp_Component::runSamples (double* const* io, const doubl
             else
                 det[c] = s;
         }
+
         // The detector's gain for each channel, held above the floor.
         if constexpr (Lean && Algorithm == 4)
         {
@@ -415,7 +416,9 @@ LANES_CLONES void All_Comp_Component::runSamples (double* const* io, const doubl
             else
                 g[1] = g[0];
         }
+
         const double out[2] = { in[0] * g[0], in[1] * g[1] };
+
         // What the new gain feeds back: the threshold's offset with feedback routing, and the modulation.
         if constexpr (Routing == 2)
         {
@@ -438,6 +441,7 @@ LANES_CLONES void All_Comp_Component::runSamples (double* const* io, const doubl
             else
                 first.setModulation (lastModulation);
         }
+
         // The parallel paths' shares of this sample.
         if (vcaOn)
         {
@@ -461,6 +465,8 @@ LANES_CLONES void All_Comp_Component::runSamples (double* const* io, const doubl
             masterOut[0] = masterOut[1] = 0.0;
         }
 
+        // The output: the compressed sample plus the parallel paths' shares (the Tube model through its output
+        // stage).
         for (int c = 0; c < channels; ++c)
         {
             double o = out[c] + vcaOut[c] + masterOut[c];

@@ -62,22 +62,44 @@ struct Engine_Case
     std::function<std::function<void (juce::AudioBuffer<double>&)>()> make; // a prepared engine's block step
 };
 
-// The compressor engine with every path of its loop in use: side-chain filters, both parallel paths, the
-// modulation and threshold feedback, glue and imager.
+// The compressor engine with the side-chain filters that are on (none, the high pass and glue, or all four),
+// both parallel paths, threshold feedback, glue and imager. Modulated attack and release keep the detectors'
+// plain steps; without them the Modern and OPTO detectors take their lean steps.
 std::function<void (juce::AudioBuffer<double>&)> compressorEngine (int algorithm, int routing, int channels,
-                                                                   bool tableLookup)
+                                                                   bool modulated, int filters)
 {
     auto e = std::make_shared<All_Comp_Component> (0);
-    e->setDbTableLookup (tableLookup);
+    e->setDbTableLookup ((algorithm + routing) % 2 == 0);
     e->feedbackAmount = 12.0;
     e->feedbackWeight = 0.6;
     e->feedforwardWeight = 0.4;
     e->prepareToPlay (rate, blockSize, channels);
-    // The lean steps take the side chain without its RMS stage; the first routing keeps it for the plain steps.
+    // The first routing keeps the detectors' RMS stage.
     e->Parameter (-24.0f, 4.0f, 3.0f, 120.0f, 6.0f, routing == 0 ? 2.0f : 0.0f, -40.0f, algorithm, 30.0f, 40.0f, false,
-                  60, false, routing, false, true, 1, 50.0f, 20.0f, 80.0f, false, false, false, false);
-    e->set_Variable_Attack_Amount (2.0);
-    e->set_Variable_Release_Amount (50.0);
+                  filters > 0 ? 60 : 0, false, routing, false, true, 1, filters > 0 ? 50.0f : 0.0f, 20.0f, 80.0f, false,
+                  false, false, false);
+    if (filters > 2)
+    {
+        const auto shelf = [] (Biquad& f, int type, double hz, double db)
+        {
+            f.filterType = type;
+            f.reciprocalQ = 0.9;
+            f.shelfSlope = 3.5;
+            f.K = std::tan (juce::MathConstants<double>::pi * hz / rate);
+            f.gainDb = db;
+            f.calcBiquad();
+        };
+        for (auto& f : e->sidechainLowShelf)
+            shelf (f, Biquad_Type::lowShelf, 200.0, -6.0);
+        for (auto& f : e->sidechainHighShelf)
+            shelf (f, Biquad_Type::highShelf, 5000.0, 4.0);
+        e->sidechainLowShelfOn = e->sidechainHighShelfOn = true;
+    }
+    if (modulated)
+    {
+        e->set_Variable_Attack_Amount (2.0);
+        e->set_Variable_Release_Amount (50.0);
+    }
     return [e] (juce::AudioBuffer<double>& b) { e->processAudio (b, b); };
 }
 
@@ -85,14 +107,24 @@ std::vector<Engine_Case> engineCases()
 {
     std::vector<Engine_Case> cases;
     static const char* const algorithms[] = { "modern", "fet", "vca", "master", "opto", "tube" };
+    const auto compressorCase = [&] (int algorithm, int routing, int channels, bool modulated, int filters)
+    {
+        cases.push_back ({ std::string ("compressor_") + algorithms[algorithm] + "_routing" + std::to_string (routing)
+                               + (modulated ? "_modulated" : "") + "_filters" + std::to_string (filters)
+                               + (channels == 1 ? "_mono" : ""),
+                           channels,
+                           [=] { return compressorEngine (algorithm, routing, channels, modulated, filters); } });
+    };
     for (int algorithm = 0; algorithm < 6; ++algorithm)
         for (int routing = 0; routing < 3; ++routing)
-            cases.push_back (
-                { std::string ("compressor_") + algorithms[algorithm] + "_routing" + std::to_string (routing), 2,
-                  [=] { return compressorEngine (algorithm, routing, 2, routing == 1); } });
+            compressorCase (algorithm, routing, 2, true, 2);
     for (int algorithm : { 0, 4 })
-        cases.push_back ({ std::string ("compressor_") + algorithms[algorithm] + "_mono", 1,
-                           [=] { return compressorEngine (algorithm, 2, 1, false); } });
+    {
+        for (int routing = 0; routing < 3; ++routing)
+            for (int filters : { 0, 2, 4 })
+                compressorCase (algorithm, routing, 2, false, filters);
+        compressorCase (algorithm, 2, 1, false, 2);
+    }
 
     // The flavour compressor's models, as the preamp modes and flavour types pick them.
     for (int type = 1; type <= 6; ++type)
