@@ -613,3 +613,11 @@ void All_Comp_Component::runAlgorithm (int layout, double* const* io, const doub
         break;
     }
 }
+
+// Each family's unit instantiates its algorithms; the engine's own unit only calls them.
+extern template void All_Comp_Component::runAlgorithm<0> (int, double* const*, const double* const*, int);
+extern template void All_Comp_Component::runAlgorithm<1> (int, double* const*, const double* const*, int);
+extern template void All_Comp_Component::runAlgorithm<2> (int, double* const*, const double* const*, int);
+extern template void All_Comp_Component::runAlgorithm<3> (int, double* const*, const double* const*, int);
+extern template void All_Comp_Component::runAlgorithm<4> (int, double* const*, const double* const*, int);
+extern template void All_Comp_Component::runAlgorithm<5> (int, double* const*, const double* const*, int);
