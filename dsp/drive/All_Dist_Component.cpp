@@ -396,7 +396,6 @@ LANES_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, double* 
         const double skew = skews[c], width = widths[c];
         double channelPeak = 0.0, channelSum = 0.0, x = 0.0, y = 0.0;
         int j = 0;
-#if LANES_VECTORS
         using namespace Lanes;
         const Doubles<4> gainFrom = Doubles<4>::expand (from), gainStep = Doubles<4>::expand (step),
                          four = Doubles<4>::expand (4.0);
@@ -470,7 +469,6 @@ LANES_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, double* 
             }
         }
         channelPeak = std::max (std::max (quadPeak[0], quadPeak[1]), std::max (quadPeak[2], quadPeak[3]));
-#endif
         for (; j < n; ++j)
         {
             if (dry[c] != nullptr)
@@ -658,7 +656,6 @@ LANES_CLONES int All_Dist_Component::afterMixInOnePass (All_Dist_Component& firs
         double* mixed = dryCopy.getWritePointer (c);
         const double balance = clipper.balanceGain[c];
         int j = 0;
-#if LANES_VECTORS
         using namespace Lanes;
         const Doubles<4> four = Doubles<4>::expand (4.0), tinyQuad = Doubles<4>::expand (tiny),
                          upper = Doubles<4>::expand (limit), lower = Doubles<4>::expand (-limit),
@@ -713,7 +710,6 @@ LANES_CLONES int All_Dist_Component::afterMixInOnePass (All_Dist_Component& firs
         anyTiny |= (below[0] | below[1] | below[2] | below[3]) != 0;
         if (j > 0)
             lastClipped[c] = y[3];
-#endif
         for (; j < n; ++j)
         {
             const double m = out[j] * (firstRamps.wetFrom + j * firstRamps.wetStep)
@@ -780,7 +776,6 @@ LANES_CLONES void All_Dist_Component::processAudio_Post (juce::AudioBuffer<doubl
             else
             {
                 int j = 0;
-#if LANES_VECTORS
                 // Four samples at a time, their positions j .. j + 3 counted in a vector (exact integers).
                 using namespace Lanes;
                 const Doubles<4> wetFromQuad = Doubles<4>::expand (wetFrom), wetStepQuad = Doubles<4>::expand (wetStep),
@@ -805,7 +800,6 @@ LANES_CLONES void All_Dist_Component::processAudio_Post (juce::AudioBuffer<doubl
                                  out + j);
                         position = position + four;
                     }
-#endif
                 if (after)
                     for (; j < n; ++j)
                         out[j] = (out[j] * (wetFrom + j * wetStep) + in[j] * (dryFrom + j * dryStep)) * afterGain;
