@@ -617,10 +617,9 @@ LANES_INLINE void runDuoPass (Pass_Section* sections, double* left, double* righ
     auto b = duoRunner<(Kinds & 2u) != 0, Glide> (sections[Singles > 1 ? 1 : 0]);
     auto q = quadRunner<DuoDirect, Glide> (sections[Singles], sections[Singles + 1]);
 
-    // The second section runs Lag samples behind the first. Its input then comes from a step Lag steps back,
-    // so the chain from one step's outputs to the next step's runs through a section's whole sum only every
-    // Lag steps: the direct form, whose input term starts the sum, needs three to wait no longer than its
-    // own recursion does.
+    // The second section runs Lag samples behind the first, its input coming from a step Lag steps back, so that a
+    // step need not wait for the one just before it: the direct form, whose input term starts its sum, needs a lag
+    // of three for that, the transposed form one.
     constexpr int Lag = DuoDirect ? 3 : 1;
     Doubles<4> history[static_cast<std::size_t> (Lag)] = {}; // the last Lag steps' outputs, the latest first
     int t = 0;

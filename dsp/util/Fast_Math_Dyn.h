@@ -206,9 +206,9 @@ inline const std::array<Parallel_Decibel_Entry, 128> parallelDecibelTable = make
 // 20 log10 (s / 2) - reference, as decibelsOfHalfAbove with the series to t^4 formed side by side: the linear
 // term from the mantissa in one product, the square as the square of one product, and the two highest terms'
 // factor (d/3) t - (d/4) t^2 as a quadratic in the mantissa itself, so it does not wait for t (it multiplies
-// t^2 <= 2^-16, so the rounding of its larger coefficients stays far below the series' error). The result
-// waits for four dependent operations after t where the plain form waits for five; 1.6e-12 dB worst (the next
-// term at |t| = 2^-8), recorded in tests/dsp/util/Fast_Math_DynTest.cpp. Arguments outside the fast range behave
+// t^2 <= 2^-16, so the rounding of its larger coefficients stays far below the series' error). For the
+// detectors' feedback loops, whose next sample waits for this level; 1.6e-12 dB worst (the next term at
+// |t| = 2^-8), recorded in tests/dsp/util/Fast_Math_DynTest.cpp. Arguments outside the fast range behave
 // exactly as libm's.
 inline double decibelsOfHalfAboveParallel (double s, double reference) noexcept
 {
@@ -293,8 +293,8 @@ inline const std::array<double, 1024> exp2Table1024 = makeExp2Table1024(); // 2^
 } // namespace Detail
 
 // 2^(y/1024) for |y| < 6000 * 1024 log2 (10) / 20, for the per-sample feedback loops: with 1024 table entries
-// the remainder |f| <= 1/2 needs a polynomial only to its square, so the result waits for three dependent
-// operations after f (1.6e-12 relative worst, the polynomial's own error; recorded in
+// the remainder |f| <= 1/2 needs a polynomial only to its square, so the loops wait less for it (1.6e-12 relative
+// worst, the polynomial's own error; recorded in
 // tests/dsp/util/Fast_Math_DynTest.cpp). Outside the range, libm's 2^(y/1024).
 inline double exp2Of1024ths (double y) noexcept
 {
