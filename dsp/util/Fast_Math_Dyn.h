@@ -38,17 +38,13 @@ struct Decibel_Entry
 
 inline std::array<Decibel_Entry, 128> makeDecibelTable()
 {
-    // The intervals of Fast_Math's log table (computed here again, so no order of start-up matters): mantissas
-    // from about sqrt (2) up halved with the exponent raised, the intervals next to 1 centred on 1.
+    // The intervals of Fast_Math's log table (built here from them again, so no order of start-up matters).
     std::array<Decibel_Entry, 128> table {};
     for (int i = 0; i < 128; ++i)
     {
-        const bool halved = i >= 53;
+        const bool halved = Fast_Math::Detail::logIntervalHalved (i);
         const double scale = halved ? 0.5 : 1.0;
-        double centre = 1.0 + (i + 0.5) / 128.0;
-        if (i == 0 || i == 127)
-            centre = halved ? 2.0 : 1.0;
-        centre *= scale;
+        const double centre = Fast_Math::Detail::logIntervalCentre (i);
         table[static_cast<std::size_t> (i)]
             = { scale / centre, halved ? -1023.0 : -1024.0, 20.0 * std::log10 (centre) };
     }
