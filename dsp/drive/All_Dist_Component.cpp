@@ -317,8 +317,8 @@ LANES_CLONES void All_Dist_Component::processBlock (juce::AudioBuffer<double>& b
     }
 }
 
-LANES_CLONES bool All_Dist_Component::processAudio_From (const juce::AudioBuffer<double>& source,
-                                                         juce::AudioBuffer<double>& wet)
+LANES_CLONES bool All_Dist_Component::copyInOnePass (const juce::AudioBuffer<double>& source,
+                                                     juce::AudioBuffer<double>& wet)
 {
     const int n = wet.getNumSamples();
     const int channels = wet.getNumChannels();
@@ -349,8 +349,8 @@ LANES_CLONES bool All_Dist_Component::processAudio_From (const juce::AudioBuffer
     return true;
 }
 
-bool All_Dist_Component::processAudio_Trimmed (juce::AudioBuffer<double>& buffer, double* dryLeft, double* dryRight,
-                                               double trimFrom, double trimStep)
+bool All_Dist_Component::trimmedInOnePass (juce::AudioBuffer<double>& buffer, double* dryLeft, double* dryRight,
+                                           double trimFrom, double trimStep)
 {
     const int n = buffer.getNumSamples();
     if (Fast_Math::referenceMath || model != 16 || numChannels != 2 || buffer.getNumChannels() != 2
@@ -396,7 +396,6 @@ LANES_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, double* 
         const double skew = skews[c], width = widths[c];
         double channelPeak = 0.0, channelSum = 0.0, x = 0.0, y = 0.0;
         int j = 0;
-#if LANES_VECTORS
         using namespace Lanes;
         const Doubles<4> gainFrom = Doubles<4>::expand (from), gainStep = Doubles<4>::expand (step),
                          four = Doubles<4>::expand (4.0);
@@ -470,7 +469,6 @@ LANES_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, double* 
             }
         }
         channelPeak = std::max (std::max (quadPeak[0], quadPeak[1]), std::max (quadPeak[2], quadPeak[3]));
-#endif
         for (; j < n; ++j)
         {
             if (dry[c] != nullptr)
@@ -580,8 +578,8 @@ Mix_Ramps mixRamps (double previousWet, double previousDry, double g, double d, 
 }
 } // namespace
 
-LANES_CLONES bool All_Dist_Component::processAudio_PostBlend (juce::AudioBuffer<double>& wet,
-                                                              juce::AudioBuffer<double>& dry, double keep, double blend)
+LANES_CLONES bool All_Dist_Component::postBlendInOnePass (juce::AudioBuffer<double>& wet,
+                                                          juce::AudioBuffer<double>& dry, double keep, double blend)
 {
     const int n = std::min (wet.getNumSamples(), dry.getNumSamples());
     const int channels = wet.getNumChannels();
@@ -624,10 +622,9 @@ LANES_CLONES bool All_Dist_Component::processAudio_PostBlend (juce::AudioBuffer<
     return true;
 }
 
-LANES_CLONES int All_Dist_Component::processAudio_AfterMix (All_Dist_Component& first,
-                                                            juce::AudioBuffer<double>& buffer,
-                                                            juce::AudioBuffer<double>& firstDry, double gainFrom,
-                                                            double gainTo)
+LANES_CLONES int All_Dist_Component::afterMixInOnePass (All_Dist_Component& first, juce::AudioBuffer<double>& buffer,
+                                                        juce::AudioBuffer<double>& firstDry, double gainFrom,
+                                                        double gainTo)
 {
     const int n = std::min (buffer.getNumSamples(), firstDry.getNumSamples());
     auto& clipper = *algorithm14;
@@ -659,7 +656,6 @@ LANES_CLONES int All_Dist_Component::processAudio_AfterMix (All_Dist_Component& 
         double* mixed = dryCopy.getWritePointer (c);
         const double balance = clipper.balanceGain[c];
         int j = 0;
-#if LANES_VECTORS
         using namespace Lanes;
         const Doubles<4> four = Doubles<4>::expand (4.0), tinyQuad = Doubles<4>::expand (tiny),
                          upper = Doubles<4>::expand (limit), lower = Doubles<4>::expand (-limit),
@@ -714,7 +710,6 @@ LANES_CLONES int All_Dist_Component::processAudio_AfterMix (All_Dist_Component& 
         anyTiny |= (below[0] | below[1] | below[2] | below[3]) != 0;
         if (j > 0)
             lastClipped[c] = y[3];
-#endif
         for (; j < n; ++j)
         {
             const double m = out[j] * (firstRamps.wetFrom + j * firstRamps.wetStep)
@@ -781,7 +776,6 @@ LANES_CLONES void All_Dist_Component::processAudio_Post (juce::AudioBuffer<doubl
             else
             {
                 int j = 0;
-#if LANES_VECTORS
                 // Four samples at a time, their positions j .. j + 3 counted in a vector (exact integers).
                 using namespace Lanes;
                 const Doubles<4> wetFromQuad = Doubles<4>::expand (wetFrom), wetStepQuad = Doubles<4>::expand (wetStep),
@@ -806,7 +800,6 @@ LANES_CLONES void All_Dist_Component::processAudio_Post (juce::AudioBuffer<doubl
                                  out + j);
                         position = position + four;
                     }
-#endif
                 if (after)
                     for (; j < n; ++j)
                         out[j] = (out[j] * (wetFrom + j * wetStep) + in[j] * (dryFrom + j * dryStep)) * afterGain;
@@ -855,4 +848,78 @@ LANES_CLONES void All_Dist_Component::processAudio_Post (juce::AudioBuffer<doubl
     if (model < 0 && postGainOn)
         for (int ch = 0; ch < wet.getNumChannels(); ++ch)
             Drive_Gain::apply (wet.getWritePointer (ch), n, postGain, postGain);
+}
+
+void All_Dist_Component::processTrimmed (juce::AudioBuffer<double>& buffer, juce::AudioBuffer<double>& dry,
+                                         double trimFrom, double trimTo)
+{
+    const int n = buffer.getNumSamples();
+    const int dryChannels = std::min (buffer.getNumChannels(), dry.getNumChannels());
+    const double step = trimFrom == trimTo ? 0.0 : Block_Ramp::step (trimFrom, trimTo, n);
+    if (buffer.hasBeenCleared())
+    {
+        for (int ch = 0; ch < dryChannels; ++ch)
+            juce::FloatVectorOperations::copy (dry.getWritePointer (ch), buffer.getReadPointer (ch), n);
+    }
+    else if (dryChannels == 2 && dry.getNumSamples() >= n
+             && trimmedInOnePass (buffer, dry.getWritePointer (0), dry.getWritePointer (1), trimFrom, step))
+        return;
+    else
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        {
+            double* samples = buffer.getWritePointer (ch);
+            if (ch < dryChannels && step == 0.0)
+            {
+                // A trim that stays put: from + j * 0 is from itself.
+                double* copy = dry.getWritePointer (ch);
+                for (int j = 0; j < n; ++j)
+                    copy[j] = samples[j] = samples[j] * trimFrom;
+            }
+            else if (ch < dryChannels)
+                Drive_Gain::ramp<true> (samples, dry.getWritePointer (ch), n, trimFrom, step);
+            else
+                Drive_Gain::ramp<false> (samples, nullptr, n, trimFrom, step);
+        }
+    processAudio (buffer, true);
+}
+
+void All_Dist_Component::processCopyOf (const juce::AudioBuffer<double>& source, juce::AudioBuffer<double>& wet)
+{
+    if (copyInOnePass (source, wet))
+        return;
+    const int n = std::min (source.getNumSamples(), wet.getNumSamples());
+    for (int ch = 0; ch < std::min (source.getNumChannels(), wet.getNumChannels()); ++ch)
+        wet.copyFrom (ch, 0, source, ch, 0, n);
+    processAudio (wet, true);
+}
+
+void All_Dist_Component::processAudio_PostBlend (juce::AudioBuffer<double>& wet, juce::AudioBuffer<double>& dry,
+                                                 double keep, double blend)
+{
+    if (postBlendInOnePass (wet, dry, keep, blend))
+        return;
+    processAudio_Post (wet, dry);
+    if (wet.hasBeenCleared() || dry.hasBeenCleared())
+        return;
+    const int n = std::min (wet.getNumSamples(), dry.getNumSamples());
+    for (int ch = 0; ch < std::min (wet.getNumChannels(), dry.getNumChannels()); ++ch)
+    {
+        double* out = dry.getWritePointer (ch);
+        const double* in = wet.getReadPointer (ch);
+        for (int j = 0; j < n; ++j)
+            out[j] = out[j] * keep + in[j] * blend;
+    }
+}
+
+void All_Dist_Component::processAfterMix (All_Dist_Component& first, juce::AudioBuffer<double>& buffer,
+                                          juce::AudioBuffer<double>& firstDry, double gainFrom, double gainTo)
+{
+    const int done = afterMixInOnePass (first, buffer, firstDry, gainFrom, gainTo);
+    if (done == 0)
+        first.processAudio_Post (buffer, firstDry);
+    if (done == 2)
+        return;
+    processAudio (buffer, false);
+    if (!buffer.hasBeenCleared())
+        Drive_Gain::apply (buffer, buffer.getNumChannels(), buffer.getNumSamples(), gainFrom, gainTo);
 }

@@ -58,7 +58,6 @@ struct Pair_Lanes
     static Value select (Mask m, Value a, Value b) { return Lanes::select (m, a, b); }
 };
 
-#if LANES_VECTORS
 #if defined(__GNUC__) && !defined(__clang__)
 // Vectors passed between inlined helpers only: the calling-convention note does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -85,7 +84,6 @@ struct Quad_Lanes
     Value lower, upper;
     LANES_INLINE Value clampToLimit (Value v) const { return smaller (upper, larger (lower, v)); }
 };
-#endif
 
 // The six terms before their limit.
 template <typename V> LANES_INLINE void rawTerms (V x, V* h)
@@ -213,7 +211,6 @@ void Drive_Algorithm_10::processMono (double* samples, int numSamples)
                 weightDecrement, weightIncrement);
 }
 
-#if LANES_VECTORS
 namespace
 {
 constexpr double tiny = 1.18e-43;
@@ -282,7 +279,6 @@ LANES_INLINE Doubles<2> weightStep (const Doubles<4>* terms, const Doubles<4>* s
     return sum + highHalf (p2);
 }
 } // namespace
-#endif
 
 // A bound on how far any limited term can move between two inputs within [-m, m] (m below 1) that lie d
 // apart: each term is c T_n with |c| n <= 1.17, and |T_n'| <= n / sqrt (1 - m^2) there (T_n' (cos t) =
@@ -317,7 +313,6 @@ LANES_CLONES void Drive_Algorithm_10::processStereo (double* left, double* right
 
     Doubles<2> y;
     int j = 0;
-#if LANES_VECTORS
     double leftLargest = 0.0, leftStep = 0.0, rightLargest = 0.0, rightStep = 0.0;
     if (!Fast_Math::referenceMath && numSamples >= 2 && measureBlock (left, numSamples, leftLargest, leftStep)
         && measureBlock (right, numSamples, rightLargest, rightStep))
@@ -528,7 +523,6 @@ LANES_CLONES void Drive_Algorithm_10::processStereo (double* left, double* right
         blockJump.advance (dither[0], even);
         blockJump.advance (dither[1], even);
     }
-#endif
 
     for (; j < numSamples; ++j)
     {

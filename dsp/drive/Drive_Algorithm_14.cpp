@@ -24,14 +24,7 @@ constexpr double tinyScale = 1.18e-17;
 // True when no sample of the block takes the dither's substitute (none is tiny or NaN).
 DRIVE_INLINE bool noneTiny (const double* x, int n)
 {
-#if LANES_VECTORS
     return Fast_Math_Drive::noneBelow (x, n, tiny);
-#else
-    bool any = false;
-    for (int j = 0; j < n; ++j)
-        any |= !(std::abs (x[j]) >= tiny);
-    return !any;
-#endif
 }
 
 constexpr double closeSineLimit = Drive_Algorithm_14::closeSineLimit;
@@ -42,7 +35,6 @@ constexpr double closeSineLimit = Drive_Algorithm_14::closeSineLimit;
 DRIVE_INLINE void clipBlock (double* x, int n, double gain, double limit)
 {
     int j = 0;
-#if LANES_VECTORS
     using namespace Lanes;
     const Doubles<4> g = Doubles<4>::expand (gain), upper = Doubles<4>::expand (limit),
                      lower = Doubles<4>::expand (-limit);
@@ -62,7 +54,6 @@ DRIVE_INLINE void clipBlock (double* x, int n, double gain, double limit)
             u = select (upper < u, upper, u);
             storeAt (Fast_Math::sin (u), x + j);
         }
-#endif
     for (; j < n; ++j)
         x[j] = Fast_Math::sin (std::clamp (x[j] * gain, -limit, limit));
 }

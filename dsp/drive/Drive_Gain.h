@@ -27,7 +27,6 @@ DRIVE_GAIN_INLINE void rampInto (const double* in, double* out, double* copy, in
                                  double step) noexcept
 {
     int j = 0;
-#if LANES_VECTORS
     // Four samples at a time, their positions j .. j + 3 counted in a vector (exact integers).
     using namespace Lanes;
     const Doubles<4> fromQuad = Doubles<4>::expand (from), stepQuad = Doubles<4>::expand (step),
@@ -41,7 +40,6 @@ DRIVE_GAIN_INLINE void rampInto (const double* in, double* out, double* copy, in
             storeAt (ramped, copy + j);
         position = position + four;
     }
-#endif
     for (; j < numSamples; ++j)
     {
         out[j] = in[j] * (from + j * step);

@@ -490,34 +490,6 @@ template <typename V, bool DirectForm1, bool Glide> struct Section_Step
 
 using Pass_Function = void (*) (Pass_Section*, double*, double*, int) noexcept;
 
-// One stereo section while a pass runs: the sections take turns on every sample instead of each running the
-// whole block, so their state stays in registers.
-template <bool DirectForm1, bool Glide> struct Pass_Runner : Section_Step<Doubles<2>, DirectForm1, Glide>
-{
-    explicit Pass_Runner (const Pass_Section& s) noexcept
-        : Section_Step<Doubles<2>, DirectForm1, Glide> { s.c0, s.c1, s.c2, s.c3, s.c4, s.d0, s.d1,
-                                                         s.d2, s.d3, s.d4, s.s0, s.s1, s.s2, s.s3 }
-    {
-    }
-
-    void keep (Pass_Section& s) const noexcept
-    {
-        if constexpr (Glide)
-        {
-            s.c0 = this->c0;
-            s.c1 = this->c1;
-            s.c2 = this->c2;
-            s.c3 = this->c3;
-            s.c4 = this->c4;
-        }
-        s.s0 = this->s0;
-        s.s1 = this->s1;
-        s.s2 = this->s2;
-        s.s3 = this->s3;
-    }
-};
-
-#if LANES_VECTORS
 // Two neighbouring sections of the same form in one four-lane register: the first one's left and right in
 // the low lanes, the second one's in the high lanes, a few samples behind, so it takes the output the first
 // one gave a few steps before. Every lane runs exactly the arithmetic of its section's own pair loop, in the same
@@ -645,10 +617,9 @@ LANES_INLINE void runDuoPass (Pass_Section* sections, double* left, double* righ
     auto b = duoRunner<(Kinds & 2u) != 0, Glide> (sections[Singles > 1 ? 1 : 0]);
     auto q = quadRunner<DuoDirect, Glide> (sections[Singles], sections[Singles + 1]);
 
-    // The second section runs Lag samples behind the first. Its input then comes from a step Lag steps back,
-    // so the chain from one step's outputs to the next step's runs through a section's whole sum only every
-    // Lag steps: the direct form, whose input term starts the sum, needs three to wait no longer than its
-    // own recursion does.
+    // The second section runs Lag samples behind the first, its input coming from a step Lag steps back, so that a
+    // step need not wait for the one just before it: the direct form, whose input term starts its sum, needs a lag
+    // of three for that, the transposed form one.
     constexpr int Lag = DuoDirect ? 3 : 1;
     Doubles<4> history[static_cast<std::size_t> (Lag)] = {}; // the last Lag steps' outputs, the latest first
     int t = 0;
@@ -709,9 +680,7 @@ LANES_INLINE void runDuoPass (Pass_Section* sections, double* left, double* righ
         keepDuo (b, sections[1]);
     keepQuad (q, sections[Singles], sections[Singles + 1]);
 }
-#endif
 
-#if LANES_VECTORS
 #define CASCADE_DUO(form)                                                                                              \
     LANES_CLONES void runDuo_##form (Pass_Section* s, double* l, double* r, int n) noexcept                            \
     {                                                                                                                  \
@@ -728,15 +697,13 @@ CASCADE_DUO (1)
 // By the pair's form (transposed, direct).
 const Pass_Function duoPasses[2] = { runDuo_0, runDuo_1 };
 const Pass_Function glideDuoPasses[2] = { runGlideDuo_0, runGlideDuo_1 };
-#endif
 
 template <unsigned Kinds, int N, bool Glide>
 LANES_INLINE void runPass (Pass_Section* sections, double* left, double* right, int n) noexcept
 {
     static_assert (N >= 1 && N <= 4, "one to four sections a pass");
-#if LANES_VECTORS
-    // On the compiler's own two-lane vectors the state stays in registers (the framework's register type
-    // sends some of it through memory on every sample).
+    // The sections take turns on every sample instead of each running the whole block, so their state stays in
+    // registers.
     auto a = duoRunner<(Kinds & 1u) != 0, Glide> (sections[0]);
     auto b = duoRunner<(Kinds & 2u) != 0, Glide> (sections[N > 1 ? 1 : 0]);
     auto c = duoRunner<(Kinds & 4u) != 0, Glide> (sections[N > 2 ? 2 : 0]);
@@ -770,23 +737,6 @@ LANES_INLINE void runPass (Pass_Section* sections, double* left, double* right, 
         keepDuo (c, sections[2]);
     if constexpr (N > 3)
         keepDuo (d, sections[3]);
-#else
-    Pass_Runner<(Kinds & 1u) != 0, Glide> a (sections[0]);
-    Pass_Runner<(Kinds & 2u) != 0, Glide> b (sections[N > 1 ? 1 : 0]);
-    Pass_Runner<(Kinds & 4u) != 0, Glide> c (sections[N > 2 ? 2 : 0]);
-    Pass_Runner<(Kinds & 8u) != 0, Glide> d (sections[N > 3 ? 3 : 0]);
-    for (int i = 0; i < n; ++i)
-    {
-        Lanes::store (Lanes::tickThrough<N> (Lanes::load (left, right, i), a, b, c, d), left, right, i);
-    }
-    a.keep (sections[0]);
-    if constexpr (N > 1)
-        b.keep (sections[1]);
-    if constexpr (N > 2)
-        c.keep (sections[2]);
-    if constexpr (N > 3)
-        d.keep (sections[3]);
-#endif
 }
 
 // Plain functions per shape, so each gets the AVX and baseline clones (a template cannot).
@@ -877,13 +827,11 @@ Pass_Choice firstPass (const int* forms, int length) noexcept
                 best[j] = passCost[size] + best[j + size];
                 first[j] = { size, false };
             }
-#if LANES_VECTORS
         if (j + 2 <= length && forms[j] == forms[j + 1] && pairCost + best[j + 2] <= best[j])
         {
             best[j] = pairCost + best[j + 2];
             first[j] = { 2, true };
         }
-#endif
     }
     return first[0];
 }
@@ -1037,9 +985,7 @@ void All_EQ_Component::processCascade (All_EQ_Component* const* bands, int count
 
             if (duoAt >= 0)
             {
-#if LANES_VECTORS
                 (glide ? glideDuoPasses : duoPasses)[kinds & 1u](sections, left + done, right + done, length);
-#endif
             }
             else
             {

@@ -211,7 +211,7 @@ void Biquad::processSamples (double* samples, int count) noexcept
 
 LANES_CLONES void Biquad::processPair (Biquad& a, double* samplesA, Biquad& b, double* samplesB, int count) noexcept
 {
-    // Two independent recursions in one loop overlap their latencies. Only when both glides stand at the
+    // Two independent recursions in one loop run faster than one after the other. Only when both glides stand at the
     // same place, so every sample takes the same branch in both; otherwise one after the other.
     if (samplesA == nullptr || samplesB == nullptr || samplesA == samplesB || count < 0 || a.gliding != b.gliding
         || (a.gliding && a.glidePosition != b.glidePosition))

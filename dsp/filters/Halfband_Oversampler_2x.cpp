@@ -29,19 +29,6 @@ struct Thiran_Pair_State
 };
 
 // A chain of allpass sections, each as the framework computes it: output = a x + s; s = x - a output.
-template <std::size_t Stages>
-LANES_INLINE Doubles<2> allpassChain (const Doubles<2>* coefficients, Doubles<2>* state, Doubles<2> x) noexcept
-{
-    for (std::size_t n = 0; n < Stages; ++n)
-    {
-        const Doubles<2> output = coefficients[n] * x + state[n];
-        state[n] = x - coefficients[n] * output;
-        x = output;
-    }
-    return x;
-}
-
-// The same with the number of sections known only at run time.
 Doubles<2> allpassChain (int stages, const Doubles<2>* coefficients, Doubles<2>* state, Doubles<2> x) noexcept
 {
     for (int n = 0; n < stages; ++n)
@@ -53,52 +40,10 @@ Doubles<2> allpassChain (int stages, const Doubles<2>* coefficients, Doubles<2>*
     return x;
 }
 
-// Each host sample gives the direct path's output, then the delayed path's.
-template <std::size_t Direct, std::size_t Delayed>
-LANES_INLINE void upLoop (Pair_Filter& f, const double* inL, const double* inR, double* outL, double* outR,
-                          int n) noexcept
-{
-    Doubles<2> state[Direct + Delayed];
-    for (std::size_t k = 0; k < Direct + Delayed; ++k)
-        state[k] = f.state[k];
-    for (int i = 0; i < n; ++i)
-    {
-        const Doubles<2> x = Lanes::load (inL, inR, i);
-        Lanes::store (allpassChain<Direct> (f.coefficients, state, x), outL, outR, 2 * i);
-        Lanes::store (allpassChain<Delayed> (f.coefficients + Direct, state + Direct, x), outL, outR, 2 * i + 1);
-    }
-    for (std::size_t k = 0; k < Direct + Delayed; ++k)
-        f.state[k] = state[k];
-}
-
-// Even samples through the direct path, odd ones through the delayed path, whose output waits a sample.
-template <std::size_t Direct, std::size_t Delayed>
-LANES_INLINE void downLoop (Pair_Filter& f, Doubles<2>& delay, const double* inL, const double* inR, double* outL,
-                            double* outR, int n) noexcept
-{
-    Doubles<2> state[Direct + Delayed];
-    for (std::size_t k = 0; k < Direct + Delayed; ++k)
-        state[k] = f.state[k];
-    Doubles<2> d = delay;
-    const Doubles<2> half = Doubles<2>::expand (0.5);
-    for (int i = 0; i < n; ++i)
-    {
-        const Doubles<2> directOut = allpassChain<Direct> (f.coefficients, state, Lanes::load (inL, inR, 2 * i));
-        const Doubles<2> delayedOut
-            = allpassChain<Delayed> (f.coefficients + Direct, state + Direct, Lanes::load (inL, inR, 2 * i + 1));
-        Lanes::store ((d + directOut) * half, outL, outR, i);
-        d = delayedOut;
-    }
-    delay = d;
-    for (std::size_t k = 0; k < Direct + Delayed; ++k)
-        f.state[k] = state[k];
-}
-
-#if LANES_VECTORS
 // The direct and the delayed path side by side in one four-lane register: the direct path's left and right
 // in the low lanes, the delayed path's in the high lanes, section k of one next to section k of the other;
 // the direct path's extra section (it has at most one more) runs on the low lanes alone. Every lane runs
-// exactly the arithmetic of the loops above.
+// exactly the arithmetic of allpassChain.
 // Vectors pass between inlined helpers only: the calling-convention note does not apply.
 #if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -258,7 +203,6 @@ LANES_INLINE void downQuadLoop (Pair_Filter& f, Doubles<2>& delay, const double*
         }
     }
 }
-#endif
 
 // The section counts the design can give (the direct path takes the larger half); the loops are
 // written out for each, so the states stay in registers.
@@ -271,15 +215,9 @@ LANES_INLINE void downQuadLoop (Pair_Filter& f, Doubles<2>& delay, const double*
 LANES_CLONES void runUp (int direct, int delayed, Pair_Filter& f, const double* inL, const double* inR, double* outL,
                          double* outR, int n) noexcept
 {
-#if LANES_VECTORS
 #define HALFBAND_UP_CASE(D, E)                                                                                         \
     if (direct == D && delayed == E)                                                                                   \
         return upQuadLoop<D, E> (f, inL, inR, outL, outR, n);
-#else
-#define HALFBAND_UP_CASE(D, E)                                                                                         \
-    if (direct == D && delayed == E)                                                                                   \
-        return upLoop<D, E> (f, inL, inR, outL, outR, n);
-#endif
     HALFBAND_SHAPES (HALFBAND_UP_CASE)
 #undef HALFBAND_UP_CASE
     // Any other design: the same arithmetic with the state in memory.
@@ -319,7 +257,6 @@ LANES_CLONES void runDown (int direct, int delayed, Pair_Filter& f, Doubles<2>& 
                            const double* inR, double* outL, double* outR, int n, Thiran_Pair_State* thiran,
                            int thiranDelay, double alpha) noexcept
 {
-#if LANES_VECTORS
 #define HALFBAND_DOWN_CASE(D, E)                                                                                       \
     if (direct == D && delayed == E)                                                                                   \
     {                                                                                                                  \
@@ -329,11 +266,6 @@ LANES_CLONES void runDown (int direct, int delayed, Pair_Filter& f, Doubles<2>& 
             return downQuadLoop<D, E, 0> (f, delay, inL, inR, outL, outR, n, thiran, alpha);                           \
         return downQuadLoop<D, E, 1> (f, delay, inL, inR, outL, outR, n, thiran, alpha);                               \
     }
-#else
-#define HALFBAND_DOWN_CASE(D, E)                                                                                       \
-    if (direct == D && delayed == E)                                                                                   \
-        return downLoop<D, E> (f, delay, inL, inR, outL, outR, n);
-#endif
     HALFBAND_SHAPES (HALFBAND_DOWN_CASE)
 #undef HALFBAND_DOWN_CASE
     for (int i = 0; i < n; ++i)
@@ -349,13 +281,7 @@ LANES_CLONES void runDown (int direct, int delayed, Pair_Filter& f, Doubles<2>& 
 // Whether runDown takes the fractional delay into its loop for this design.
 constexpr bool downLoopTakesThiran (int direct, int delayed) noexcept
 {
-#if LANES_VECTORS
     return direct >= 1 && direct <= 8 && (direct == delayed || direct == delayed + 1);
-#else
-    static_cast<void> (direct);
-    static_cast<void> (delayed);
-    return false;
-#endif
 }
 #undef HALFBAND_SHAPES
 

@@ -92,8 +92,7 @@ void Master_OrfanidisCalc::processSamples (double* samples, int count) noexcept
     if (samples == nullptr || count < 0)
         return;
 
-    // The previous output's term comes last, so a sample waits for the one before it only through one
-    // multiply and one subtraction.
+    // The previous output's term comes last: the recursion through it bounds this loop's speed.
     // Coefficients and state live in locals: the output pointer could alias the members otherwise, and the
     // compiler would reload and store them on every sample.
     const double offset = inputOffsetOn ? inputOffset : 0.0;
@@ -154,7 +153,7 @@ void Master_OrfanidisCalc::processSamples (double* samples, int count) noexcept
 LANES_CLONES void Master_OrfanidisCalc::processPair (Master_OrfanidisCalc& a, double* samplesA, Master_OrfanidisCalc& b,
                                                      double* samplesB, int count) noexcept
 {
-    // Two independent recursions in one loop overlap their latencies. Only when both glides stand at the
+    // Two independent recursions in one loop run faster than one after the other. Only when both glides stand at the
     // same place, so every sample takes the same branch in both; otherwise one after the other.
     if (samplesA == nullptr || samplesB == nullptr || samplesA == samplesB || count < 0 || a.gliding != b.gliding
         || (a.gliding && a.glidePosition != b.glidePosition))

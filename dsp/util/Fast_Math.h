@@ -50,6 +50,21 @@ struct Log_Entry
     double centre, reciprocalCentre, logCentre;
 };
 
+// The centre of interval i of the mantissa (1/128 wide from 1): mantissas from about sqrt (2) up are halved (and
+// the exponent raised), so x near 1 from either side keeps exponent 0; the intervals next to 1 take 1 as their
+// centre, so ln x there is ln (1 + t) alone. The logarithms' tables are all built on these intervals.
+inline bool logIntervalHalved (int i) noexcept
+{
+    return i >= 53;
+}
+
+inline double logIntervalCentre (int i) noexcept
+{
+    const bool halved = logIntervalHalved (i);
+    const double centre = (i == 0 || i == 127) ? (halved ? 2.0 : 1.0) : 1.0 + (i + 0.5) / 128.0;
+    return halved ? centre * 0.5 : centre;
+}
+
 // Filled from libm when the program starts (Fast_Math.cpp).
 extern const std::array<Log_Entry, 128> logTable;
 extern const std::array<double, 64> exp2Table; // 2^(j/64)

@@ -88,7 +88,7 @@ LANES_INLINE Doubles<4> sinClose (Doubles<4> x) noexcept
     const Doubles<4> a = Lanes::abs (x);
     const Doubles<4> mirrored = (Doubles<4>::expand (piHigh) - a) + Doubles<4>::expand (piLow);
     const Doubles<4> r = Lanes::select (mirrored < a, mirrored, a);
-    // p in three pairs of terms formed side by side, joined over z^2: a shorter chain than term by term.
+    // p in three pairs of terms joined over z^2; the recorded error is that of this order of evaluation.
     const Doubles<4> z = r * r;
     const Doubles<4> z2 = z * z;
     const Doubles<4> p01 = Doubles<4>::expand (0x1.55555555549cbp-3) + z * Doubles<4>::expand (-0x1.1111110fc0495p-7);

@@ -38,17 +38,13 @@ struct Decibel_Entry
 
 inline std::array<Decibel_Entry, 128> makeDecibelTable()
 {
-    // The intervals of Fast_Math's log table (computed here again, so no order of start-up matters): mantissas
-    // from about sqrt (2) up halved with the exponent raised, the intervals next to 1 centred on 1.
+    // The intervals of Fast_Math's log table (built here from them again, so no order of start-up matters).
     std::array<Decibel_Entry, 128> table {};
     for (int i = 0; i < 128; ++i)
     {
-        const bool halved = i >= 53;
+        const bool halved = Fast_Math::Detail::logIntervalHalved (i);
         const double scale = halved ? 0.5 : 1.0;
-        double centre = 1.0 + (i + 0.5) / 128.0;
-        if (i == 0 || i == 127)
-            centre = halved ? 2.0 : 1.0;
-        centre *= scale;
+        const double centre = Fast_Math::Detail::logIntervalCentre (i);
         table[static_cast<std::size_t> (i)]
             = { scale / centre, halved ? -1023.0 : -1024.0, 20.0 * std::log10 (centre) };
     }
@@ -206,9 +202,9 @@ inline const std::array<Parallel_Decibel_Entry, 128> parallelDecibelTable = make
 // 20 log10 (s / 2) - reference, as decibelsOfHalfAbove with the series to t^4 formed side by side: the linear
 // term from the mantissa in one product, the square as the square of one product, and the two highest terms'
 // factor (d/3) t - (d/4) t^2 as a quadratic in the mantissa itself, so it does not wait for t (it multiplies
-// t^2 <= 2^-16, so the rounding of its larger coefficients stays far below the series' error). The result
-// waits for four dependent operations after t where the plain form waits for five; 1.6e-12 dB worst (the next
-// term at |t| = 2^-8), recorded in tests/dsp/util/Fast_Math_DynTest.cpp. Arguments outside the fast range behave
+// t^2 <= 2^-16, so the rounding of its larger coefficients stays far below the series' error). For the
+// detectors' feedback loops, whose next sample waits for this level; 1.6e-12 dB worst (the next term at
+// |t| = 2^-8), recorded in tests/dsp/util/Fast_Math_DynTest.cpp. Arguments outside the fast range behave
 // exactly as libm's.
 inline double decibelsOfHalfAboveParallel (double s, double reference) noexcept
 {
@@ -293,8 +289,8 @@ inline const std::array<double, 1024> exp2Table1024 = makeExp2Table1024(); // 2^
 } // namespace Detail
 
 // 2^(y/1024) for |y| < 6000 * 1024 log2 (10) / 20, for the per-sample feedback loops: with 1024 table entries
-// the remainder |f| <= 1/2 needs a polynomial only to its square, so the result waits for three dependent
-// operations after f (1.6e-12 relative worst, the polynomial's own error; recorded in
+// the remainder |f| <= 1/2 needs a polynomial only to its square, so the loops wait less for it (1.6e-12 relative
+// worst, the polynomial's own error; recorded in
 // tests/dsp/util/Fast_Math_DynTest.cpp). Outside the range, libm's 2^(y/1024).
 inline double exp2Of1024ths (double y) noexcept
 {

@@ -385,14 +385,24 @@ LANES_INLINE Doubles<4> make (double a, double b, double c, double d) noexcept
 #endif
 }
 
+// Lanes picked from a and b: index i < N is a's lane i, N + i is b's lane i.
+template <int... I, int N>
+LANES_INLINE Doubles<static_cast<int> (sizeof...(I))> pick (const Doubles<N>& a, const Doubles<N>& b) noexcept
+{
+    Doubles<static_cast<int> (sizeof...(I))> r;
+#if LANES_VECTORS
+    r.v = __builtin_shufflevector (a.v, b.v, I...);
+#else
+    int k = 0;
+    ((r.v[k++] = I < N ? a.v[I] : b.v[I - N]), ...);
+#endif
+    return r;
+}
+
 // Two lanes side by side as four: {low's lanes, high's lanes}.
 LANES_INLINE Doubles<4> join (const Doubles<2>& low, const Doubles<2>& high) noexcept
 {
-#if LANES_VECTORS
-    return { __builtin_shufflevector (low.v, high.v, 0, 1, 2, 3) };
-#else
-    return make (low.v[0], low.v[1], high.v[0], high.v[1]);
-#endif
+    return pick<0, 1, 2, 3> (low, high);
 }
 
 LANES_INLINE void split (const Doubles<2>& p, double& first, double& second) noexcept
@@ -442,67 +452,39 @@ LANES_INLINE double secondLane (const Doubles<2>& p) noexcept
 // Lanes moved between values. Two lanes: {a's first, b's first} and {a's second, b's second}.
 LANES_INLINE Doubles<2> firstLanes (const Doubles<2>& a, const Doubles<2>& b) noexcept
 {
-#if LANES_VECTORS
-    return { __builtin_shufflevector (a.v, b.v, 0, 2) };
-#else
-    return make (a.v[0], b.v[0]);
-#endif
+    return pick<0, 2> (a, b);
 }
 
 LANES_INLINE Doubles<2> secondLanes (const Doubles<2>& a, const Doubles<2>& b) noexcept
 {
-#if LANES_VECTORS
-    return { __builtin_shufflevector (a.v, b.v, 1, 3) };
-#else
-    return make (a.v[1], b.v[1]);
-#endif
+    return pick<1, 3> (a, b);
 }
 
 // Four lanes as two halves (lanes 0-1 and 2-3, one stereo sample each).
 LANES_INLINE Doubles<2> lowHalf (const Doubles<4>& a) noexcept
 {
-#if LANES_VECTORS
-    return { __builtin_shufflevector (a.v, a.v, 0, 1) };
-#else
-    return make (a.v[0], a.v[1]);
-#endif
+    return pick<0, 1> (a, a);
 }
 
 LANES_INLINE Doubles<2> highHalf (const Doubles<4>& a) noexcept
 {
-#if LANES_VECTORS
-    return { __builtin_shufflevector (a.v, a.v, 2, 3) };
-#else
-    return make (a.v[2], a.v[3]);
-#endif
+    return pick<2, 3> (a, a);
 }
 
 // {a's low half, b's low half}, {a's high half, b's high half} and {a's high half, b's low half}.
 LANES_INLINE Doubles<4> lowHalves (const Doubles<4>& a, const Doubles<4>& b) noexcept
 {
-#if LANES_VECTORS
-    return { __builtin_shufflevector (a.v, b.v, 0, 1, 4, 5) };
-#else
-    return make (a.v[0], a.v[1], b.v[0], b.v[1]);
-#endif
+    return pick<0, 1, 4, 5> (a, b);
 }
 
 LANES_INLINE Doubles<4> highHalves (const Doubles<4>& a, const Doubles<4>& b) noexcept
 {
-#if LANES_VECTORS
-    return { __builtin_shufflevector (a.v, b.v, 2, 3, 6, 7) };
-#else
-    return make (a.v[2], a.v[3], b.v[2], b.v[3]);
-#endif
+    return pick<2, 3, 6, 7> (a, b);
 }
 
 LANES_INLINE Doubles<4> highThenLow (const Doubles<4>& a, const Doubles<4>& b) noexcept
 {
-#if LANES_VECTORS
-    return { __builtin_shufflevector (a.v, b.v, 2, 3, 4, 5) };
-#else
-    return make (a.v[2], a.v[3], b.v[0], b.v[1]);
-#endif
+    return pick<2, 3, 4, 5> (a, b);
 }
 
 // {a's high half, a's low half}, {a's low half twice}, {a's high half, 0} and {0, a's low half}.
