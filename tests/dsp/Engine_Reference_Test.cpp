@@ -3,6 +3,7 @@
 // its own to them within the bound on any change of the sound. The chain cases reach only the settings the chain
 // uses; these reach each model, routing and layout.
 #include "tests/common/Render_Reference.h"
+#include "tests/dsp/dynamics/Sidechain_Shelf.h"
 
 #include "dsp/drive/All_Dist_Component.h"
 #include "dsp/drive/Cx_Preamp.h"
@@ -80,19 +81,10 @@ std::function<void (juce::AudioBuffer<double>&)> compressorEngine (int algorithm
                   false, false, false);
     if (filters > 2)
     {
-        const auto shelf = [] (Biquad& f, int type, double hz, double db)
-        {
-            f.filterType = type;
-            f.reciprocalQ = 0.9;
-            f.shelfSlope = 3.5;
-            f.K = std::tan (juce::MathConstants<double>::pi * hz / rate);
-            f.gainDb = db;
-            f.calcBiquad();
-        };
         for (auto& f : e->sidechainLowShelf)
-            shelf (f, Biquad_Type::lowShelf, 200.0, -6.0);
+            setSidechainShelf (f, Biquad_Type::lowShelf, 200.0, -6.0, rate);
         for (auto& f : e->sidechainHighShelf)
-            shelf (f, Biquad_Type::highShelf, 5000.0, 4.0);
+            setSidechainShelf (f, Biquad_Type::highShelf, 5000.0, 4.0, rate);
         e->sidechainLowShelfOn = e->sidechainHighShelfOn = true;
     }
     if (modulated)
