@@ -241,27 +241,28 @@ template <int N> LANES_INLINE Bits<N> operator>> (const Bits<N>& a, int shift) n
 #endif
 }
 
+// The same bits as another type of as many lanes.
+template <typename To, typename From> LANES_INLINE To reinterpreted (const From& from) noexcept
+{
+    static_assert (sizeof (To) == sizeof (From), "as many lanes");
+    To to;
+#if LANES_VECTORS
+    to.v = reinterpret_cast<decltype (to.v)> (from.v);
+#else
+    std::memcpy (&to.v, &from.v, sizeof to.v);
+#endif
+    return to;
+}
+
 // The bits of each lane, and the lanes made of given bits.
 template <int N> LANES_INLINE Bits<N> bitsOf (const Doubles<N>& d) noexcept
 {
-    Bits<N> b;
-#if LANES_VECTORS
-    b.v = reinterpret_cast<typename Raw<N>::Bits> (d.v);
-#else
-    std::memcpy (&b.v, &d.v, sizeof b.v);
-#endif
-    return b;
+    return reinterpreted<Bits<N>> (d);
 }
 
 template <int N> LANES_INLINE Doubles<N> fromBits (const Bits<N>& b) noexcept
 {
-    Doubles<N> d;
-#if LANES_VECTORS
-    d.v = reinterpret_cast<typename Raw<N>::Values> (b.v);
-#else
-    std::memcpy (&d.v, &b.v, sizeof d.v);
-#endif
-    return d;
+    return reinterpreted<Doubles<N>> (b);
 }
 
 // A value's bits combined with a pattern (masking, flipping or setting bits: the sign, the exponent).
@@ -308,17 +309,24 @@ template <int N> LANES_INLINE Doubles<N> abs (const Doubles<N>& x) noexcept
     return x & Bits<N>::expand (~(std::uint64_t { 1 } << 63));
 }
 
+#if LANES_SSE2
+// An SSE2 operation on two lanes of each of a and b.
+template <typename Operation>
+LANES_INLINE Doubles<2> onSse2 (Operation operation, const Doubles<2>& a, const Doubles<2>& b) noexcept
+{
+    Doubles<2> r;
+    r.v = reinterpret_cast<Raw<2>::Values> (
+        operation (reinterpret_cast<__m128d> (a.v), reinterpret_cast<__m128d> (b.v)));
+    return r;
+}
+#endif
+
 // std::min (a, b) and std::max (a, b) per lane: b where the comparison fails, so also where a lane is NaN.
 template <int N> LANES_INLINE Doubles<N> min (const Doubles<N>& a, const Doubles<N>& b) noexcept
 {
 #if LANES_SSE2
     if constexpr (N == 2)
-    {
-        Doubles<N> r;
-        r.v = reinterpret_cast<typename Raw<N>::Values> (
-            _mm_min_pd (reinterpret_cast<__m128d> (a.v), reinterpret_cast<__m128d> (b.v)));
-        return r;
-    }
+        return onSse2 ([] (__m128d x, __m128d y) { return _mm_min_pd (x, y); }, a, b);
     else
 #endif
         return select (a < b, a, b);
@@ -328,12 +336,7 @@ template <int N> LANES_INLINE Doubles<N> max (const Doubles<N>& a, const Doubles
 {
 #if LANES_SSE2
     if constexpr (N == 2)
-    {
-        Doubles<N> r;
-        r.v = reinterpret_cast<typename Raw<N>::Values> (
-            _mm_max_pd (reinterpret_cast<__m128d> (a.v), reinterpret_cast<__m128d> (b.v)));
-        return r;
-    }
+        return onSse2 ([] (__m128d x, __m128d y) { return _mm_max_pd (x, y); }, a, b);
     else
 #endif
         return select (a > b, a, b);

@@ -89,7 +89,6 @@ TEST (Fast_Math_Drive, LaneAtanAndSinGiveTheScalarBitsInEachLane)
     expectLanesGiveScalarBits<4> (xs);
 }
 
-#if LANES_VECTORS
 // The table-free atan for curves: its worst relative error against libm over every binade of the doubles
 // (subnormals to the largest), the switch points of its reductions and their neighbours, zeros, infinities and
 // NaN. The figure is printed; the bound holds it.
@@ -214,4 +213,3 @@ TEST (Fast_Math_Drive, CloseQuadSinStaysWithinItsErrorOfLibm)
     EXPECT_LT (worstRelative, 4e-13);
     EXPECT_LT (worstAbsolute, 1e-18);
 }
-#endif
