@@ -18,10 +18,9 @@
 #include "dsp/flavor/Analog_Flavor.h"
 #include "dsp/stereo/Cx_Imager.h"
 #include "dsp/util/CrossFade.h"
-#include "dsp/util/Fast_Math_Filter.h"
+#include "dsp/util/Lanes.h"
 #include "dsp/util/Sample_Convert.h"
 #include "dsp/util/SimpleDelay.h"
-#include "dsp/util/Stereo_Pair.h"
 
 #include <cmath>
 #include <limits>
@@ -46,18 +45,19 @@ void copySamples (const juce::AudioBuffer<From>& from, int fromOffset, juce::Aud
 
 // The input's soft clip in place: y = 0.5 x limited to +-1.2, then 2 (y - k y y). Four samples at a time
 // where the vector types are there, each lane with the scalar loop's operations in its order.
-STEREO_PAIR_CLONES void softClip (double* x, int n, double k) noexcept
+LANES_CLONES void softClip (double* x, int n, double k) noexcept
 {
     int i = 0;
-#if FAST_MATH_FILTER_VECTORS
-    using namespace Fast_Math_Filter;
-    const Quad half = splat (0.5), two = splat (2.0), low = splat (-1.2), high = splat (1.2), kq = splat (k);
+#if LANES_VECTORS
+    using Lanes::Doubles;
+    const Doubles<4> half = Doubles<4>::expand (0.5), two = Doubles<4>::expand (2.0), low = Doubles<4>::expand (-1.2),
+                     high = Doubles<4>::expand (1.2), kq = Doubles<4>::expand (k);
     for (; i + 3 < n; i += 4)
     {
-        const Quad v = half * load (x + i);
+        const Doubles<4> v = half * Lanes::loadAt<4> (x + i);
         // juce::jlimit's choice: the lower limit below it, else the upper one above it, else the value.
-        const Quad y = select (lessThan (v, low), low, select (lessThan (high, v), high, v));
-        store (two * (y - kq * y * y), x + i);
+        const Doubles<4> y = Lanes::select (v < low, low, Lanes::select (high < v, high, v));
+        Lanes::storeAt (two * (y - kq * y * y), x + i);
     }
 #endif
     for (; i < n; ++i)
@@ -68,7 +68,7 @@ STEREO_PAIR_CLONES void softClip (double* x, int n, double k) noexcept
 }
 
 // x *= gain over a channel, compiled with the AVX clone (the same products, four at a time).
-STEREO_PAIR_CLONES void scaleSamples (double* x, int n, double gain) noexcept
+LANES_CLONES void scaleSamples (double* x, int n, double gain) noexcept
 {
     for (int i = 0; i < n; ++i)
         x[i] *= gain;
@@ -87,16 +87,15 @@ constexpr double sampleLimit = static_cast<double> (std::numeric_limits<float>::
 // Whether a channel may hold a NaN, an infinity or a sample beyond the limit: the sum of the magnitudes
 // carries every one of them (it can also pass the limit with none there, and the mending then changes
 // nothing). Four lanes at a time where the vector types are there; this runs on every block.
-STEREO_PAIR_CLONES bool hasBadSamples (const double* x, int n) noexcept
+LANES_CLONES bool hasBadSamples (const double* x, int n) noexcept
 {
     double total = 0.0;
     int i = 0;
-#if FAST_MATH_FILTER_VECTORS
-    using namespace Fast_Math_Filter;
-    Quad sum = splat (0.0);
+#if LANES_VECTORS
+    auto sum = Lanes::Doubles<4>::expand (0.0);
     for (; i + 3 < n; i += 4)
-        sum = sum + abs (load (x + i));
-    total = (sum.v[0] + sum.v[1]) + (sum.v[2] + sum.v[3]);
+        sum = sum + Lanes::abs (Lanes::loadAt<4> (x + i));
+    total = (sum[0] + sum[1]) + (sum[2] + sum[3]);
 #endif
     for (; i < n; ++i)
         total += std::abs (x[i]);

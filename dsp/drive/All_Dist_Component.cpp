@@ -211,7 +211,7 @@ void All_Dist_Component::processAudio (juce::AudioBuffer<double>& buffer, const 
     }
 }
 
-STEREO_PAIR_CLONES void All_Dist_Component::processBlock (juce::AudioBuffer<double>& buffer, bool callerMixes)
+LANES_CLONES void All_Dist_Component::processBlock (juce::AudioBuffer<double>& buffer, bool callerMixes)
 {
     const int n = buffer.getNumSamples();
     const int bufferChannels = buffer.getNumChannels();
@@ -317,8 +317,8 @@ STEREO_PAIR_CLONES void All_Dist_Component::processBlock (juce::AudioBuffer<doub
     }
 }
 
-STEREO_PAIR_CLONES bool All_Dist_Component::processAudio_From (const juce::AudioBuffer<double>& source,
-                                                               juce::AudioBuffer<double>& wet)
+LANES_CLONES bool All_Dist_Component::copyInOnePass (const juce::AudioBuffer<double>& source,
+                                                     juce::AudioBuffer<double>& wet)
 {
     const int n = wet.getNumSamples();
     const int channels = wet.getNumChannels();
@@ -349,8 +349,8 @@ STEREO_PAIR_CLONES bool All_Dist_Component::processAudio_From (const juce::Audio
     return true;
 }
 
-bool All_Dist_Component::processAudio_Trimmed (juce::AudioBuffer<double>& buffer, double* dryLeft, double* dryRight,
-                                               double trimFrom, double trimStep)
+bool All_Dist_Component::trimmedInOnePass (juce::AudioBuffer<double>& buffer, double* dryLeft, double* dryRight,
+                                           double trimFrom, double trimStep)
 {
     const int n = buffer.getNumSamples();
     if (Fast_Math::referenceMath || model != 16 || numChannels != 2 || buffer.getNumChannels() != 2
@@ -374,9 +374,9 @@ bool All_Dist_Component::processAudio_Trimmed (juce::AudioBuffer<double>& buffer
 // The input gain (gliding from the previous block's), the level measurements, the atan curve and the left/right
 // skew in one pass per channel, four samples at a time: per sample the same operations as the separate passes
 // (the squares summed in sample order).
-STEREO_PAIR_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, double* right, int n, double q, double w,
-                                                                double* dryLeft, double* dryRight, double trimFrom,
-                                                                double trimStep)
+LANES_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, double* right, int n, double q, double w,
+                                                          double* dryLeft, double* dryRight, double trimFrom,
+                                                          double trimStep)
 {
     double* dry[2] = { dryLeft, dryRight };
     const double from = previousInputGain;
@@ -396,24 +396,25 @@ STEREO_PAIR_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, do
         const double skew = skews[c], width = widths[c];
         double channelPeak = 0.0, channelSum = 0.0, x = 0.0, y = 0.0;
         int j = 0;
-#if FAST_MATH_DRIVE_QUADS
-        using namespace Fast_Math_Drive;
-        const Quad gainFrom = splat (from), gainStep = splat (step), four = splat (4.0);
-        const Quad driveQuad = splat (drive), balanceQuad = splat (inputBalance), scaleQuad = splat (outputScale),
-                   skewQuad = splat (skew), widthQuad = splat (width);
-        Quad position = { 0.0, 1.0, 2.0, 3.0 }; // j .. j + 3, exact
-        Quad quadPeak = splat (0.0);
+        using namespace Lanes;
+        const Doubles<4> gainFrom = Doubles<4>::expand (from), gainStep = Doubles<4>::expand (step),
+                         four = Doubles<4>::expand (4.0);
+        const Doubles<4> driveQuad = Doubles<4>::expand (drive), balanceQuad = Doubles<4>::expand (inputBalance),
+                         scaleQuad = Doubles<4>::expand (outputScale), skewQuad = Doubles<4>::expand (skew),
+                         widthQuad = Doubles<4>::expand (width);
+        Doubles<4> position = make (0.0, 1.0, 2.0, 3.0); // j .. j + 3, exact
+        Doubles<4> quadPeak = Doubles<4>::expand (0.0);
         if (peakOn || rmsOn)
             for (; j + 4 <= n; j += 4)
             {
                 // from + j * 0 is from itself, which equals the gain when it does not glide.
-                const Quad in = loadQuad (samples + j) * (gainFrom + position * gainStep);
+                const Doubles<4> in = loadAt<4> (samples + j) * (gainFrom + position * gainStep);
                 position = position + four;
-                quadPeak = select (quadPeak < Fast_Math_Drive::abs (in), Fast_Math_Drive::abs (in), quadPeak);
-                const Quad squares = in * in;
+                quadPeak = select (quadPeak < Lanes::abs (in), Lanes::abs (in), quadPeak);
+                const Doubles<4> squares = in * in;
                 channelSum = (((channelSum + squares[0]) + squares[1]) + squares[2]) + squares[3];
-                const Quad out = atanClose (in * driveQuad * balanceQuad) * scaleQuad;
-                storeQuad (out * skewQuad * widthQuad, samples + j);
+                const Doubles<4> out = Fast_Math_Drive::atanClose (in * driveQuad * balanceQuad) * scaleQuad;
+                storeAt (out * skewQuad * widthQuad, samples + j);
                 x = in[3];
                 y = out[3];
             }
@@ -423,28 +424,30 @@ STEREO_PAIR_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, do
             // scale, skew and width as another (within a rounding of the separate products); with gains that stay
             // put, the input gain joins the first factor too. A caller's trim ramp comes first, its products also
             // written to the dry copy.
-            const Quad inFactor = splat (drive * inputBalance), outFactor = splat (outputScale * skew * width);
+            const Doubles<4> inFactor = Doubles<4>::expand (drive * inputBalance),
+                             outFactor = Doubles<4>::expand (outputScale * skew * width);
             const bool steady = step == 0.0 && (dry[c] == nullptr || trimStep == 0.0);
-            const Quad throughFactor = splat (from * drive * inputBalance);
-            Quad in = {};
+            const Doubles<4> throughFactor = Doubles<4>::expand (from * drive * inputBalance);
+            Doubles<4> in = {};
             auto shape = [&] (auto trimmed, auto steadyGains) DRIVE_LAMBDA_INLINE
             {
-                const Quad trimFromQuad = splat (trimFrom), trimStepQuad = splat (trimStep);
-                Quad v = {};
+                const Doubles<4> trimFromQuad = Doubles<4>::expand (trimFrom),
+                                 trimStepQuad = Doubles<4>::expand (trimStep);
+                Doubles<4> v = {};
                 for (; j + 4 <= n; j += 4)
                 {
-                    v = loadQuad (samples + j);
+                    v = loadAt<4> (samples + j);
                     if constexpr (decltype (trimmed)::value && decltype (steadyGains)::value)
-                        storeQuad (v = v * trimFromQuad, dry[c] + j);
+                        storeAt (v = v * trimFromQuad, dry[c] + j);
                     else if constexpr (decltype (trimmed)::value)
-                        storeQuad (v = v * (trimFromQuad + position * trimStepQuad), dry[c] + j);
+                        storeAt (v = v * (trimFromQuad + position * trimStepQuad), dry[c] + j);
                     if constexpr (decltype (steadyGains)::value)
-                        storeQuad (atanClose (v * throughFactor) * outFactor, samples + j);
+                        storeAt (Fast_Math_Drive::atanClose (v * throughFactor) * outFactor, samples + j);
                     else
                     {
                         in = v * (gainFrom + position * gainStep);
                         position = position + four;
-                        storeQuad (atanClose (in * inFactor) * outFactor, samples + j);
+                        storeAt (Fast_Math_Drive::atanClose (in * inFactor) * outFactor, samples + j);
                     }
                 }
                 if constexpr (decltype (steadyGains)::value)
@@ -462,11 +465,10 @@ STEREO_PAIR_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, do
             {
                 // The waveshaper's last values as the per-sample form leaves them.
                 x = in[3];
-                y = (atanClose (in * driveQuad * balanceQuad) * scaleQuad)[3];
+                y = (Fast_Math_Drive::atanClose (in * driveQuad * balanceQuad) * scaleQuad)[3];
             }
         }
         channelPeak = std::max (std::max (quadPeak[0], quadPeak[1]), std::max (quadPeak[2], quadPeak[3]));
-#endif
         for (; j < n; ++j)
         {
             if (dry[c] != nullptr)
@@ -576,9 +578,8 @@ Mix_Ramps mixRamps (double previousWet, double previousDry, double g, double d, 
 }
 } // namespace
 
-STEREO_PAIR_CLONES bool All_Dist_Component::processAudio_PostBlend (juce::AudioBuffer<double>& wet,
-                                                                    juce::AudioBuffer<double>& dry, double keep,
-                                                                    double blend)
+LANES_CLONES bool All_Dist_Component::postBlendInOnePass (juce::AudioBuffer<double>& wet,
+                                                          juce::AudioBuffer<double>& dry, double keep, double blend)
 {
     const int n = std::min (wet.getNumSamples(), dry.getNumSamples());
     const int channels = wet.getNumChannels();
@@ -621,10 +622,9 @@ STEREO_PAIR_CLONES bool All_Dist_Component::processAudio_PostBlend (juce::AudioB
     return true;
 }
 
-STEREO_PAIR_CLONES int All_Dist_Component::processAudio_AfterMix (All_Dist_Component& first,
-                                                                  juce::AudioBuffer<double>& buffer,
-                                                                  juce::AudioBuffer<double>& firstDry, double gainFrom,
-                                                                  double gainTo)
+LANES_CLONES int All_Dist_Component::afterMixInOnePass (All_Dist_Component& first, juce::AudioBuffer<double>& buffer,
+                                                        juce::AudioBuffer<double>& firstDry, double gainFrom,
+                                                        double gainTo)
 {
     const int n = std::min (buffer.getNumSamples(), firstDry.getNumSamples());
     auto& clipper = *algorithm14;
@@ -656,42 +656,44 @@ STEREO_PAIR_CLONES int All_Dist_Component::processAudio_AfterMix (All_Dist_Compo
         double* mixed = dryCopy.getWritePointer (c);
         const double balance = clipper.balanceGain[c];
         int j = 0;
-#if FAST_MATH_DRIVE_QUADS
-        using namespace Fast_Math_Drive;
-        const Quad four = splat (4.0), tinyQuad = splat (tiny), upper = splat (limit), lower = splat (-limit),
-                   balanceQuad = splat (balance);
-        const Quad wet1From = splat (firstRamps.wetFrom), wet1Step = splat (firstRamps.wetStep),
-                   dry1From = splat (firstRamps.dryFrom), dry1Step = splat (firstRamps.dryStep);
-        const Quad wet2From = splat (ramps.wetFrom), wet2Step = splat (ramps.wetStep), dry2From = splat (ramps.dryFrom),
-                   dry2Step = splat (ramps.dryStep);
-        const Quad inFromQuad = splat (inFrom), inStepQuad = splat (inStep), outFromQuad = splat (gainFrom),
-                   outStepQuad = splat (outStep);
-        Quad_Bits below = {};
-        Quad y = {};
+        using namespace Lanes;
+        const Doubles<4> four = Doubles<4>::expand (4.0), tinyQuad = Doubles<4>::expand (tiny),
+                         upper = Doubles<4>::expand (limit), lower = Doubles<4>::expand (-limit),
+                         balanceQuad = Doubles<4>::expand (balance);
+        const Doubles<4> wet1From = Doubles<4>::expand (firstRamps.wetFrom),
+                         wet1Step = Doubles<4>::expand (firstRamps.wetStep),
+                         dry1From = Doubles<4>::expand (firstRamps.dryFrom),
+                         dry1Step = Doubles<4>::expand (firstRamps.dryStep);
+        const Doubles<4> wet2From = Doubles<4>::expand (ramps.wetFrom), wet2Step = Doubles<4>::expand (ramps.wetStep),
+                         dry2From = Doubles<4>::expand (ramps.dryFrom), dry2Step = Doubles<4>::expand (ramps.dryStep);
+        const Doubles<4> inFromQuad = Doubles<4>::expand (inFrom), inStepQuad = Doubles<4>::expand (inStep),
+                         outFromQuad = Doubles<4>::expand (gainFrom), outStepQuad = Doubles<4>::expand (outStep);
+        Bits<4> below = {};
+        Doubles<4> y = {};
         // Factors that stay put (from + j * 0 is from itself) are used as they are: the first mix's, and those
         // after it (input gain, second mix, gain after), each group with or without a glide.
         auto run = [&] (auto firstGlides, auto restGlides) DRIVE_LAMBDA_INLINE
         {
             constexpr bool firstRamp = decltype (firstGlides)::value, restRamp = decltype (restGlides)::value;
-            Quad position = { 0.0, 1.0, 2.0, 3.0 };
+            Doubles<4> position = make (0.0, 1.0, 2.0, 3.0);
             for (; j + 4 <= n; j += 4)
             {
-                const Quad m = firstRamp ? loadQuad (out + j) * (wet1From + position * wet1Step)
-                                               + loadQuad (firstIn + j) * (dry1From + position * dry1Step)
-                                         : loadQuad (out + j) * wet1From + loadQuad (firstIn + j) * dry1From;
-                storeQuad (m, mixed + j);
-                const Quad x = restRamp ? m * (inFromQuad + position * inStepQuad) : m * inFromQuad;
+                const Doubles<4> m = firstRamp ? loadAt<4> (out + j) * (wet1From + position * wet1Step)
+                                                     + loadAt<4> (firstIn + j) * (dry1From + position * dry1Step)
+                                               : loadAt<4> (out + j) * wet1From + loadAt<4> (firstIn + j) * dry1From;
+                storeAt (m, mixed + j);
+                const Doubles<4> x = restRamp ? m * (inFromQuad + position * inStepQuad) : m * inFromQuad;
                 below |= ~(abs (x) >= tinyQuad);
-                Quad u = x * balanceQuad;
+                Doubles<4> u = x * balanceQuad;
                 u = select (u < lower, lower, u);
                 u = select (upper < u, upper, u);
-                y = sinClose (u);
+                y = Fast_Math_Drive::sinClose (u);
                 if constexpr (restRamp)
-                    storeQuad ((y * (wet2From + position * wet2Step) + m * (dry2From + position * dry2Step))
-                                   * (outFromQuad + position * outStepQuad),
-                               out + j);
+                    storeAt ((y * (wet2From + position * wet2Step) + m * (dry2From + position * dry2Step))
+                                 * (outFromQuad + position * outStepQuad),
+                             out + j);
                 else
-                    storeQuad ((y * wet2From + m * dry2From) * outFromQuad, out + j);
+                    storeAt ((y * wet2From + m * dry2From) * outFromQuad, out + j);
                 position = position + four;
             }
         };
@@ -708,7 +710,6 @@ STEREO_PAIR_CLONES int All_Dist_Component::processAudio_AfterMix (All_Dist_Compo
         anyTiny |= (below[0] | below[1] | below[2] | below[3]) != 0;
         if (j > 0)
             lastClipped[c] = y[3];
-#endif
         for (; j < n; ++j)
         {
             const double m = out[j] * (firstRamps.wetFrom + j * firstRamps.wetStep)
@@ -741,8 +742,7 @@ STEREO_PAIR_CLONES int All_Dist_Component::processAudio_AfterMix (All_Dist_Compo
     return 2;
 }
 
-STEREO_PAIR_CLONES void All_Dist_Component::processAudio_Post (juce::AudioBuffer<double>& wet,
-                                                               juce::AudioBuffer<double>& dry)
+LANES_CLONES void All_Dist_Component::processAudio_Post (juce::AudioBuffer<double>& wet, juce::AudioBuffer<double>& dry)
 {
     const int n = std::min (wet.getNumSamples(), dry.getNumSamples());
     if (n <= 0)
@@ -776,31 +776,30 @@ STEREO_PAIR_CLONES void All_Dist_Component::processAudio_Post (juce::AudioBuffer
             else
             {
                 int j = 0;
-#if FAST_MATH_DRIVE_QUADS
                 // Four samples at a time, their positions j .. j + 3 counted in a vector (exact integers).
-                using namespace Fast_Math_Drive;
-                const Quad wetFromQuad = splat (wetFrom), wetStepQuad = splat (wetStep), dryFromQuad = splat (dryFrom),
-                           dryStepQuad = splat (dryStep), afterQuad = splat (after ? afterGain : 1.0),
-                           four = splat (4.0);
-                Quad position = { 0.0, 1.0, 2.0, 3.0 };
+                using namespace Lanes;
+                const Doubles<4> wetFromQuad = Doubles<4>::expand (wetFrom), wetStepQuad = Doubles<4>::expand (wetStep),
+                                 dryFromQuad = Doubles<4>::expand (dryFrom), dryStepQuad = Doubles<4>::expand (dryStep),
+                                 afterQuad = Doubles<4>::expand (after ? afterGain : 1.0),
+                                 four = Doubles<4>::expand (4.0);
+                Doubles<4> position = make (0.0, 1.0, 2.0, 3.0);
                 if (after)
                     for (; j + 4 <= n; j += 4)
                     {
-                        storeQuad ((loadQuad (out + j) * (wetFromQuad + position * wetStepQuad)
-                                    + loadQuad (in + j) * (dryFromQuad + position * dryStepQuad))
-                                       * afterQuad,
-                                   out + j);
+                        storeAt ((loadAt<4> (out + j) * (wetFromQuad + position * wetStepQuad)
+                                  + loadAt<4> (in + j) * (dryFromQuad + position * dryStepQuad))
+                                     * afterQuad,
+                                 out + j);
                         position = position + four;
                     }
                 else
                     for (; j + 4 <= n; j += 4)
                     {
-                        storeQuad (loadQuad (out + j) * (wetFromQuad + position * wetStepQuad)
-                                       + loadQuad (in + j) * (dryFromQuad + position * dryStepQuad),
-                                   out + j);
+                        storeAt (loadAt<4> (out + j) * (wetFromQuad + position * wetStepQuad)
+                                     + loadAt<4> (in + j) * (dryFromQuad + position * dryStepQuad),
+                                 out + j);
                         position = position + four;
                     }
-#endif
                 if (after)
                     for (; j < n; ++j)
                         out[j] = (out[j] * (wetFrom + j * wetStep) + in[j] * (dryFrom + j * dryStep)) * afterGain;
@@ -849,4 +848,78 @@ STEREO_PAIR_CLONES void All_Dist_Component::processAudio_Post (juce::AudioBuffer
     if (model < 0 && postGainOn)
         for (int ch = 0; ch < wet.getNumChannels(); ++ch)
             Drive_Gain::apply (wet.getWritePointer (ch), n, postGain, postGain);
+}
+
+void All_Dist_Component::processTrimmed (juce::AudioBuffer<double>& buffer, juce::AudioBuffer<double>& dry,
+                                         double trimFrom, double trimTo)
+{
+    const int n = buffer.getNumSamples();
+    const int dryChannels = std::min (buffer.getNumChannels(), dry.getNumChannels());
+    const double step = trimFrom == trimTo ? 0.0 : Block_Ramp::step (trimFrom, trimTo, n);
+    if (buffer.hasBeenCleared())
+    {
+        for (int ch = 0; ch < dryChannels; ++ch)
+            juce::FloatVectorOperations::copy (dry.getWritePointer (ch), buffer.getReadPointer (ch), n);
+    }
+    else if (dryChannels == 2 && dry.getNumSamples() >= n
+             && trimmedInOnePass (buffer, dry.getWritePointer (0), dry.getWritePointer (1), trimFrom, step))
+        return;
+    else
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        {
+            double* samples = buffer.getWritePointer (ch);
+            if (ch < dryChannels && step == 0.0)
+            {
+                // A trim that stays put: from + j * 0 is from itself.
+                double* copy = dry.getWritePointer (ch);
+                for (int j = 0; j < n; ++j)
+                    copy[j] = samples[j] = samples[j] * trimFrom;
+            }
+            else if (ch < dryChannels)
+                Drive_Gain::ramp<true> (samples, dry.getWritePointer (ch), n, trimFrom, step);
+            else
+                Drive_Gain::ramp<false> (samples, nullptr, n, trimFrom, step);
+        }
+    processAudio (buffer, true);
+}
+
+void All_Dist_Component::processCopyOf (const juce::AudioBuffer<double>& source, juce::AudioBuffer<double>& wet)
+{
+    if (copyInOnePass (source, wet))
+        return;
+    const int n = std::min (source.getNumSamples(), wet.getNumSamples());
+    for (int ch = 0; ch < std::min (source.getNumChannels(), wet.getNumChannels()); ++ch)
+        wet.copyFrom (ch, 0, source, ch, 0, n);
+    processAudio (wet, true);
+}
+
+void All_Dist_Component::processAudio_PostBlend (juce::AudioBuffer<double>& wet, juce::AudioBuffer<double>& dry,
+                                                 double keep, double blend)
+{
+    if (postBlendInOnePass (wet, dry, keep, blend))
+        return;
+    processAudio_Post (wet, dry);
+    if (wet.hasBeenCleared() || dry.hasBeenCleared())
+        return;
+    const int n = std::min (wet.getNumSamples(), dry.getNumSamples());
+    for (int ch = 0; ch < std::min (wet.getNumChannels(), dry.getNumChannels()); ++ch)
+    {
+        double* out = dry.getWritePointer (ch);
+        const double* in = wet.getReadPointer (ch);
+        for (int j = 0; j < n; ++j)
+            out[j] = out[j] * keep + in[j] * blend;
+    }
+}
+
+void All_Dist_Component::processAfterMix (All_Dist_Component& first, juce::AudioBuffer<double>& buffer,
+                                          juce::AudioBuffer<double>& firstDry, double gainFrom, double gainTo)
+{
+    const int done = afterMixInOnePass (first, buffer, firstDry, gainFrom, gainTo);
+    if (done == 0)
+        first.processAudio_Post (buffer, firstDry);
+    if (done == 2)
+        return;
+    processAudio (buffer, false);
+    if (!buffer.hasBeenCleared())
+        Drive_Gain::apply (buffer, buffer.getNumChannels(), buffer.getNumSamples(), gainFrom, gainTo);
 }

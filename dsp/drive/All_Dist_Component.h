@@ -48,34 +48,28 @@ public:
     // wet = wet * mix + dry * (1 - mix), both factors gliding when mix changed; works over the
     // shorter of the two buffers and the channels both have.
     void processAudio_Post (juce::AudioBuffer<double>& wet, juce::AudioBuffer<double>& dry);
-    // The wet/dry mix of processAudio_Post followed by a blend into the dry block, in one pass: each dry sample
-    // becomes dry * keep + mixed * blend, mixed being the sample processAudio_Post would leave in wet (wet
-    // itself is left unmixed). False, with nothing done, where the one-pass form does not apply (a silent or
-    // mismatched buffer): the caller then runs the steps one by one.
-    bool processAudio_PostBlend (juce::AudioBuffer<double>& wet, juce::AudioBuffer<double>& dry, double keep,
+    // The steps an owner runs around the engine, each in one call. Where the engine has a one-pass form for its
+    // model and the buffers it takes it (the same samples, or for the atan curve within the rounding of its merged
+    // factors); otherwise it runs the steps one after the other.
+
+    // The owner's trim gliding from trimFrom to trimTo over the block (trimFrom throughout when they are equal),
+    // each trimmed sample also copied to dry over the channels dry has (a silent block is only copied), then
+    // processAudio (buffer, true).
+    void processTrimmed (juce::AudioBuffer<double>& buffer, juce::AudioBuffer<double>& dry, double trimFrom,
+                         double trimTo);
+
+    // wet becomes a copy of source (their channels and lengths alike), then processAudio (wet, true).
+    void processCopyOf (const juce::AudioBuffer<double>& source, juce::AudioBuffer<double>& wet);
+
+    // processAudio_Post (wet, dry), then each dry sample becomes dry * keep + mixed * blend, mixed being the
+    // sample processAudio_Post left in wet.
+    void processAudio_PostBlend (juce::AudioBuffer<double>& wet, juce::AudioBuffer<double>& dry, double keep,
                                  double blend);
 
-    // wet becomes a copy of source and then goes through processAudio (wet, true), the copy and the input gain in
-    // one pass, for the numbered drive models. False, with nothing done, where that form does not apply (another
-    // model, mismatched or silent buffers, a DC bias, levels measured): the caller then copies and calls
-    // processAudio itself.
-    bool processAudio_From (const juce::AudioBuffer<double>& source, juce::AudioBuffer<double>& wet);
-
-    // The caller's trim ramp (trimFrom + j * trimStep) in the same pass as the engine's own work, for the stereo atan
-    // curve with the caller mixing: each trimmed sample also goes to dryLeft / dryRight, then the block goes on as
-    // processAudio (buffer, true) takes it. False, with nothing done, where that form does not apply (another
-    // model, not two channels, a silent buffer, a DC bias, levels measured): the caller then trims and calls
-    // processAudio itself.
-    bool processAudio_Trimmed (juce::AudioBuffer<double>& buffer, double* dryLeft, double* dryRight, double trimFrom,
-                               double trimStep);
-
-    // first.processAudio_Post (buffer, firstDry), then processAudio (buffer, false) and a gain gliding from
-    // gainFrom to gainTo, in one pass, for this engine on the sine clipper (model -14) with the short sine's
-    // limits. 2: all done. 1: a sample of the block needs the clipper's per-sample form; only first's mix is done
-    // (the buffer holds it) and the caller goes on with the separate steps. 0: the form does not apply, nothing
-    // done.
-    int processAudio_AfterMix (All_Dist_Component& first, juce::AudioBuffer<double>& buffer,
-                               juce::AudioBuffer<double>& firstDry, double gainFrom, double gainTo);
+    // first.processAudio_Post (buffer, firstDry), then processAudio (buffer, false), then the owner's output gain
+    // gliding from gainFrom to gainTo over the block.
+    void processAfterMix (All_Dist_Component& first, juce::AudioBuffer<double>& buffer,
+                          juce::AudioBuffer<double>& firstDry, double gainFrom, double gainTo);
 
     // Sine-variant flags of models -2, -3, -4, -13 and -14 (the owners set them to true).
     void setSineVariant (bool useVariant);
@@ -122,6 +116,16 @@ public:
     bool rmsOn = false;
 
 private:
+    // The one-pass forms of the calls above. Each does nothing and returns false where it does not apply;
+    // afterMixInOnePass returns 2 when it did everything, 1 when only first's mix is done (a sample needs the
+    // clipper's per-sample form), 0 when it did nothing.
+    bool trimmedInOnePass (juce::AudioBuffer<double>& buffer, double* dryLeft, double* dryRight, double trimFrom,
+                           double trimStep);
+    bool copyInOnePass (const juce::AudioBuffer<double>& source, juce::AudioBuffer<double>& wet);
+    bool postBlendInOnePass (juce::AudioBuffer<double>& wet, juce::AudioBuffer<double>& dry, double keep, double blend);
+    int afterMixInOnePass (All_Dist_Component& first, juce::AudioBuffer<double>& buffer,
+                           juce::AudioBuffer<double>& firstDry, double gainFrom, double gainTo);
+
     void processBlock (juce::AudioBuffer<double>& buffer, bool callerMixes);
     void runModel (juce::AudioBuffer<double>& buffer, int channels, int numSamples);
     void runAtanCurveStereo (double* left, double* right, int numSamples, double skew, double width,

@@ -1,15 +1,15 @@
 #include "dsp/drive/Cx_Preamp.h"
 #include "dsp/drive/Drive_Gain.h"
 #include "dsp/util/Block_Ramp.h"
-#include "dsp/util/Stereo_Pair.h"
 #include "dsp/util/Decibels.h"
+#include "dsp/util/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
 
 #if defined(__GNUC__) && !defined(__clang__)
-    // Vectors passed between inlined helpers only: the calling-convention note does not apply.
-    #pragma GCC diagnostic ignored "-Wpsabi"
+// Vectors passed between inlined helpers only: the calling-convention note does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
 namespace
@@ -276,7 +276,7 @@ void Cx_Preamp::processAudio (juce::AudioBuffer<double>& buffer)
     }
 }
 
-STEREO_PAIR_CLONES void Cx_Preamp::processBlock (juce::AudioBuffer<double>& buffer)
+LANES_CLONES void Cx_Preamp::processBlock (juce::AudioBuffer<double>& buffer)
 {
     const int n = buffer.getNumSamples();
 
@@ -292,45 +292,11 @@ STEREO_PAIR_CLONES void Cx_Preamp::processBlock (juce::AudioBuffer<double>& buff
         toneHighGainDb = std::max (voicing->highFactor * L, voicing->highLimit);
     }
 
+    // The trim and its dry copy, then the first stage (the owner mixes it after the tone stage).
     const int dryChannels = std::min (buffer.getNumChannels(), dryCopy.getNumChannels());
-    bool firstStageDone = false;
-    if (!buffer.hasBeenCleared() && dryChannels == 2)
-    {
-        // The trim, its dry copy and the first stage in one pass where the stage takes that form.
-        const double from = previousTrimGain;
-        const double step = from == trimGain ? 0.0 : Block_Ramp::step (from, trimGain, n);
-        firstStageDone = stage1.processAudio_Trimmed (buffer, dryCopy.getWritePointer (0), dryCopy.getWritePointer (1),
-                                                      from, step);
-    }
-    if (!firstStageDone && !buffer.hasBeenCleared())
-    {
-        // The trim and the dry copy in one pass: the copy takes the trimmed samples.
-        const double from = previousTrimGain;
-        const double step = from == trimGain ? 0.0 : Block_Ramp::step (from, trimGain, n);
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        {
-            double* samples = buffer.getWritePointer (ch);
-            if (ch < dryChannels && step == 0.0)
-            {
-                // A trim that stays put: from + j * 0 is from itself.
-                double* copy = dryCopy.getWritePointer (ch);
-                for (int j = 0; j < n; ++j)
-                    copy[j] = samples[j] = samples[j] * from;
-            }
-            else if (ch < dryChannels)
-                Drive_Gain::ramp<true> (samples, dryCopy.getWritePointer (ch), n, from, step);
-            else
-                Drive_Gain::ramp<false> (samples, nullptr, n, from, step);
-        }
-    }
-    else if (!firstStageDone)
-        for (int ch = 0; ch < dryChannels; ++ch)
-            juce::FloatVectorOperations::copy (dryCopy.getWritePointer (ch), buffer.getReadPointer (ch), n);
-    previousTrimGain = trimGain;
     juce::AudioBuffer<double> dry (dryCopy.getArrayOfWritePointers(), dryChannels, n);
-
-    if (!firstStageDone)
-        stage1.processAudio (buffer, true);
+    stage1.processTrimmed (buffer, dry, previousTrimGain, trimGain);
+    previousTrimGain = trimGain;
 
     toneLow.gain = static_cast<float> (toneLowGainDb);
     toneLow.update_Gain();
@@ -339,16 +305,12 @@ STEREO_PAIR_CLONES void Cx_Preamp::processBlock (juce::AudioBuffer<double>& buff
     All_EQ_Component* const tone[] = { &toneLow, &toneHigh };
     All_EQ_Component::processCascade (tone, 2, buffer);
 
-    // The first stage's mix, the second stage and the output gain in one pass where the second stage takes that
-    // form; otherwise (or from where it stopped) one step after the other.
-    const bool secondStage = model == 0 || model == 1;
-    const int done = secondStage ? stage2.processAudio_AfterMix (stage1, buffer, dry, previousOutputGain, outputGain) : 0;
-    if (done == 0)
-        stage1.processAudio_Post (buffer, dry);
-    if (done < 2)
+    // The first stage's mix, the second stage and the output gain.
+    if (model == 0 || model == 1)
+        stage2.processAfterMix (stage1, buffer, dry, previousOutputGain, outputGain);
+    else
     {
-        if (secondStage)
-            stage2.processAudio (buffer, false);
+        stage1.processAudio_Post (buffer, dry);
         applyRampedGain (buffer, n, previousOutputGain, outputGain);
     }
     previousOutputGain = outputGain;

@@ -1,5 +1,5 @@
 #include "dsp/drive/Cx_Spice.h"
-#include "dsp/util/Stereo_Pair.h"
+#include "dsp/util/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,7 +146,7 @@ void Cx_Spice::processAudio (juce::AudioBuffer<double>& buffer)
     }
 }
 
-STEREO_PAIR_CLONES void Cx_Spice::processChunk (juce::AudioBuffer<double>& buffer, bool emphasis)
+LANES_CLONES void Cx_Spice::processChunk (juce::AudioBuffer<double>& buffer, bool emphasis)
 {
     const int n = buffer.getNumSamples();
     const int channels = std::min (buffer.getNumChannels(), wetCopy.getNumChannels());
@@ -158,26 +158,16 @@ STEREO_PAIR_CLONES void Cx_Spice::processChunk (juce::AudioBuffer<double>& buffe
 
     juce::AudioBuffer<double> wet (wetCopy.getArrayOfWritePointers(), channels, n);
     const bool silent = buffer.hasBeenCleared();
-    const bool engineCopies = !silent && n <= drive.getMaxBlockSize() && buffer.getNumChannels() == channels;
-    juce::AudioBuffer<double> source (buffer.getArrayOfWritePointers(), channels, n);
-    // The copy and the engine's input gain in one pass where the engine takes that form.
-    const bool copiedAndRun = engineCopies && drive.processAudio_From (source, wet);
-    if (!copiedAndRun)
-        for (int c = 0; c < channels; ++c)
-            wet.copyFrom (c, 0, buffer, c, 0, n);
-
     const double keep = 1.0 - blend;
     if (!silent && n <= drive.getMaxBlockSize())
     {
         // The engine's dry share comes straight from the block (the same samples its own copy would hold).
-        if (!copiedAndRun)
-            drive.processAudio (wet, true);
+        const juce::AudioBuffer<double> source (buffer.getArrayOfWritePointers(), channels, n);
+        drive.processCopyOf (source, wet);
         juce::AudioBuffer<double> dry (buffer.getArrayOfWritePointers(), channels, n);
-        // Where both shares count, the engine's mix and the blend into the block in one pass (the same
-        // products and sums as the two passes).
-        if (keep != 0.0 && blend != 0.0 && buffer.getNumChannels() == channels && channels <= numChannels
-            && drive.processAudio_PostBlend (wet, dry, keep, blend))
+        if (keep != 0.0 && blend != 0.0 && buffer.getNumChannels() == channels && channels <= numChannels)
         {
+            drive.processAudio_PostBlend (wet, dry, keep, blend);
             if (emphasis)
                 deEmphasis.processAudio (buffer);
             return;
@@ -185,7 +175,11 @@ STEREO_PAIR_CLONES void Cx_Spice::processChunk (juce::AudioBuffer<double>& buffe
         drive.processAudio_Post (wet, dry);
     }
     else
+    {
+        for (int c = 0; c < channels; ++c)
+            wet.copyFrom (c, 0, buffer, c, 0, n);
         drive.processAudio (wet, false);
+    }
 
     if (!silent && !wet.hasBeenCleared() && keep != 0.0 && blend != 0.0 && buffer.getNumChannels() == channels
         && channels <= numChannels)

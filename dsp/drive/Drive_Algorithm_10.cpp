@@ -1,6 +1,6 @@
 #include "dsp/drive/Drive_Algorithm_10.h"
-#include "dsp/util/Fast_Math_Drive.h"
-#include "dsp/util/Stereo_Pair.h"
+#include "dsp/util/Fast_Math.h"
+#include "dsp/util/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +27,7 @@ namespace
 constexpr int numTerms = Drive_Algorithm_10::numHarmonics;
 constexpr double limit = 1.8;
 
-// The arithmetic of one channel (double) or of left and right in one register (Stereo_Pair): the same
+// The arithmetic of one channel (double) or of left and right in one register (Lanes::Doubles<2>): the same
 // operations in the same order, so both give the same samples. Comparisons give a mask (bool per channel).
 struct Channel_Lanes
 {
@@ -45,51 +45,48 @@ struct Channel_Lanes
 
 struct Pair_Lanes
 {
-    using Value = Stereo_Pair::Pair;
-    using Mask = Stereo_Pair::Mask;
+    using Value = Lanes::Doubles<2>;
+    using Mask = Lanes::Bits<2>;
     static Value constant (double c) { return Value::expand (c); }
     // max then min leaves a NaN as it is, like std::clamp.
-    static Value clampToLimit (Value v) { return Value::min (constant (limit), Value::max (constant (-limit), v)); }
-    static Value abs (Value v) { return Value::abs (v); }
-    static Mask atLeast (Value a, Value b) { return Value::greaterThanOrEqual (a, b); }
-    static Mask greater (Value a, Value b) { return Value::greaterThan (a, b); }
+    static Value clampToLimit (Value v) { return Lanes::min (constant (limit), Lanes::max (constant (-limit), v)); }
+    static Value abs (Value v) { return Lanes::abs (v); }
+    static Mask atLeast (Value a, Value b) { return (a >= b); }
+    static Mask greater (Value a, Value b) { return (a > b); }
     static Mask either (Mask a, Mask b) { return a | b; }
     static Mask none() { return Mask::expand (0); }
-    static Value select (Mask m, Value a, Value b) { return Stereo_Pair::select (m, a, b); }
+    static Value select (Mask m, Value a, Value b) { return Lanes::select (m, a, b); }
 };
 
-#if FAST_MATH_DRIVE_QUADS
 #if defined(__GNUC__) && !defined(__clang__)
 // Vectors passed between inlined helpers only: the calling-convention note does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
-using Fast_Math_Drive::Duo;
-using Fast_Math_Drive::Quad;
-using Fast_Math_Drive::Quad_Bits;
+using Lanes::Bits;
+using Lanes::Doubles;
 
 // The larger and the smaller of a and b per lane: b where either is NaN.
-FAST_MATH_DRIVE_QUAD_INLINE Quad larger (Quad a, Quad b)
+LANES_INLINE Doubles<4> larger (Doubles<4> a, Doubles<4> b)
 {
-    return Fast_Math_Drive::select (a > b, a, b);
+    return Lanes::select (a > b, a, b);
 }
 
-FAST_MATH_DRIVE_QUAD_INLINE Quad smaller (Quad a, Quad b)
+LANES_INLINE Doubles<4> smaller (Doubles<4> a, Doubles<4> b)
 {
-    return Fast_Math_Drive::select (a < b, a, b);
+    return Lanes::select (a < b, a, b);
 }
 
 // Two consecutive samples of left and right (left, right, next left, next right), for the terms, which have
 // no memory. The clamp keeps a NaN as it is, like the register forms above.
 struct Quad_Lanes
 {
-    using Value = Fast_Math_Drive::Quad;
+    using Value = Lanes::Doubles<4>;
     Value lower, upper;
-    FAST_MATH_DRIVE_QUAD_INLINE Value clampToLimit (Value v) const { return smaller (upper, larger (lower, v)); }
+    LANES_INLINE Value clampToLimit (Value v) const { return smaller (upper, larger (lower, v)); }
 };
-#endif
 
 // The six terms before their limit.
-template <typename V> FAST_MATH_DRIVE_QUAD_INLINE void rawTerms (V x, V* h)
+template <typename V> LANES_INLINE void rawTerms (V x, V* h)
 {
     const V x2 = x * x;
     const V x3 = x2 * x;
@@ -111,7 +108,7 @@ template <typename V> FAST_MATH_DRIVE_QUAD_INLINE void rawTerms (V x, V* h)
 // the exact sum as the terms summed one by one (tested: within 4e-16 relative up to +-0.134, 5e-13 absolute up
 // to +-0.99, where the high powers' large coefficients cancel in both forms). The
 // terms themselves, which the weights' steps compare against the threshold, are never formed this way.
-template <typename V> FAST_MATH_DRIVE_QUAD_INLINE V summedTerms (V x)
+template <typename V> LANES_INLINE V summedTerms (V x)
 {
     // In x^2 = s: pairs of terms formed side by side and joined over s^2 and s^4.
     const V s = x * x;
@@ -123,9 +120,8 @@ template <typename V> FAST_MATH_DRIVE_QUAD_INLINE V summedTerms (V x)
     return x * (low + s4 * high);
 }
 
-template <typename Lanes>
-FAST_MATH_DRIVE_QUAD_INLINE void limitedTerms (typename Lanes::Value x, typename Lanes::Value* h,
-                                               const Lanes& lanes = {})
+template <typename Lane_Ops>
+LANES_INLINE void limitedTerms (typename Lane_Ops::Value x, typename Lane_Ops::Value* h, const Lane_Ops& lanes = {})
 {
     rawTerms (x, h);
     for (int k = 0; k < numTerms; ++k)
@@ -136,32 +132,33 @@ FAST_MATH_DRIVE_QUAD_INLINE void limitedTerms (typename Lanes::Value x, typename
 // weight above 1 sets it and every lower one to 1 (the highest such weight decides), then a weight below 0
 // sets it and every higher one to 0 (the lowest decides). Without branches: which way a weight goes depends
 // on the signal, and the two channels may go different ways.
-template <typename Lanes>
-inline typename Lanes::Value shapeSample (typename Lanes::Value in, typename Lanes::Value* w,
-                                          typename Lanes::Value* previous, typename Lanes::Value threshold,
-                                          typename Lanes::Value down, typename Lanes::Value up)
+template <typename Lane_Ops>
+inline typename Lane_Ops::Value shapeSample (typename Lane_Ops::Value in, typename Lane_Ops::Value* w,
+                                             typename Lane_Ops::Value* previous, typename Lane_Ops::Value threshold,
+                                             typename Lane_Ops::Value down, typename Lane_Ops::Value up)
 {
-    using V = typename Lanes::Value;
+    using V = typename Lane_Ops::Value;
     V h[numTerms];
-    limitedTerms<Lanes> (in, h);
+    limitedTerms<Lane_Ops> (in, h);
 
     for (int k = 0; k < numTerms; ++k)
     {
-        w[k] = Lanes::select (Lanes::atLeast (Lanes::abs (h[k] - previous[k]), threshold), w[k] - down, w[k] + up);
+        w[k] = Lane_Ops::select (Lane_Ops::atLeast (Lane_Ops::abs (h[k] - previous[k]), threshold), w[k] - down,
+                                 w[k] + up);
         previous[k] = h[k];
     }
-    const V one = Lanes::constant (1.0), zero = Lanes::constant (0.0);
-    auto over = Lanes::none();
+    const V one = Lane_Ops::constant (1.0), zero = Lane_Ops::constant (0.0);
+    auto over = Lane_Ops::none();
     for (int k = numTerms - 1; k >= 0; --k)
     {
-        over = Lanes::either (over, Lanes::greater (w[k], one));
-        w[k] = Lanes::select (over, one, w[k]);
+        over = Lane_Ops::either (over, Lane_Ops::greater (w[k], one));
+        w[k] = Lane_Ops::select (over, one, w[k]);
     }
-    auto under = Lanes::none();
+    auto under = Lane_Ops::none();
     for (int k = 0; k < numTerms; ++k)
     {
-        under = Lanes::either (under, Lanes::greater (zero, w[k]));
-        w[k] = Lanes::select (under, zero, w[k]);
+        under = Lane_Ops::either (under, Lane_Ops::greater (zero, w[k]));
+        w[k] = Lane_Ops::select (under, zero, w[k]);
     }
 
     V y = zero;
@@ -214,7 +211,6 @@ void Drive_Algorithm_10::processMono (double* samples, int numSamples)
                 weightDecrement, weightIncrement);
 }
 
-#if FAST_MATH_DRIVE_QUADS
 namespace
 {
 constexpr double tiny = 1.18e-43;
@@ -222,18 +218,17 @@ constexpr double tiny = 1.18e-43;
 // True when no sample of the block takes the dither's substitute (none is tiny or NaN). Then also the largest
 // magnitude of the block and the widest step between neighbouring samples (an infinity gives an infinite
 // largest magnitude).
-FAST_MATH_DRIVE_QUAD_INLINE bool measureBlock (const double* x, int n, double& largest, double& widestStep)
+LANES_INLINE bool measureBlock (const double* x, int n, double& largest, double& widestStep)
 {
-    using Fast_Math_Drive::abs;
-    Quad_Bits below = {};
-    Quad top = {}, widest = {};
+    Bits<4> below = {};
+    Doubles<4> top = {}, widest = {};
     int j = 1;
     for (; j + 4 <= n; j += 4)
     {
-        const Quad v = Fast_Math_Drive::loadQuad (x + j), a = abs (v);
-        below |= ~(a >= Fast_Math_Drive::splat (tiny));
+        const Doubles<4> v = Lanes::loadAt<4> (x + j), a = abs (v);
+        below |= ~(a >= Doubles<4>::expand (tiny));
         top = larger (a, top);
-        widest = larger (abs (v - Fast_Math_Drive::loadQuad (x + j - 1)), widest);
+        widest = larger (abs (v - Lanes::loadAt<4> (x + j - 1)), widest);
     }
     bool any = (below[0] | below[1] | below[2] | below[3]) != 0;
     largest = std::max (std::max (top[0], top[1]), std::max (top[2], top[3]));
@@ -254,37 +249,36 @@ FAST_MATH_DRIVE_QUAD_INLINE bool measureBlock (const double* x, int n, double& l
 // comparisons, selections and sums as shapeSample: the running "over" (from the highest term down) and "under" (from
 // the lowest term up) are formed first within the halves, then carried across them; the output sum adds the products in
 // term order.
-FAST_MATH_DRIVE_QUAD_INLINE Duo weightStep (const Quad* terms, const Quad* steps, Quad* w)
+LANES_INLINE Doubles<2> weightStep (const Doubles<4>* terms, const Doubles<4>* steps, Doubles<4>* w)
 {
-    using namespace Fast_Math_Drive;
+    using namespace Lanes;
     for (int k = 0; k < 3; ++k)
         w[k] = w[k] + steps[k];
 
-    const Quad one = splat (1.0), zero = splat (0.0);
-    const Quad high2 = w[2];
-    const Quad high1 = larger (w[1], high2);
-    const Quad high0 = larger (w[0], high1);
-    const Quad highAbove = highHalfDown (high0);
+    const Doubles<4> one = Doubles<4>::expand (1.0), zero = Doubles<4>::expand (0.0);
+    const Doubles<4> high2 = w[2];
+    const Doubles<4> high1 = larger (w[1], high2);
+    const Doubles<4> high0 = larger (w[0], high1);
+    const Doubles<4> highAbove = highHalfDown (high0);
     w[0] = select (larger (high0, highAbove) > one, one, w[0]);
     w[1] = select (larger (high1, highAbove) > one, one, w[1]);
     w[2] = select (larger (high2, highAbove) > one, one, w[2]);
 
-    const Quad low0 = w[0];
-    const Quad low1 = smaller (w[1], low0);
-    const Quad low2 = smaller (w[2], low1);
-    const Quad lowBelow = lowHalfUp (low2);
+    const Doubles<4> low0 = w[0];
+    const Doubles<4> low1 = smaller (w[1], low0);
+    const Doubles<4> low2 = smaller (w[2], low1);
+    const Doubles<4> lowBelow = lowHalfUp (low2);
     w[0] = select (zero > smaller (low0, lowBelow), zero, w[0]);
     w[1] = select (zero > smaller (low1, lowBelow), zero, w[1]);
     w[2] = select (zero > smaller (low2, lowBelow), zero, w[2]);
 
-    const Quad p0 = w[0] * terms[0], p1 = w[1] * terms[1], p2 = w[2] * terms[2];
-    Duo sum = lowHalf (((zero + p0) + p1) + p2);
+    const Doubles<4> p0 = w[0] * terms[0], p1 = w[1] * terms[1], p2 = w[2] * terms[2];
+    Doubles<2> sum = lowHalf (((zero + p0) + p1) + p2);
     sum = sum + highHalf (p0);
     sum = sum + highHalf (p1);
     return sum + highHalf (p2);
 }
 } // namespace
-#endif
 
 // A bound on how far any limited term can move between two inputs within [-m, m] (m below 1) that lie d
 // apart: each term is c T_n with |c| n <= 1.17, and |T_n'| <= n / sqrt (1 - m^2) there (T_n' (cos t) =
@@ -303,51 +297,53 @@ bool Drive_Algorithm_10::termsStaySlow (double largestInput, double widestStep, 
 // memory, for both samples at once, then the weights' recursion and the output sum for one sample after the
 // other. Every value is formed by the same operations as the per-sample form (w - down is w + -down
 // exactly), so the samples are the same.
-STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double* right, int numSamples)
+LANES_CLONES void Drive_Algorithm_10::processStereo (double* left, double* right, int numSamples)
 {
-    using Stereo_Pair::Pair;
+    using Lanes::Doubles;
     if (numSamples <= 0)
         return;
-    Pair w[numTerms], previous[numTerms];
+    Doubles<2> w[numTerms], previous[numTerms];
     for (int k = 0; k < numTerms; ++k)
     {
-        w[k] = Stereo_Pair::make (weight[0][k], weight[1][k]);
-        previous[k] = Stereo_Pair::make (previousTerm[0][k], previousTerm[1][k]);
+        w[k] = Lanes::make (weight[0][k], weight[1][k]);
+        previous[k] = Lanes::make (previousTerm[0][k], previousTerm[1][k]);
     }
-    const Pair threshold = Pair::expand (changeThreshold), down = Pair::expand (weightDecrement),
-               up = Pair::expand (weightIncrement);
+    const Doubles<2> threshold = Doubles<2>::expand (changeThreshold), down = Doubles<2>::expand (weightDecrement),
+                     up = Doubles<2>::expand (weightIncrement);
 
-    Pair y;
+    Doubles<2> y;
     int j = 0;
-#if FAST_MATH_DRIVE_QUADS
     double leftLargest = 0.0, leftStep = 0.0, rightLargest = 0.0, rightStep = 0.0;
     if (!Fast_Math::referenceMath && numSamples >= 2 && measureBlock (left, numSamples, leftLargest, leftStep)
         && measureBlock (right, numSamples, rightLargest, rightStep))
     {
-        using namespace Fast_Math_Drive;
-        const Quad quadThreshold = splat (changeThreshold), lowered = splat (-weightDecrement),
-                   raised = splat (weightIncrement);
-        Quad weights[3], last[3];
+        using namespace Lanes;
+        const Doubles<4> quadThreshold = Doubles<4>::expand (changeThreshold),
+                         lowered = Doubles<4>::expand (-weightDecrement), raised = Doubles<4>::expand (weightIncrement);
+        Doubles<4> weights[3], last[3];
         for (int k = 0; k < 3; ++k)
         {
-            weights[k] = Quad { weight[0][k], weight[1][k], weight[0][k + 3], weight[1][k + 3] };
-            last[k] = Quad { previousTerm[0][k], previousTerm[1][k], previousTerm[0][k + 3], previousTerm[1][k + 3] };
+            weights[k] = Lanes::make (weight[0][k], weight[1][k], weight[0][k + 3], weight[1][k + 3]);
+            last[k]
+                = Lanes::make (previousTerm[0][k], previousTerm[1][k], previousTerm[0][k + 3], previousTerm[1][k + 3]);
         }
-        const Quad_Lanes quadLanes = { splat (-limit), splat (limit) };
-        Duo sum = {};
+        const Quad_Lanes quadLanes = { Doubles<4>::expand (-limit), Doubles<4>::expand (limit) };
+        Doubles<2> sum = {};
         const int even = numSamples & ~1;
         constexpr int chunk = 32; // samples per channel
-        alignas (32) Quad terms[chunk][3], steps[chunk][3], plain[chunk / 2];
-        const Quad one = splat (1.0), zero = splat (0.0);
-        auto blockInputAt = [&] (int at) {
-            return quadLanes.clampToLimit (Quad { left[at], right[at], left[at + 1], right[at + 1] } * splat (0.135));
+        alignas (32) Doubles<4> terms[chunk][3], steps[chunk][3], plain[chunk / 2];
+        const Doubles<4> one = Doubles<4>::expand (1.0), zero = Doubles<4>::expand (0.0);
+        auto blockInputAt = [&] (int at)
+        {
+            return quadLanes.clampToLimit (Lanes::make (left[at], right[at], left[at + 1], right[at + 1])
+                                           * Doubles<4>::expand (0.135));
         };
         // A settled block: every weight at 1 and, by the block's largest input and widest step, no term able to
         // change by the threshold within it (termsStaySlow; the limited input 0.135 x moves by 0.135 times the
         // step, widened by the products' rounding), nor from the previous sample to the first pair (checked
         // exactly). The weights stay at 1 throughout and each output is the terms' plain sum; inputs within
         // +-0.99 keep every term far inside its limit.
-        const Quad_Bits allOneAtStart = (weights[0] == one) & (weights[1] == one) & (weights[2] == one);
+        const Bits<4> allOneAtStart = (weights[0] == one) & (weights[1] == one) & (weights[2] == one);
         const double inputLargest = std::max (leftLargest, rightLargest), inputStep = std::max (leftStep, rightStep);
         bool settled = (allOneAtStart[0] & allOneAtStart[1] & allOneAtStart[2] & allOneAtStart[3]) != 0
                        && weightIncrement >= 0.0
@@ -355,15 +351,14 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
                                          (inputStep + inputLargest * 1e-15) * 0.135 * (1.0 + 1e-15), changeThreshold);
         if (settled)
         {
-            Quad h[numTerms];
+            Doubles<4> h[numTerms];
             rawTerms (blockInputAt (0), h);
-            Quad_Bits fast = {};
+            Bits<4> fast = {};
             for (int k = 0; k < numTerms; ++k)
             {
-                const Quad lastTerm = k < 3 ? last[k] : __builtin_shufflevector (last[k - 3], last[k - 3], 2, 3, 0, 1);
+                const Doubles<4> lastTerm = k < 3 ? last[k] : Lanes::halvesSwapped (last[k - 3]);
                 // {previous sample, first sample}: the change to each of the first pair's samples.
-                fast |= Fast_Math_Drive::abs (h[k] - __builtin_shufflevector (lastTerm, h[k], 0, 1, 4, 5))
-                        >= quadThreshold;
+                fast |= Lanes::abs (h[k] - Lanes::lowHalves (lastTerm, h[k])) >= quadThreshold;
             }
             settled = (fast[0] | fast[1] | fast[2] | fast[3]) == 0;
             if (settled)
@@ -376,27 +371,29 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
                 const int quads = even & ~3;
                 for (double* samples : { left, right })
                     for (int i = 0; i < quads; i += 4)
-                        storeQuad (summedTerms (quadLanes.clampToLimit (loadQuad (samples + i) * splat (0.135))),
-                                   samples + i);
+                        Lanes::storeAt (summedTerms (quadLanes.clampToLimit (Lanes::loadAt<4> (samples + i)
+                                                                             * Doubles<4>::expand (0.135))),
+                                        samples + i);
                 if (quads < even)
                 {
-                    const Quad y2 = summedTerms (blockInputAt (quads));
+                    const Doubles<4> y2 = summedTerms (blockInputAt (quads));
                     left[quads] = y2[0];
                     right[quads] = y2[1];
                     left[quads + 1] = y2[2];
                     right[quads + 1] = y2[3];
                 }
-                sum = Duo { left[even - 1], right[even - 1] };
+                sum = Lanes::make (left[even - 1], right[even - 1]);
             }
         }
         for (int start = 0; start < (settled ? 0 : even); start += chunk)
         {
             const int length = std::min (chunk, even - start);
-            auto inputAt = [&] (int at) {
-                return quadLanes.clampToLimit (Quad { left[at], right[at], left[at + 1], right[at + 1] }
-                                               * splat (0.135));
+            auto inputAt = [&] (int at)
+            {
+                return quadLanes.clampToLimit (Lanes::make (left[at], right[at], left[at + 1], right[at + 1])
+                                               * Doubles<4>::expand (0.135));
             };
-            const Quad_Bits allOne = (weights[0] == one) & (weights[1] == one) & (weights[2] == one);
+            const Bits<4> allOne = (weights[0] == one) & (weights[1] == one) & (weights[2] == one);
             const bool steadyWeights = (allOne[0] & allOne[1] & allOne[2] & allOne[3]) != 0 && weightIncrement >= 0.0;
             // Every weight at 1 and no term changing fast: each weight steps up (or stays) and is set back to
             // 1, so the weights stay at 1 through the chunk, and each output, the sum of the terms times 1, is
@@ -406,17 +403,17 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
             // plain sums. Inputs within +-0.99 keep every term within +-0.37, so the limit changes none there.
             if (steadyWeights)
             {
-                Quad step = zero, largest = zero, x = inputAt (start);
-                Quad before = __builtin_shufflevector (x, x, 0, 1, 0, 1);
+                Doubles<4> step = zero, largest = zero, x = inputAt (start);
+                Doubles<4> before = Lanes::lowHalfTwice (x);
                 for (int i = 0; i < length; i += 2)
                 {
                     x = inputAt (start + i);
-                    step = larger (Fast_Math_Drive::abs (x - __builtin_shufflevector (before, x, 2, 3, 4, 5)), step);
-                    largest = larger (Fast_Math_Drive::abs (x), largest);
+                    step = larger (Lanes::abs (x - Lanes::highThenLow (before, x)), step);
+                    largest = larger (Lanes::abs (x), largest);
                     before = x;
                 }
-                Quad h[numTerms];
-                Quad_Bits fast = {};
+                Doubles<4> h[numTerms];
+                Bits<4> fast = {};
                 const bool slow = termsStaySlow (
                     std::max (std::max (largest[0], largest[1]), std::max (largest[2], largest[3])),
                     std::max (std::max (step[0], step[1]), std::max (step[2], step[3])), changeThreshold);
@@ -425,11 +422,9 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
                     rawTerms (inputAt (start), h);
                     for (int k = 0; k < numTerms; ++k)
                     {
-                        const Quad lastTerm
-                            = k < 3 ? last[k] : __builtin_shufflevector (last[k - 3], last[k - 3], 2, 3, 0, 1);
+                        const Doubles<4> lastTerm = k < 3 ? last[k] : Lanes::halvesSwapped (last[k - 3]);
                         // {previous sample, first sample}: the change to each of the first pair's samples.
-                        fast |= Fast_Math_Drive::abs (h[k] - __builtin_shufflevector (lastTerm, h[k], 0, 1, 4, 5))
-                                >= quadThreshold;
+                        fast |= Lanes::abs (h[k] - Lanes::lowHalves (lastTerm, h[k])) >= quadThreshold;
                     }
                 }
                 if (slow && (fast[0] | fast[1] | fast[2] | fast[3]) == 0)
@@ -438,13 +433,13 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
                     rawTerms (inputAt (start + length - 2), h);
                     for (int i = 0; i < length; i += 2)
                     {
-                        const Quad y2 = summedTerms (inputAt (start + i));
+                        const Doubles<4> y2 = summedTerms (inputAt (start + i));
                         left[start + i] = y2[0];
                         right[start + i] = y2[1];
                         left[start + i + 1] = y2[2];
                         right[start + i + 1] = y2[3];
                     }
-                    sum = Duo { left[start + length - 1], right[start + length - 1] };
+                    sum = Lanes::make (left[start + length - 1], right[start + length - 1]);
                     for (int k = 0; k < 3; ++k)
                         last[k] = highHalves (h[k], h[k + 3]);
                     continue;
@@ -454,39 +449,39 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
             if (steadyWeights)
             {
                 // before[k]'s high half: term k of the previous sample (left, right).
-                Quad before[numTerms];
+                Doubles<4> before[numTerms];
                 for (int k = 0; k < 3; ++k)
                 {
-                    before[k] = Quad { 0.0, 0.0, last[k][0], last[k][1] };
-                    before[k + 3] = Quad { 0.0, 0.0, last[k][2], last[k][3] };
+                    before[k] = Lanes::make (0.0, 0.0, last[k][0], last[k][1]);
+                    before[k + 3] = Lanes::make (0.0, 0.0, last[k][2], last[k][3]);
                 }
-                Quad widest = zero; // the terms are finite here (no NaN input), their changes at least 0
+                Doubles<4> widest = zero; // the terms are finite here (no NaN input), their changes at least 0
                 for (int i = 0; i < length; i += 2)
                 {
-                    Quad h[numTerms];
+                    Doubles<4> h[numTerms];
                     limitedTerms<Quad_Lanes> (inputAt (start + i), h, quadLanes);
                     plain[i / 2] = (((((zero + h[0]) + h[1]) + h[2]) + h[3]) + h[4]) + h[5];
                     for (int k = 0; k < numTerms; ++k)
                     {
                         // {previous sample, first sample}: the change to each of this pair's samples.
-                        const Quad earlier = __builtin_shufflevector (before[k], h[k], 2, 3, 4, 5);
-                        widest = larger (Fast_Math_Drive::abs (h[k] - earlier), widest);
+                        const Doubles<4> earlier = Lanes::highThenLow (before[k], h[k]);
+                        widest = larger (Lanes::abs (h[k] - earlier), widest);
                         before[k] = h[k];
                     }
                 }
-                const Quad_Bits fast = widest >= quadThreshold;
+                const Bits<4> fast = widest >= quadThreshold;
                 if ((fast[0] | fast[1] | fast[2] | fast[3]) == 0)
                 {
                     for (int i = 0; i < length; i += 2)
                     {
-                        const Quad y2 = plain[i / 2];
+                        const Doubles<4> y2 = plain[i / 2];
                         left[start + i] = y2[0];
                         right[start + i] = y2[1];
                         left[start + i + 1] = y2[2];
                         right[start + i + 1] = y2[3];
                     }
-                    const Quad y2 = plain[length / 2 - 1];
-                    sum = Duo { y2[2], y2[3] };
+                    const Doubles<4> y2 = plain[length / 2 - 1];
+                    sum = Lanes::make (y2[2], y2[3]);
                     for (int k = 0; k < 3; ++k)
                         last[k] = highHalves (before[k], before[k + 3]);
                     continue;
@@ -495,17 +490,16 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
             // The terms of two samples at a time, regrouped per sample, and the weights' step for each.
             for (int i = 0; i < length; i += 2)
             {
-                Quad h[numTerms];
+                Doubles<4> h[numTerms];
                 limitedTerms<Quad_Lanes> (inputAt (start + i), h, quadLanes);
-                Quad* first = terms[i];
-                Quad* second = terms[i + 1];
+                Doubles<4>* first = terms[i];
+                Doubles<4>* second = terms[i + 1];
                 for (int k = 0; k < 3; ++k)
                 {
                     first[k] = lowHalves (h[k], h[k + 3]);
                     second[k] = highHalves (h[k], h[k + 3]);
-                    steps[i][k] = select (Fast_Math_Drive::abs (first[k] - last[k]) >= quadThreshold, lowered, raised);
-                    steps[i + 1][k]
-                        = select (Fast_Math_Drive::abs (second[k] - first[k]) >= quadThreshold, lowered, raised);
+                    steps[i][k] = select (Lanes::abs (first[k] - last[k]) >= quadThreshold, lowered, raised);
+                    steps[i + 1][k] = select (Lanes::abs (second[k] - first[k]) >= quadThreshold, lowered, raised);
                     last[k] = second[k];
                 }
             }
@@ -520,29 +514,28 @@ STEREO_PAIR_CLONES void Drive_Algorithm_10::processStereo (double* left, double*
         j = even;
         for (int k = 0; k < 3; ++k)
         {
-            w[k] = Stereo_Pair::make (weights[k][0], weights[k][1]);
-            w[k + 3] = Stereo_Pair::make (weights[k][2], weights[k][3]);
-            previous[k] = Stereo_Pair::make (last[k][0], last[k][1]);
-            previous[k + 3] = Stereo_Pair::make (last[k][2], last[k][3]);
+            w[k] = Lanes::make (weights[k][0], weights[k][1]);
+            w[k + 3] = Lanes::make (weights[k][2], weights[k][3]);
+            previous[k] = Lanes::make (last[k][0], last[k][1]);
+            previous[k + 3] = Lanes::make (last[k][2], last[k][3]);
         }
-        y = Stereo_Pair::make (sum[0], sum[1]);
+        y = Lanes::make (sum[0], sum[1]);
         blockJump.advance (dither[0], even);
         blockJump.advance (dither[1], even);
     }
-#endif
 
     for (; j < numSamples; ++j)
     {
-        const Pair in = Pair_Lanes::clampToLimit (
-            Stereo_Pair::make (limitedInput (dither[0], left[j]), limitedInput (dither[1], right[j])));
+        const Doubles<2> in = Pair_Lanes::clampToLimit (
+            Lanes::make (limitedInput (dither[0], left[j]), limitedInput (dither[1], right[j])));
         y = shapeSample<Pair_Lanes> (in, w, previous, threshold, down, up);
-        Stereo_Pair::store (y, left, right, j);
+        Lanes::store (y, left, right, j);
     }
 
     for (int k = 0; k < numTerms; ++k)
     {
-        Stereo_Pair::split (w[k], weight[0][k], weight[1][k]);
-        Stereo_Pair::split (previous[k], previousTerm[0][k], previousTerm[1][k]);
+        Lanes::split (w[k], weight[0][k], weight[1][k]);
+        Lanes::split (previous[k], previousTerm[0][k], previousTerm[1][k]);
     }
-    Stereo_Pair::split (y, lastOutput[0], lastOutput[1]);
+    Lanes::split (y, lastOutput[0], lastOutput[1]);
 }

@@ -1,6 +1,5 @@
 #include "dsp/drive/Drive_Algorithm_13.h"
 #include "dsp/util/Fast_Math.h"
-#include "dsp/util/Fast_Math_Pair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,25 +20,25 @@ void Drive_Algorithm_13::processMono (double* samples, int numSamples)
         samples[j] = shape (0, samples[j], 1.0);
 }
 
-STEREO_PAIR_CLONES void Drive_Algorithm_13::processStereo (double* left, double* right, int numSamples)
+LANES_CLONES void Drive_Algorithm_13::processStereo (double* left, double* right, int numSamples)
 {
     if (sineVariant && numSamples > 0)
     {
         // Left and right in one register: the dither stays per channel, the rest is the same arithmetic.
-        using Stereo_Pair::Pair;
-        const Pair gain = Stereo_Pair::make (balanceGain[0], balanceGain[1]);
-        const Pair upper = Pair::expand (limit), lower = Pair::expand (-limit);
+        using Lanes::Doubles;
+        const Doubles<2> gain = Lanes::make (balanceGain[0], balanceGain[1]);
+        const Doubles<2> upper = Doubles<2>::expand (limit), lower = Doubles<2>::expand (-limit);
         // max then min leaves a NaN as it is, like std::clamp.
-        const auto clamp = [&] (Pair v) { return Pair::min (upper, Pair::max (lower, v)); };
-        Pair y;
+        const auto clamp = [&] (Doubles<2> v) { return Lanes::min (upper, Lanes::max (lower, v)); };
+        Doubles<2> y;
         for (int j = 0; j < numSamples; ++j)
         {
-            const Pair x = Stereo_Pair::make (dither[0].substitute (left[j], 1.18e-23, 1.18e-17),
+            const Doubles<2> x = Lanes::make (dither[0].substitute (left[j], 1.18e-23, 1.18e-17),
                                               dither[1].substitute (right[j], 1.18e-23, 1.18e-17));
             y = Fast_Math::sin (clamp (Fast_Math::sin (clamp (x * gain))));
-            Stereo_Pair::store (y, left, right, j);
+            Lanes::store (y, left, right, j);
         }
-        Stereo_Pair::split (y, lastOutput[0], lastOutput[1]);
+        Lanes::split (y, lastOutput[0], lastOutput[1]);
         return;
     }
     for (int j = 0; j < numSamples; ++j)

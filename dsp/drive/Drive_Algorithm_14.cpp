@@ -1,14 +1,13 @@
 #include "dsp/drive/Drive_Algorithm_14.h"
 #include "dsp/util/Fast_Math.h"
 #include "dsp/util/Fast_Math_Drive.h"
-#include "dsp/util/Fast_Math_Pair.h"
 
 #include <algorithm>
 #include <cmath>
 
 #if defined(__GNUC__) && !defined(__clang__)
-    // Vectors passed between inlined helpers only: the calling-convention note does not apply.
-    #pragma GCC diagnostic ignored "-Wpsabi"
+// Vectors passed between inlined helpers only: the calling-convention note does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
 namespace
@@ -17,22 +16,15 @@ constexpr double tiny = 1.18e-23;
 constexpr double tinyScale = 1.18e-17;
 
 #if defined(__GNUC__)
-    #define DRIVE_INLINE inline __attribute__ ((always_inline))
+#define DRIVE_INLINE inline __attribute__ ((always_inline))
 #else
-    #define DRIVE_INLINE inline
+#define DRIVE_INLINE inline
 #endif
 
 // True when no sample of the block takes the dither's substitute (none is tiny or NaN).
 DRIVE_INLINE bool noneTiny (const double* x, int n)
 {
-#if FAST_MATH_DRIVE_QUADS
     return Fast_Math_Drive::noneBelow (x, n, tiny);
-#else
-    bool any = false;
-    for (int j = 0; j < n; ++j)
-        any |= !(std::abs (x[j]) >= tiny);
-    return !any;
-#endif
 }
 
 constexpr double closeSineLimit = Drive_Algorithm_14::closeSineLimit;
@@ -43,26 +35,25 @@ constexpr double closeSineLimit = Drive_Algorithm_14::closeSineLimit;
 DRIVE_INLINE void clipBlock (double* x, int n, double gain, double limit)
 {
     int j = 0;
-#if FAST_MATH_DRIVE_QUADS
-    using namespace Fast_Math_Drive;
-    const Quad g = splat (gain), upper = splat (limit), lower = splat (-limit);
+    using namespace Lanes;
+    const Doubles<4> g = Doubles<4>::expand (gain), upper = Doubles<4>::expand (limit),
+                     lower = Doubles<4>::expand (-limit);
     if (limit <= closeSineLimit)
         for (; j + 4 <= n; j += 4)
         {
-            Quad u = loadQuad (x + j) * g;
+            Doubles<4> u = loadAt<4> (x + j) * g;
             u = select (u < lower, lower, u);
             u = select (upper < u, upper, u);
-            storeQuad (sinClose (u), x + j);
+            storeAt (Fast_Math_Drive::sinClose (u), x + j);
         }
     else
         for (; j + 4 <= n; j += 4)
         {
-            Quad u = loadQuad (x + j) * g;
+            Doubles<4> u = loadAt<4> (x + j) * g;
             u = select (u < lower, lower, u);
             u = select (upper < u, upper, u);
-            storeQuad (Fast_Math_Drive::sin (u), x + j);
+            storeAt (Fast_Math::sin (u), x + j);
         }
-#endif
     for (; j < n; ++j)
         x[j] = Fast_Math::sin (std::clamp (x[j] * gain, -limit, limit));
 }
@@ -77,7 +68,7 @@ double Drive_Algorithm_14::shape (int channel, double x, double gain)
     return y;
 }
 
-STEREO_PAIR_CLONES void Drive_Algorithm_14::processMono (double* samples, int numSamples)
+LANES_CLONES void Drive_Algorithm_14::processMono (double* samples, int numSamples)
 {
     if (sineVariant && numSamples > 0 && limit <= 0x1p17 && noneTiny (samples, numSamples))
     {
@@ -90,10 +81,9 @@ STEREO_PAIR_CLONES void Drive_Algorithm_14::processMono (double* samples, int nu
         samples[j] = shape (0, samples[j], 1.0);
 }
 
-STEREO_PAIR_CLONES void Drive_Algorithm_14::processStereo (double* left, double* right, int numSamples)
+LANES_CLONES void Drive_Algorithm_14::processStereo (double* left, double* right, int numSamples)
 {
-    if (sineVariant && numSamples > 0 && limit <= 0x1p17 && noneTiny (left, numSamples)
-        && noneTiny (right, numSamples))
+    if (sineVariant && numSamples > 0 && limit <= 0x1p17 && noneTiny (left, numSamples) && noneTiny (right, numSamples))
     {
         // Without a substitute in the block the channels are memoryless curves: each runs on its own,
         // four samples at a time, and the dither states just move on.
@@ -108,19 +98,19 @@ STEREO_PAIR_CLONES void Drive_Algorithm_14::processStereo (double* left, double*
     if (sineVariant && numSamples > 0)
     {
         // Left and right in one register: the dither stays per channel, the rest is the same arithmetic.
-        using Stereo_Pair::Pair;
-        const Pair gain = Stereo_Pair::make (balanceGain[0], balanceGain[1]);
-        const Pair upper = Pair::expand (limit), lower = Pair::expand (-limit);
-        Pair y;
+        using Lanes::Doubles;
+        const Doubles<2> gain = Lanes::make (balanceGain[0], balanceGain[1]);
+        const Doubles<2> upper = Doubles<2>::expand (limit), lower = Doubles<2>::expand (-limit);
+        Doubles<2> y;
         for (int j = 0; j < numSamples; ++j)
         {
-            const Pair x = Stereo_Pair::make (dither[0].substitute (left[j], tiny, tinyScale),
+            const Doubles<2> x = Lanes::make (dither[0].substitute (left[j], tiny, tinyScale),
                                               dither[1].substitute (right[j], tiny, tinyScale));
             // max then min leaves a NaN as it is, like std::clamp.
-            y = Fast_Math::sin (Pair::min (upper, Pair::max (lower, x * gain)));
-            Stereo_Pair::store (y, left, right, j);
+            y = Fast_Math::sin (Lanes::min (upper, Lanes::max (lower, x * gain)));
+            Lanes::store (y, left, right, j);
         }
-        Stereo_Pair::split (y, lastOutput[0], lastOutput[1]);
+        Lanes::split (y, lastOutput[0], lastOutput[1]);
         return;
     }
     for (int j = 0; j < numSamples; ++j)

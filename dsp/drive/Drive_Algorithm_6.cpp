@@ -1,7 +1,7 @@
 #include "dsp/drive/Drive_Algorithm_6.h"
 
 #include "dsp/drive/Drive_Math.h"
-#include "dsp/util/Stereo_Pair.h"
+#include "dsp/util/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,28 +87,25 @@ void Drive_Algorithm_6::processMono (double* samples, int numSamples)
 // The low band's one-pole filters (two per channel, taking turns sample by sample) run first over a chunk; they
 // are the only recursion. The shaping then runs over the chunk with left and right in one register and no
 // carried state. Each lane gets the same operations, in the same order, as one sample through shape().
-STEREO_PAIR_CLONES void Drive_Algorithm_6::processStereo (double* left, double* right, int numSamples)
+LANES_CLONES void Drive_Algorithm_6::processStereo (double* left, double* right, int numSamples)
 {
-    using Stereo_Pair::Pair;
-    using Stereo_Pair::Mask;
+    using Lanes::Bits;
+    using Lanes::Doubles;
     constexpr int chunk = 64;
     double low[2][chunk];
     double* const io[2] = { left, right };
 
-    const Pair in = Stereo_Pair::make (inputGain[0], inputGain[1]);
-    const Pair out = Stereo_Pair::make (outputGain[0], outputGain[1]);
-    const Pair finalIn = Stereo_Pair::make (finalInputGain[0], finalInputGain[1]);
-    const Pair finalOut = Stereo_Pair::make (finalOutputGain[0], finalOutputGain[1]);
-    const Pair limit = Pair::expand (1.57079633), zero = Pair::expand (0.0), one = Pair::expand (1.0);
-    const Pair cubic = Pair::expand (0.1660500019788742), fifth = Pair::expand (0.00761000020429492);
-    const Mask signBit = Mask::expand (0x8000000000000000ull);
+    const Doubles<2> in = Lanes::make (inputGain[0], inputGain[1]);
+    const Doubles<2> out = Lanes::make (outputGain[0], outputGain[1]);
+    const Doubles<2> finalIn = Lanes::make (finalInputGain[0], finalInputGain[1]);
+    const Doubles<2> finalOut = Lanes::make (finalOutputGain[0], finalOutputGain[1]);
+    const Doubles<2> limit = Doubles<2>::expand (1.57079633), zero = Doubles<2>::expand (0.0);
+    const Bits<2> signBit = Bits<2>::expand (0x8000000000000000ull);
     // Drive_Math::P of min(|v| scale, limit), negated unless v > 0.
-    const auto signedP = [&] (Pair v, Pair scale)
+    const auto signedP = [&] (Doubles<2> v, Doubles<2> scale)
     {
-        const Pair u = Pair::min (limit, Pair::abs (v) * scale);
-        const Pair u2 = u * u;
-        const Pair y = ((u2 * fifth - cubic) * u2 + one) * u;
-        return Stereo_Pair::select (Pair::greaterThan (v, zero), y, y ^ signBit);
+        const Doubles<2> y = Drive_Math::P (Lanes::min (limit, Lanes::abs (v) * scale));
+        return Lanes::select ((v > zero), y, y ^ signBit);
     };
 
     for (int start = 0; start < numSamples; start += chunk)
@@ -146,10 +143,10 @@ STEREO_PAIR_CLONES void Drive_Algorithm_6::processStereo (double* left, double* 
         double* const r = right + start;
         for (int i = 0; i < n; ++i)
         {
-            const Pair lp = Stereo_Pair::load (low[0], low[1], i);
-            const Pair h = Stereo_Pair::load (l, r, i) - lp;
-            const Pair sum = out * signedP (lp, in) + out * signedP (h, in);
-            Stereo_Pair::store (finalOut * signedP (sum, finalIn), l, r, i);
+            const Doubles<2> lp = Lanes::load (low[0], low[1], i);
+            const Doubles<2> h = Lanes::load (l, r, i) - lp;
+            const Doubles<2> sum = out * signedP (lp, in) + out * signedP (h, in);
+            Lanes::store (finalOut * signedP (sum, finalIn), l, r, i);
         }
         lastOutput[0] = l[n - 1];
         lastOutput[1] = r[n - 1];

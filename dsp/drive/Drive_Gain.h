@@ -6,19 +6,19 @@
 #include <algorithm>
 
 // Block_Ramp's gains written as plain loops that inline into their caller, so a caller compiled with the AVX
-// encoding as well (STEREO_PAIR_CLONES) also gets these loops four samples wide. Same products as Block_Ramp.
+// encoding as well (LANES_CLONES) also gets these loops four samples wide. Same products as Block_Ramp.
 namespace Drive_Gain
 {
 #if defined(__GNUC__)
-    #define DRIVE_GAIN_INLINE inline __attribute__ ((always_inline))
+#define DRIVE_GAIN_INLINE inline __attribute__ ((always_inline))
 #else
-    #define DRIVE_GAIN_INLINE inline
+#define DRIVE_GAIN_INLINE inline
 #endif
 
 #if defined(__GNUC__) && !defined(__clang__)
-    // Vectors passed between inlined helpers only: the calling-convention note does not apply.
-    #pragma GCC diagnostic push
-    #pragma GCC diagnostic ignored "-Wpsabi"
+// Vectors passed between inlined helpers only: the calling-convention note does not apply.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 // The ramp from `from` by `step` per sample over `in`, written to `out` (which may be `in`); with Copy each product
 // also goes to `copy`.
@@ -27,20 +27,19 @@ DRIVE_GAIN_INLINE void rampInto (const double* in, double* out, double* copy, in
                                  double step) noexcept
 {
     int j = 0;
-#if FAST_MATH_DRIVE_QUADS
     // Four samples at a time, their positions j .. j + 3 counted in a vector (exact integers).
-    using namespace Fast_Math_Drive;
-    const Quad fromQuad = splat (from), stepQuad = splat (step), four = splat (4.0);
-    Quad position = { 0.0, 1.0, 2.0, 3.0 };
+    using namespace Lanes;
+    const Doubles<4> fromQuad = Doubles<4>::expand (from), stepQuad = Doubles<4>::expand (step),
+                     four = Doubles<4>::expand (4.0);
+    Doubles<4> position = make (0.0, 1.0, 2.0, 3.0);
     for (; j + 4 <= numSamples; j += 4)
     {
-        const Quad ramped = loadQuad (in + j) * (fromQuad + position * stepQuad);
-        storeQuad (ramped, out + j);
+        const Doubles<4> ramped = loadAt<4> (in + j) * (fromQuad + position * stepQuad);
+        storeAt (ramped, out + j);
         if constexpr (Copy)
-            storeQuad (ramped, copy + j);
+            storeAt (ramped, copy + j);
         position = position + four;
     }
-#endif
     for (; j < numSamples; ++j)
     {
         out[j] = in[j] * (from + j * step);
@@ -83,7 +82,7 @@ DRIVE_GAIN_INLINE void apply (double* samples, int numSamples, double from, doub
     ramp<false> (samples, nullptr, numSamples, from, Block_Ramp::step (from, to, numSamples));
 }
 #if defined(__GNUC__) && !defined(__clang__)
-    #pragma GCC diagnostic pop
+#pragma GCC diagnostic pop
 #endif
 
 DRIVE_GAIN_INLINE void apply (juce::AudioBuffer<double>& buffer, int numChannels, int numSamples, double from,

@@ -11,10 +11,10 @@ using Drive_Seed_Source = std::function<std::uint32_t()>;
 
 struct Drive_Math
 {
-    // Short sine approximation (single-precision coefficients).
-    static inline double P (double u)
+    // Short sine approximation (single-precision coefficients), for one value or for lanes.
+    template <typename Value> static inline Value P (Value u)
     {
-        const double u2 = u * u;
+        const Value u2 = u * u;
         return ((u2 * 0.00761000020429492 - 0.1660500019788742) * u2 + 1.0) * u;
     }
 

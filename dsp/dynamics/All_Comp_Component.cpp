@@ -1,13 +1,12 @@
 #include "dsp/dynamics/All_Comp_Component.h"
+#include "dsp/dynamics/All_Comp_Loop.h"
 #include "dsp/util/Block_Ramp.h"
 #include "dsp/util/Decibels.h"
 #include "dsp/util/Fast_Math.h"
-#include "dsp/util/Stereo_Pair.h"
 #include "dsp/util/Wrapper_Kind.h"
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 namespace
 {
@@ -375,71 +374,66 @@ void All_Comp_Component::processAudio (juce::AudioBuffer<double>& audio, juce::A
         processChunk (io, side, channels, n);
     }
 }
+void All_Comp_Component::processChunk (double* const* io, const double* const* side, int channels, int n)
+{
+    const bool keepDry = mix < 1.0;
+    if (keepDry)
+        for (int c = 0; c < channels; ++c)
+            dryBuffer.copyFrom (c, 0, io[c], n);
 
+    const int layout = channels == 2 ? (stereoLink ? layoutLinked : layoutDual) : layoutMono;
+    switch ((int) algorithm)
+    {
+    case 0:
+        runAlgorithm<0> (layout, io, side, n);
+        break;
+    case 1:
+        runAlgorithm<1> (layout, io, side, n);
+        break;
+    case 2:
+        runAlgorithm<2> (layout, io, side, n);
+        break;
+    case 3:
+        runAlgorithm<3> (layout, io, side, n);
+        break;
+    case 4:
+        runAlgorithm<4> (layout, io, side, n);
+        break;
+    default:
+        runAlgorithm<5> (layout, io, side, n);
+        break;
+    }
+
+    if (glueMakeupTarget != glueMakeupCurrent)
+    {
+        Block_Ramp::apply (io, channels, n, glueMakeupCurrent, glueMakeupTarget);
+        glueMakeupCurrent = glueMakeupTarget;
+    }
+    else
+    {
+        Block_Ramp::apply (io, channels, n, glueMakeupCurrent, glueMakeupCurrent);
+    }
+
+    if (keepDry)
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            juce::FloatVectorOperations::multiply (io[c], mix, n);
+            juce::FloatVectorOperations::addWithMultiply (io[c], dryBuffer.getReadPointer (c), 1.0 - mix, n);
+        }
+    }
+
+    if (channels == 2 && imagerAmount > 0.0)
+    {
+        juce::AudioBuffer<double> view (io, 2, n);
+        imager.ImagerProcess (view);
+    }
+}
+
+namespace All_Comp_Loop
+{
 namespace
 {
-// A side-chain biquad's target coefficients and state held in locals for one chunk.
-struct Side_Filter
-{
-    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0, z1 = 0.0, z2 = 0.0;
-
-    void load (const Biquad& f)
-    {
-        const auto& c = f.getTargets();
-        b0 = c.b0;
-        b1 = c.b1;
-        b2 = c.b2;
-        a1 = c.a1;
-        a2 = c.a2;
-        z1 = f.getZ1();
-        z2 = f.getZ2();
-    }
-
-    // The same arithmetic as the biquad's own sample step on its targets.
-    double tick (double x)
-    {
-        const double y = b0 * x + z1;
-        const double n1 = z2 + b1 * x - a1 * y;
-        const double n2 = b2 * x - a2 * y;
-        z1 = n1;
-        z2 = n2;
-        return y;
-    }
-};
-
-// Left and right side-chain biquads in one register: each lane the same arithmetic as Side_Filter::tick.
-struct Side_Filter_Pair
-{
-    Stereo_Pair::Pair b0, b1, b2, a1, a2, z1, z2;
-
-    void load (const Side_Filter& l, const Side_Filter& r)
-    {
-        b0 = Stereo_Pair::make (l.b0, r.b0);
-        b1 = Stereo_Pair::make (l.b1, r.b1);
-        b2 = Stereo_Pair::make (l.b2, r.b2);
-        a1 = Stereo_Pair::make (l.a1, r.a1);
-        a2 = Stereo_Pair::make (l.a2, r.a2);
-        z1 = Stereo_Pair::make (l.z1, r.z1);
-        z2 = Stereo_Pair::make (l.z2, r.z2);
-    }
-
-    void store (Side_Filter& l, Side_Filter& r) const
-    {
-        Stereo_Pair::split (z1, l.z1, r.z1);
-        Stereo_Pair::split (z2, l.z2, r.z2);
-    }
-
-    Stereo_Pair::Pair tick (Stereo_Pair::Pair x)
-    {
-        const auto y = b0 * x + z1;
-        const auto n1 = z2 + b1 * x - a1 * y;
-        const auto n2 = b2 * x - a2 * y;
-        z1 = n1;
-        z2 = n2;
-        return y;
-    }
-};
-
 // The stereo side chain over a chunk: the input (or key) pair through the filters that are on, each choice made
 // once per chunk rather than per sample, so the filters' states stay in registers across the loop. Inlined into
 // the dispatcher below, so each of its clones runs its own form of every loop.
@@ -450,7 +444,7 @@ template <bool HighPass, bool LowShelf, bool HighShelf, bool Glue>
     auto highPass = filters[0], lowShelf = filters[1], highShelf = filters[2], glue = filters[3];
     for (int i = 0; i < n; ++i)
     {
-        auto s = Stereo_Pair::load (l, r, i);
+        auto s = Lanes::load (l, r, i);
         if constexpr (HighPass)
             s = highPass.tick (s);
         if constexpr (LowShelf)
@@ -459,7 +453,7 @@ template <bool HighPass, bool LowShelf, bool HighShelf, bool Glue>
             s = highShelf.tick (s);
         if constexpr (Glue)
             s = glue.tick (s);
-        Stereo_Pair::store (s, outL, outR, i);
+        Lanes::store (s, outL, outR, i);
     }
     filters[0] = highPass;
     filters[1] = lowShelf;
@@ -476,8 +470,10 @@ template <int Flags>
 }
 
 // flags: 1 high pass, 2 low shelf, 4 high shelf, 8 glue.
-STEREO_PAIR_CLONES void filterSideChainPairs (Side_Filter_Pair* filters, int flags, const double* l, const double* r,
-                                              double* outL, double* outR, int n)
+} // namespace
+
+LANES_CLONES void filterSideChainPairs (Side_Filter_Pair* filters, int flags, const double* l, const double* r,
+                                        double* outL, double* outR, int n)
 {
     switch (flags & 15)
     {
@@ -532,556 +528,4 @@ STEREO_PAIR_CLONES void filterSideChainPairs (Side_Filter_Pair* filters, int fla
     }
 }
 
-// Stands in for the Modern detectors' lean step in the loops that do not use it.
-struct Empty_Step
-{
-    template <typename Detector> explicit Empty_Step (const Detector&) { }
-};
-
-enum Chunk_Layout
-{
-    layoutLinked, // two channels, one detector on both
-    layoutDual, // two channels, a detector each
-    layoutMono
-};
-
-template <int Algorithm> auto& activeFirst (All_Comp_Component& e)
-{
-    if constexpr (Algorithm == 0)
-        return e.modern[0];
-    else if constexpr (Algorithm == 1)
-        return e.fet[0];
-    else if constexpr (Algorithm == 2)
-        return e.vca[0];
-    else if constexpr (Algorithm == 3)
-        return e.master[0];
-    else if constexpr (Algorithm == 4)
-        return e.opto[0];
-    else
-        return e.tube[0];
-}
-
-template <int Algorithm, typename Detector> double detectPair (Detector& d, double l, double r)
-{
-    if constexpr (Algorithm == 0)
-        return d.Process_Stereo (l, r);
-    else if constexpr (Algorithm == 1)
-        return d.processLRLink (l, r);
-    else if constexpr (Algorithm == 2)
-        return d.processStereo (l, r);
-    else if constexpr (Algorithm == 3)
-        return d.ProcessStereo (l, r);
-    else if constexpr (Algorithm == 4)
-        return d.process_LR (l, r);
-    else
-        return d.processStereo (l, r);
-}
-
-template <int Algorithm, typename Detector> double detectOne (Detector& d, double x)
-{
-    if constexpr (Algorithm == 0)
-        return d.Process_Mono (x);
-    else if constexpr (Algorithm == 1)
-        return d.processNoLRLink (x);
-    else if constexpr (Algorithm == 2)
-        return d.processMono (x);
-    else if constexpr (Algorithm == 3)
-        return d.ProcessMono (x);
-    else if constexpr (Algorithm == 4)
-        return d.process_M (x);
-    else
-        return d.processMono (x);
-}
-} // namespace
-
-// The per-sample loop with the algorithm, routing and channel layout fixed for the chunk, filters and
-// carried values in locals. The arithmetic and its order are those of one sample at a time through the
-// engine's members; only the last sample's values are written back.
-template <int Algorithm, int Routing, int Layout, bool Lean, int FusedFilters>
-STEREO_PAIR_CLONES void All_Comp_Component::runSamples (double* const* io, const double* const* side, int n)
-{
-    static_assert (!Lean || Algorithm == 0 || (Algorithm == 4 && Layout == layoutLinked),
-                   "lean steps: the Modern detector's, and the linked OPTO detector's");
-    constexpr int channels = Layout == layoutMono ? 1 : 2;
-    constexpr bool fused = FusedFilters >= 0;
-    static_assert (!fused || (Lean && channels == 2 && FusedFilters <= 4), "fused loops: the stereo lean steps");
-
-    const bool highPassOn = sidechainHighPassHz >= 20;
-    const bool lowShelfOn = sidechainLowShelfOn;
-    const bool highShelfOn = sidechainHighShelfOn;
-    const bool glueOn = glueAmount > 0.0 || glueForced;
-    const bool modulated = variableAttack != 0.0 || variableRelease != 0.0 || variableRatio != 0.0;
-    const bool vcaOn = vcaParallel > 0.0;
-    const bool masterOn = masterParallel > 0.0;
-    const double vcaShare = vcaParallel, masterShare = masterParallel;
-    const double fbWeight = feedbackWeight, ffWeight = feedforwardWeight, fbAmount = feedbackAmount;
-    const double floorLimit = floorGain;
-
-    Side_Filter highPass[2], lowShelf[2], highShelf[2], glue[2];
-    for (int c = 0; c < channels; ++c)
-    {
-        highPass[c].load (sidechainHighPass[c]);
-        lowShelf[c].load (sidechainLowShelf[c]);
-        highShelf[c].load (sidechainHighShelf[c]);
-        glue[c].load (glueFilter[c]);
-    }
-
-    // The stereo layouts run both channels' filters in one register.
-    Side_Filter_Pair sidePairs[4]; // high pass, low shelf, high shelf, glue
-    if constexpr (channels == 2)
-    {
-        sidePairs[0].load (highPass[0], highPass[1]);
-        sidePairs[1].load (lowShelf[0], lowShelf[1]);
-        sidePairs[2].load (highShelf[0], highShelf[1]);
-        sidePairs[3].load (glue[0], glue[1]);
-    }
-
-    double previous[2] = { previousOutput[0], previousOutput[1] };
-    double fbSide[2] = { feedbackSidechain[0], feedbackSidechain[1] };
-    double vcaOut[2] = { vcaOutput[0], vcaOutput[1] };
-    double masterOut[2] = { masterOutput[0], masterOutput[1] };
-    double g[2] = { 1.0, 1.0 };
-    // The blend's feedback, fbWeight times the previous output, as feedScaled * g + feedRest: the part that waits
-    // for the previous gain is one product and one sum. The chunk starts from the stored output.
-    double feedScaled[2] = { 0.0, 0.0 };
-    double feedRest[2] = { fbWeight * previous[0], fbWeight * previous[1] };
-    double feedScaledSum = 0.0;
-    double lastOffset = 0.0, lastModulation = 0.0;
-
-    auto& first = activeFirst<Algorithm> (*this);
-    auto& leftDetector = *first.left;
-    auto& rightDetector = *first.right;
-    auto& vcaPath = *parallelVca.left;
-    auto& masterPath = *parallelMaster.left;
-
-    // The Modern detectors' lean steps take the threshold and the modulation from here.
-    using Lean_Step = std::conditional_t<!Lean, Empty_Step,
-                                         std::conditional_t<Algorithm == 0, Modern_Lean_Step, NewComp1_Lean_Step>>;
-    Lean_Step leanLeft (leftDetector), leanRight (rightDetector);
-    double leanThreshold[2] = { 0.0, 0.0 }, leanModulation[2] = { 0.0, 0.0 };
-    bool leanSums = false;
-    if constexpr (Lean && Algorithm == 4)
-        leanSums = leanLeft.takesSum();
-    if constexpr (Lean)
-    {
-        leanThreshold[0] = leftDetector.threshold;
-        leanThreshold[1] = rightDetector.threshold;
-        leanModulation[0] = leftDetector.modulation;
-        leanModulation[1] = rightDetector.modulation;
-    }
-
-    // The parallel paths hear the input alone: each runs over the chunk first, so its own recursion does not
-    // queue behind the detector's feedback loop below.
-    double* const vcaGains = parallelGains.getWritePointer (0);
-    double* const masterGains = parallelGains.getWritePointer (1);
-    if (vcaOn)
-        for (int i = 0; i < n; ++i)
-        {
-            const double level
-                = channels == 2 ? std::max (std::abs (io[0][i]), std::abs (io[1][i])) : std::abs (io[0][i]);
-            vcaGains[i] = vcaPath.processSidechain (50.0 * level);
-        }
-    if (masterOn)
-        masterPath.processStereoBlock (io[0], channels == 2 ? io[1] : io[0], masterGains, n);
-
-    // The side-chain filters too hear the input (or the key) alone. The fused loops run the filters that are
-    // on, in their order, each sample just before the detector hears it.
-    const bool keyed = side[0] != nullptr;
-    const double* const keyLeft = keyed ? side[0] : io[0];
-    const double* const keyRight = channels == 2 ? (keyed ? side[1] : io[1]) : keyLeft;
-    int fusedSlot[4] = { 0, 0, 0, 0 };
-    Side_Filter_Pair fusedFilters[4];
-    if constexpr (fused)
-    {
-        const bool on[4] = { highPassOn, lowShelfOn, highShelfOn, glueOn };
-        int count = 0;
-        for (int k = 0; k < 4; ++k)
-            if (on[k] && count < FusedFilters)
-            {
-                fusedSlot[count] = k;
-                fusedFilters[count++] = sidePairs[k];
-            }
-        jassert (count == FusedFilters);
-    }
-    Side_Filter_Pair fused0 = fusedFilters[0], fused1 = fusedFilters[1], fused2 = fusedFilters[2],
-                     fused3 = fusedFilters[3];
-
-    double* const sideChain[2] = { parallelGains.getWritePointer (2), parallelGains.getWritePointer (3) };
-    if constexpr (fused)
-    {
-        // Filtered in the loop below.
-    }
-    else if constexpr (channels == 2)
-    {
-        filterSideChainPairs (sidePairs,
-                              (highPassOn ? 1 : 0) | (lowShelfOn ? 2 : 0) | (highShelfOn ? 4 : 0) | (glueOn ? 8 : 0),
-                              keyLeft, keyRight, sideChain[0], sideChain[1], n);
-    }
-    else
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            double s = keyLeft[i];
-            if (highPassOn)
-                s = highPass[0].tick (s);
-            if (lowShelfOn)
-                s = lowShelf[0].tick (s);
-            if (highShelfOn)
-                s = highShelf[0].tick (s);
-            if (glueOn)
-                s = glue[0].tick (s);
-            sideChain[0][i] = s;
-        }
-    }
-
-    for (int i = 0; i < n; ++i)
-    {
-        double in[2] = { 0.0, 0.0 }, sc[2] = { 0.0, 0.0 }, det[2] = { 0.0, 0.0 }, independent[2] = { 0.0, 0.0 };
-        for (int c = 0; c < channels; ++c)
-            in[c] = io[c][i];
-        if constexpr (fused)
-        {
-            const auto s = Stereo_Pair::tickThrough<FusedFilters> (Stereo_Pair::make (keyLeft[i], keyRight[i]), fused0,
-                                                                   fused1, fused2, fused3);
-            Stereo_Pair::split (s, sc[0], sc[1]);
-        }
-        else
-        {
-            for (int c = 0; c < channels; ++c)
-                sc[c] = sideChain[c][i];
-        }
-
-        for (int c = 0; c < channels; ++c)
-        {
-            const double s = sc[c];
-
-            if constexpr (Routing == 1)
-            {
-                independent[c] = feedRest[c] + ffWeight * s;
-                det[c] = feedScaled[c] * g[c] + independent[c];
-            }
-            else if constexpr (Routing == 2)
-                det[c] = fbSide[c] + (vcaOut[c] + masterOut[c]); // the parallel share is ready early
-            else
-                det[c] = s;
-        }
-
-        if constexpr (Lean && Algorithm == 4)
-        {
-            // A step that hears only the sum of the two inputs gets it with the blend's feedback gathered into
-            // one product on the previous gain.
-            double gain;
-            if (leanSums && Routing == 1)
-                gain = leanLeft.fromSum (feedScaledSum * g[0] + (independent[0] + independent[1]));
-            else if (leanSums)
-                gain = leanLeft.fromSum (det[0] + det[1]);
-            else
-                gain = leanLeft.stereo (det[0], det[1]);
-            g[0] = g[1] = std::max (gain, floorLimit);
-        }
-        else if constexpr (Lean)
-        {
-            if constexpr (Layout == layoutLinked)
-                g[0] = g[1]
-                    = std::max (leanLeft.stereo (det[0], det[1], leanThreshold[0], leanModulation[0]), floorLimit);
-            else
-            {
-                g[0] = std::max (leanLeft.mono (det[0], leanThreshold[0], leanModulation[0]), floorLimit);
-                if constexpr (Layout == layoutDual)
-                    g[1] = std::max (leanRight.mono (det[1], leanThreshold[1], leanModulation[1]), floorLimit);
-                else
-                    g[1] = g[0];
-            }
-        }
-        else if constexpr (Layout == layoutLinked)
-        {
-            g[0] = g[1] = std::max (detectPair<Algorithm> (leftDetector, det[0], det[1]), floorLimit);
-        }
-        else
-        {
-            g[0] = std::max (detectOne<Algorithm> (leftDetector, det[0]), floorLimit);
-            if constexpr (Layout == layoutDual)
-                g[1] = std::max (detectOne<Algorithm> (rightDetector, det[1]), floorLimit);
-            else
-                g[1] = g[0];
-        }
-
-        const double out[2] = { in[0] * g[0], in[1] * g[1] };
-
-        if constexpr (Routing == 2)
-        {
-            for (int c = 0; c < channels; ++c)
-                fbSide[c] = sc[c] * g[c];
-            lastOffset = fbAmount * std::sqrt (std::min (g[0], g[1]));
-            if constexpr (Lean && Algorithm == 4)
-                leanLeft.setThreshold (first.thresholdSetting + lastOffset);
-            else if constexpr (Lean)
-                leanThreshold[0] = leanThreshold[1] = first.thresholdSetting + lastOffset;
-            else
-                first.Add_Threshold_For_FeedBack (lastOffset);
-        }
-
-        if (modulated)
-        {
-            lastModulation = 1.0 - std::min (g[0], g[1]);
-            if constexpr (Lean)
-                leanModulation[0] = leanModulation[1] = lastModulation;
-            else
-                first.setModulation (lastModulation);
-        }
-
-        if (vcaOn)
-        {
-            const double gv = vcaGains[i];
-            for (int c = 0; c < channels; ++c)
-                vcaOut[c] = vcaShare * gv * in[c];
-        }
-        else
-        {
-            vcaOut[0] = vcaOut[1] = 0.0;
-        }
-
-        if (masterOn)
-        {
-            const double p = masterGains[i];
-            for (int c = 0; c < channels; ++c)
-                masterOut[c] = masterShare * p * in[c];
-        }
-        else
-        {
-            masterOut[0] = masterOut[1] = 0.0;
-        }
-
-        for (int c = 0; c < channels; ++c)
-        {
-            double o = out[c] + vcaOut[c] + masterOut[c];
-            previous[c] = o;
-            if constexpr (Routing == 1)
-            {
-                feedScaled[c] = fbWeight * in[c];
-                feedRest[c] = fbWeight * (vcaOut[c] + masterOut[c]);
-            }
-            if constexpr (Algorithm == 5)
-            {
-                double y = juce::jlimit (-1.2, 1.2, 0.5 * o);
-                const double q = 0.15 * y * y;
-                y = y - q * y - q;
-                o = 2.0 * y;
-            }
-            io[c][i] = o;
-        }
-        if constexpr (Routing == 1)
-            feedScaledSum = feedScaled[0] + feedScaled[1];
-    }
-
-    if (n <= 0)
-        return;
-
-    if constexpr (Lean && Algorithm == 4)
-    {
-        leanLeft.storeTo (leftDetector);
-    }
-    else if constexpr (Lean)
-    {
-        leanLeft.storeTo (leftDetector);
-        if constexpr (Layout == layoutLinked)
-            leanLeft.storeStereoLevelTo (leftDetector);
-        if constexpr (Layout == layoutDual)
-            leanRight.storeTo (rightDetector);
-    }
-
-    if constexpr (fused)
-    {
-        const Side_Filter_Pair ran[4] = { fused0, fused1, fused2, fused3 };
-        for (int k = 0; k < FusedFilters; ++k)
-            sidePairs[fusedSlot[k]] = ran[k];
-    }
-
-    if constexpr (channels == 2)
-    {
-        sidePairs[0].store (highPass[0], highPass[1]);
-        sidePairs[1].store (lowShelf[0], lowShelf[1]);
-        sidePairs[2].store (highShelf[0], highShelf[1]);
-        sidePairs[3].store (glue[0], glue[1]);
-    }
-    for (int c = 0; c < channels; ++c)
-    {
-        if (highPassOn)
-            sidechainHighPass[c].setState (highPass[c].z1, highPass[c].z2);
-        if (lowShelfOn)
-            sidechainLowShelf[c].setState (lowShelf[c].z1, lowShelf[c].z2);
-        if (highShelfOn)
-            sidechainHighShelf[c].setState (highShelf[c].z1, highShelf[c].z2);
-        if (glueOn)
-            glueFilter[c].setState (glue[c].z1, glue[c].z2);
-    }
-    for (int c = 0; c < 2; ++c)
-    {
-        previousOutput[c] = previous[c];
-        feedbackSidechain[c] = fbSide[c];
-        vcaOutput[c] = vcaOut[c];
-        masterOutput[c] = masterOut[c];
-    }
-
-    gainLeft = finalGainLeft = g[0];
-    gainRight = finalGainRight = g[1];
-    for (double* fg : { &finalGainLeft, &finalGainRight })
-    {
-        if (*fg > 0.99)
-            *fg = 1.0;
-        else if (*fg <= 0.0)
-            *fg = 0.01;
-    }
-
-    // The pair's second detectors and the engine follow the last values given to the first.
-    if constexpr (Routing == 2)
-        Add_Threshold_For_FeedBack (lastOffset);
-    if (modulated)
-        Add_At_Re_GR (lastModulation);
-}
-
-// The stereo lean loops with the side-chain filters that are on inside.
-template <int Algorithm, int Routing, int Layout>
-void All_Comp_Component::runLeanSamples (double* const* io, const double* const* side, int n)
-{
-    const int filters = (sidechainHighPassHz >= 20 ? 1 : 0) + (sidechainLowShelfOn ? 1 : 0)
-                        + (sidechainHighShelfOn ? 1 : 0) + (glueAmount > 0.0 || glueForced ? 1 : 0);
-    switch (filters)
-    {
-    case 0:
-        runSamples<Algorithm, Routing, Layout, true, 0> (io, side, n);
-        break;
-    case 1:
-        runSamples<Algorithm, Routing, Layout, true, 1> (io, side, n);
-        break;
-    case 2:
-        runSamples<Algorithm, Routing, Layout, true, 2> (io, side, n);
-        break;
-    case 3:
-        runSamples<Algorithm, Routing, Layout, true, 3> (io, side, n);
-        break;
-    default:
-        runSamples<Algorithm, Routing, Layout, true, 4> (io, side, n);
-        break;
-    }
-}
-
-template <int Algorithm, int Routing>
-void All_Comp_Component::runSamplesForLayout (int layout, double* const* io, const double* const* side, int n)
-{
-    // The lean steps are fast forms of the detectors' own steps: a reference build keeps to the plain ones.
-    if constexpr (Algorithm == 4 && !Fast_Math::referenceMath)
-    {
-        if (layout == layoutLinked && NewComp1_Lean_Step::applies (*opto[0].left))
-        {
-            runLeanSamples<4, Routing, layoutLinked> (io, side, n);
-            return;
-        }
-    }
-
-    if constexpr (Algorithm == 0 && !Fast_Math::referenceMath)
-    {
-        if (Modern_Lean_Step::applies (*modern[0].left) && Modern_Lean_Step::applies (*modern[0].right))
-        {
-            switch (layout)
-            {
-            case layoutLinked:
-                runLeanSamples<0, Routing, layoutLinked> (io, side, n);
-                break;
-            case layoutDual:
-                runLeanSamples<0, Routing, layoutDual> (io, side, n);
-                break;
-            default:
-                runSamples<0, Routing, layoutMono, true> (io, side, n);
-                break;
-            }
-            return;
-        }
-    }
-
-    switch (layout)
-    {
-    case layoutLinked:
-        runSamples<Algorithm, Routing, layoutLinked, false> (io, side, n);
-        break;
-    case layoutDual:
-        runSamples<Algorithm, Routing, layoutDual, false> (io, side, n);
-        break;
-    default:
-        runSamples<Algorithm, Routing, layoutMono, false> (io, side, n);
-        break;
-    }
-}
-
-template <int Algorithm>
-void All_Comp_Component::runSamplesForRouting (int layout, double* const* io, const double* const* side, int n)
-{
-    switch (routing)
-    {
-    case 1:
-        runSamplesForLayout<Algorithm, 1> (layout, io, side, n);
-        break;
-    case 2:
-        runSamplesForLayout<Algorithm, 2> (layout, io, side, n);
-        break;
-    default:
-        runSamplesForLayout<Algorithm, 0> (layout, io, side, n);
-        break;
-    }
-}
-
-void All_Comp_Component::processChunk (double* const* io, const double* const* side, int channels, int n)
-{
-    const bool keepDry = mix < 1.0;
-    if (keepDry)
-        for (int c = 0; c < channels; ++c)
-            dryBuffer.copyFrom (c, 0, io[c], n);
-
-    const int layout = channels == 2 ? (stereoLink ? layoutLinked : layoutDual) : layoutMono;
-    switch ((int) algorithm)
-    {
-    case 0:
-        runSamplesForRouting<0> (layout, io, side, n);
-        break;
-    case 1:
-        runSamplesForRouting<1> (layout, io, side, n);
-        break;
-    case 2:
-        runSamplesForRouting<2> (layout, io, side, n);
-        break;
-    case 3:
-        runSamplesForRouting<3> (layout, io, side, n);
-        break;
-    case 4:
-        runSamplesForRouting<4> (layout, io, side, n);
-        break;
-    default:
-        runSamplesForRouting<5> (layout, io, side, n);
-        break;
-    }
-
-    if (glueMakeupTarget != glueMakeupCurrent)
-    {
-        Block_Ramp::apply (io, channels, n, glueMakeupCurrent, glueMakeupTarget);
-        glueMakeupCurrent = glueMakeupTarget;
-    }
-    else
-    {
-        Block_Ramp::apply (io, channels, n, glueMakeupCurrent, glueMakeupCurrent);
-    }
-
-    if (keepDry)
-    {
-        for (int c = 0; c < channels; ++c)
-        {
-            juce::FloatVectorOperations::multiply (io[c], mix, n);
-            juce::FloatVectorOperations::addWithMultiply (io[c], dryBuffer.getReadPointer (c), 1.0 - mix, n);
-        }
-    }
-
-    if (channels == 2 && imagerAmount > 0.0)
-    {
-        juce::AudioBuffer<double> view (io, 2, n);
-        imager.ImagerProcess (view);
-    }
-}
+} // namespace All_Comp_Loop

@@ -140,6 +140,13 @@ public:
     Stereo_Imager imager;
 
 private:
+    enum Chunk_Layout
+    {
+        layoutLinked, // two channels, one detector on both
+        layoutDual, // two channels, a detector each
+        layoutMono
+    };
+
     template <typename Fn> void forActivePair (Fn&& fn);
     template <typename Fn> void forEveryPair (Fn&& fn);
 
@@ -155,8 +162,8 @@ private:
     void runLeanSamples (double* const* io, const double* const* side, int n);
     template <int Algorithm, int Routing>
     void runSamplesForLayout (int layout, double* const* io, const double* const* side, int n);
-    template <int Algorithm>
-    void runSamplesForRouting (int layout, double* const* io, const double* const* side, int n);
+    // The chunk's loop for one detector family, defined in that family's unit.
+    template <int Algorithm> void runAlgorithm (int layout, double* const* io, const double* const* side, int n);
 
     int channelCount = 2;
     double sampleRate = 48000.0;

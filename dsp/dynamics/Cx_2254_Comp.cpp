@@ -1,7 +1,7 @@
 #include "dsp/dynamics/Cx_2254_Comp.h"
-#include "dsp/util/Stereo_Pair.h"
 #include "dsp/util/Block_Ramp.h"
 #include "dsp/util/Juce_Compat.h"
+#include "dsp/util/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -297,7 +297,7 @@ void Cx_2254_Comp::Add_Dist_Texture (juce::AudioBuffer<double>& block, const dou
     }
 }
 
-STEREO_PAIR_CLONES void Cx_2254_Comp::processAudio (juce::AudioBuffer<double>& block)
+LANES_CLONES void Cx_2254_Comp::processAudio (juce::AudioBuffer<double>& block)
 {
     const int channels = juce::jmin (block.getNumChannels(), channelCount);
     const int capacity = sidechainCopy.getNumSamples();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/util/Stereo_Pair.h"
+#include "dsp/util/Lanes.h"
 
 #include <array>
 #include <cstddef>
@@ -28,17 +28,16 @@ inline double dbtovol (const double& db)
 // dbtovol of both lanes at once, each lane through the same operations as the one-lane form (the same values, NaN
 // included): the clamp as selections, the index from the position held below 255 (which truncates to what the
 // one-lane form's choice gives), the two neighbouring entries of each lane read as one pair.
-inline Stereo_Pair::Pair dbtovolTwo (Stereo_Pair::Pair db)
+inline Lanes::Doubles<2> dbtovolTwo (Lanes::Doubles<2> db)
 {
-    using Stereo_Pair::Pair;
-    const auto above = Pair::greaterThan (db, Pair::expand (-128.0)); // false for NaN
-    const auto below = Pair::lessThan (db, Pair::expand (128.0));
-    const Pair y = Stereo_Pair::select (below, db + 128.0, Pair::expand (256.0)) & above;
+    using Lanes::Doubles;
+    const auto above = (db > Doubles<2>::expand (-128.0)); // false for NaN
+    const auto below = (db < Doubles<2>::expand (128.0));
+    const Doubles<2> y = Lanes::select (below, db + 128.0, Doubles<2>::expand (256.0)) & above;
     int i0, i1;
-    const Pair f = y - Stereo_Pair::truncated (Pair::min (y, Pair::expand (255.0)), i0, i1);
-    const Pair p0 = Stereo_Pair::loadTwo (dbtovolTable.data() + i0),
-               p1 = Stereo_Pair::loadTwo (dbtovolTable.data() + i1);
-    const Pair low = Stereo_Pair::firstLanes (p0, p1), high = Stereo_Pair::secondLanes (p0, p1);
+    const Doubles<2> f = y - Lanes::truncated (Lanes::min (y, Doubles<2>::expand (255.0)), i0, i1);
+    const Doubles<2> p0 = Lanes::loadAt<2> (dbtovolTable.data() + i0), p1 = Lanes::loadAt<2> (dbtovolTable.data() + i1);
+    const Doubles<2> low = Lanes::firstLanes (p0, p1), high = Lanes::secondLanes (p0, p1);
     return low + f * (high - low);
 }
 } // namespace F_Math

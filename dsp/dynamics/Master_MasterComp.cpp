@@ -4,7 +4,7 @@
 
 #include "dsp/dynamics/Detector_Rules.h"
 #include "dsp/dynamics/F_Math.h"
-#include "dsp/util/Stereo_Pair.h"
+#include "dsp/util/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,12 +77,12 @@ double smoothBlock (double* io, int n, double env, double a, double r, bool tabl
     double last = g;
     if (table)
     {
-        using Stereo_Pair::Pair;
+        using Lanes::Doubles;
         for (; i + 1 < n; i += 2)
         {
-            const Pair gains = F_Math::dbtovolTwo (Stereo_Pair::loadTwo (io + i));
-            Stereo_Pair::storeTwo (gains * (Pair::expand (2.0) - gains), io + i);
-            last = Stereo_Pair::secondLane (gains);
+            const Doubles<2> gains = F_Math::dbtovolTwo (Lanes::loadAt<2> (io + i));
+            Lanes::storeAt (gains * (Doubles<2>::expand (2.0) - gains), io + i);
+            last = Lanes::secondLane (gains);
         }
         for (; i < n; ++i)
         {
@@ -103,7 +103,7 @@ double smoothBlock (double* io, int n, double env, double a, double r, bool tabl
 }
 } // namespace
 
-STEREO_PAIR_CLONES void GainDynamics::processStereoBlock (const double* left, const double* right, double* gains, int n)
+LANES_CLONES void GainDynamics::processStereoBlock (const double* left, const double* right, double* gains, int n)
 {
     if (n <= 0)
         return;
@@ -130,7 +130,7 @@ STEREO_PAIR_CLONES void GainDynamics::processStereoBlock (const double* left, co
     lastRightLevel = level;
     lastMeanLevel = gains[n - 1] * 0.5;
 
-    using Stereo_Pair::whereGreaterOrEqual;
+    using Lanes::whereGreaterOrEqual;
     const double t0 = threshold, width = kneeWidth, scale = kneeScale, inverse = invRatio, lean = invRatio - 1.0;
     const auto computeOne = [&] (int i)
     {
@@ -148,30 +148,29 @@ STEREO_PAIR_CLONES void GainDynamics::processStereoBlock (const double* left, co
     int i = 0;
     // Two samples at a time where both levels lie in the logarithm's fast range: each lane through the
     // operations of computeOne, so the same values.
-    using Stereo_Pair::Pair;
-    const Pair t0s = Pair::expand (t0), widths = Pair::expand (width), halfWidths = Pair::expand (width * 0.5),
-               leans = Pair::expand (lean), scales = Pair::expand (scale), inverses = Pair::expand (inverse),
-               twos = Pair::expand (2.0);
+    using Lanes::Doubles;
+    const Doubles<2> t0s = Doubles<2>::expand (t0), widths = Doubles<2>::expand (width),
+                     halfWidths = Doubles<2>::expand (width * 0.5), leans = Doubles<2>::expand (lean),
+                     scales = Doubles<2>::expand (scale), inverses = Doubles<2>::expand (inverse),
+                     twos = Doubles<2>::expand (2.0);
     for (; i + 1 < n; i += 2)
     {
-        const Pair sum = Stereo_Pair::loadTwo (gains + i);
-        const auto inRange = Pair::greaterThan (sum * 0.5, Pair::expand (1e-5))
-                             & Pair::lessThanOrEqual (sum, Pair::expand (0x1.fffffffffffffp+1023));
-        if (!Stereo_Pair::bothSet (inRange))
+        const Doubles<2> sum = Lanes::loadAt<2> (gains + i);
+        const auto inRange
+            = (sum * 0.5 > Doubles<2>::expand (1e-5)) & (sum <= Doubles<2>::expand (0x1.fffffffffffffp+1023));
+        if (!Lanes::allSet (inRange))
         {
             computeOne (i);
             computeOne (i + 1);
             continue;
         }
-        const Pair levelDb = Fast_Math_Dyn::Short::decibelsOfHalfTwo (sum);
-        const Pair over = levelDb - t0s;
-        const Pair k = halfWidths + over;
-        const Pair inKnee
-            = Stereo_Pair::select (Pair::greaterThanOrEqual (widths, twos * Stereo_Pair::magnitude (over)),
-                                   levelDb + ((k * k) * leans) * scales, levelDb);
-        const Pair out
-            = Stereo_Pair::select (Pair::greaterThanOrEqual (twos * over, widths), t0s + over * inverses, inKnee);
-        Stereo_Pair::storeTwo (out - levelDb, gains + i);
+        const Doubles<2> levelDb = Fast_Math_Dyn::Short::decibelsOfHalfTwo (sum);
+        const Doubles<2> over = levelDb - t0s;
+        const Doubles<2> k = halfWidths + over;
+        const Doubles<2> inKnee
+            = Lanes::select ((widths >= twos * Lanes::abs (over)), levelDb + ((k * k) * leans) * scales, levelDb);
+        const Doubles<2> out = Lanes::select ((twos * over >= widths), t0s + over * inverses, inKnee);
+        Lanes::storeAt (out - levelDb, gains + i);
     }
     for (; i < n; ++i)
         computeOne (i);

@@ -162,7 +162,9 @@ public:
     {
     }
 
-    double stereo (double l, double r)
+    // The steps are forced inline: the engine's loops are compiled in small units of their own, where the
+    // compiler's growth limits would otherwise leave them as calls.
+    [[gnu::always_inline]] double stereo (double l, double r)
     {
         // Twice the channel mean: the RMS values' 0.7 and the mean's halving are folded into one product.
         double twiceMean = l + r;
@@ -181,7 +183,7 @@ public:
 
     // With feedback routing the threshold follows the gain: the next sample's step hears the new one.
     void setThreshold (double t) { threshold = t; }
-    double fromSum (double sum) { return fromTwiceMean (std::abs (sum)); }
+    [[gnu::always_inline]] double fromSum (double sum) { return fromTwiceMean (std::abs (sum)); }
 
     void storeTo (NewComp1& d) const
     {
@@ -194,7 +196,7 @@ public:
     }
 
 private:
-    double fromTwiceMean (double twiceMean)
+    [[gnu::always_inline]] double fromTwiceMean (double twiceMean)
     {
         // The level as its distance from the threshold (the threshold taken off before the series is added),
         // and the reduction straight from it: levelDb - out without forming the output level.

@@ -186,7 +186,8 @@ public:
     {
     }
 
-    double stereo (double l, double r, double threshold, double modulation)
+    // Forced inline, as the engine's loops need them (see Master_NewComp1.h's lean step).
+    [[gnu::always_inline]] double stereo (double l, double r, double threshold, double modulation)
     {
         // The mean of the two magnitudes (or the magnitude of their mean), its halving folded into the dB.
         // The level goes to the gain computer as its distance from the threshold, floored at -100 dB.
@@ -198,7 +199,7 @@ public:
         return reduceOver (over, modulation);
     }
 
-    double mono (double x, double threshold, double modulation)
+    [[gnu::always_inline]] double mono (double x, double threshold, double modulation)
     {
         const double level = std::abs (x);
         const double levelDb = level > 0.0 ? std::max (20.0 * Fast_Math::log10 (level), -100.0) : -100.0;

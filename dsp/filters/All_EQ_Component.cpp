@@ -1,6 +1,5 @@
 #include "dsp/filters/All_EQ_Component.h"
-#include "dsp/util/Fast_Math_Filter.h"
-#include "dsp/util/Stereo_Pair.h"
+#include "dsp/util/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -402,7 +401,7 @@ int All_EQ_Component::cascadeKind (const juce::AudioBuffer<double>& buffer) cons
 
 namespace
 {
-using Stereo_Pair::Pair;
+using Lanes::Doubles;
 constexpr double flushThreshold = 9.99999993922529e-9;
 constexpr int maxPassSections = 4;
 constexpr int maxPairPassSections = 4;
@@ -411,9 +410,9 @@ constexpr int maxPairPassSections = 4;
 // in the low lane. Direct form I keeps x1, x2, y1, y2 in s0..s3; transposed form II keeps z1, z2 in s0, s1.
 struct Pass_Section
 {
-    Pair c0, c1, c2, c3, c4;
-    Pair d0, d1, d2, d3, d4;
-    Pair s0, s1, s2, s3;
+    Doubles<2> c0, c1, c2, c3, c4;
+    Doubles<2> d0, d1, d2, d3, d4;
+    Doubles<2> s0, s1, s2, s3;
 };
 
 // One section's coefficients, their step per sample while gliding, and its state, as locals on any register
@@ -431,7 +430,7 @@ template <typename V, bool DirectForm1, bool Glide> struct Section_Step
     V s0, s1, s2, s3;
 
     // A gliding section steps its coefficients before each sample.
-    FAST_MATH_FILTER_INLINE void stepCoefficients() noexcept
+    LANES_INLINE void stepCoefficients() noexcept
     {
         if constexpr (Glide)
         {
@@ -443,7 +442,7 @@ template <typename V, bool DirectForm1, bool Glide> struct Section_Step
         }
     }
 
-    FAST_MATH_FILTER_INLINE V tick (const V& x) noexcept
+    LANES_INLINE V tick (const V& x) noexcept
     {
         stepCoefficients();
         if constexpr (DirectForm1)
@@ -466,7 +465,7 @@ template <typename V, bool DirectForm1, bool Glide> struct Section_Step
 
     // Two samples in a row, the same arithmetic as two ticks. The direct form's state does not move: the
     // first sample overwrites the older values (s1, s3), so for the second one they are the latest.
-    FAST_MATH_FILTER_INLINE void tickTwo (V& first, V& second) noexcept
+    LANES_INLINE void tickTwo (V& first, V& second) noexcept
     {
         if constexpr (DirectForm1)
         {
@@ -491,73 +490,20 @@ template <typename V, bool DirectForm1, bool Glide> struct Section_Step
 
 using Pass_Function = void (*) (Pass_Section*, double*, double*, int) noexcept;
 
-// One stereo section while a pass runs: the sections take turns on every sample instead of each running the
-// whole block, so their state stays in registers.
-template <bool DirectForm1, bool Glide> struct Pass_Runner : Section_Step<Pair, DirectForm1, Glide>
-{
-    explicit Pass_Runner (const Pass_Section& s) noexcept
-        : Section_Step<Pair, DirectForm1, Glide> { s.c0, s.c1, s.c2, s.c3, s.c4, s.d0, s.d1,
-                                                   s.d2, s.d3, s.d4, s.s0, s.s1, s.s2, s.s3 }
-    {
-    }
-
-    void keep (Pass_Section& s) const noexcept
-    {
-        if constexpr (Glide)
-        {
-            s.c0 = this->c0;
-            s.c1 = this->c1;
-            s.c2 = this->c2;
-            s.c3 = this->c3;
-            s.c4 = this->c4;
-        }
-        s.s0 = this->s0;
-        s.s1 = this->s1;
-        s.s2 = this->s2;
-        s.s3 = this->s3;
-    }
-};
-
-#if FAST_MATH_FILTER_VECTORS
 // Two neighbouring sections of the same form in one four-lane register: the first one's left and right in
 // the low lanes, the second one's in the high lanes, a few samples behind, so it takes the output the first
 // one gave a few steps before. Every lane runs exactly the arithmetic of its section's own pair loop, in the same
 // order. A few sections may run before the two, two lanes each, in step with the first of them.
-using Fast_Math_Filter::Duo;
-using Fast_Math_Filter::Quad_Raw;
-using Fast_Math_Filter::duoOf;
-using Fast_Math_Filter::pairOf;
-
-FAST_MATH_FILTER_INLINE Quad_Raw quadOf (Duo low, Duo high) noexcept
+LANES_INLINE void split (const Doubles<4>& q, Doubles<2>& low, Doubles<2>& high) noexcept
 {
-    return Quad_Raw { low[0], low[1], high[0], high[1] };
-}
-
-FAST_MATH_FILTER_INLINE Duo lowOf (const Quad_Raw& q) noexcept
-{
-    return Duo { q[0], q[1] };
-}
-
-FAST_MATH_FILTER_INLINE Duo highOf (const Quad_Raw& q) noexcept
-{
-    return Duo { q[2], q[3] };
-}
-
-FAST_MATH_FILTER_INLINE Quad_Raw quadOf (Pair low, Pair high) noexcept
-{
-    return quadOf (duoOf (low), duoOf (high));
-}
-
-FAST_MATH_FILTER_INLINE void split (const Quad_Raw& q, Pair& low, Pair& high) noexcept
-{
-    low = pairOf (lowOf (q));
-    high = pairOf (highOf (q));
+    low = Lanes::lowHalf (q);
+    high = Lanes::highHalf (q);
 }
 
 // The low lanes of a, the high lanes of b.
-FAST_MATH_FILTER_INLINE Quad_Raw lowThenHigh (const Quad_Raw& a, const Quad_Raw& b) noexcept
+LANES_INLINE Doubles<4> lowThenHigh (const Doubles<4>& a, const Doubles<4>& b) noexcept
 {
-    return quadOf (lowOf (a), highOf (b));
+    return Lanes::join (Lanes::lowHalf (a), Lanes::highHalf (b));
 }
 
 // The same recursion on the compiler's vector types, two or four lanes.
@@ -565,7 +511,7 @@ template <typename V, bool DirectForm1, bool Glide> struct Lane_Runner : Section
 {
     // Lanes that took a step without a sample of their own take it back: the high ones (HighBack) or the
     // low ones get their values from before the step again.
-    template <bool HighBack> FAST_MATH_FILTER_INLINE void takeBack (const Lane_Runner& before) noexcept
+    template <bool HighBack> LANES_INLINE void takeBack (const Lane_Runner& before) noexcept
     {
         if constexpr (Glide)
         {
@@ -581,49 +527,48 @@ template <typename V, bool DirectForm1, bool Glide> struct Lane_Runner : Section
         this->s3 = keep<HighBack> (this->s3, before.s3);
     }
 
-    template <bool HighBack> static FAST_MATH_FILTER_INLINE V keep (const V& now, const V& was) noexcept
+    template <bool HighBack> static LANES_INLINE V keep (const V& now, const V& was) noexcept
     {
         return HighBack ? lowThenHigh (now, was) : lowThenHigh (was, now);
     }
 };
 
 template <bool DirectForm1, bool Glide>
-FAST_MATH_FILTER_INLINE Lane_Runner<Duo, DirectForm1, Glide> duoRunner (const Pass_Section& s) noexcept
+LANES_INLINE Lane_Runner<Doubles<2>, DirectForm1, Glide> duoRunner (const Pass_Section& s) noexcept
 {
-    return { { duoOf (s.c0), duoOf (s.c1), duoOf (s.c2), duoOf (s.c3), duoOf (s.c4), duoOf (s.d0), duoOf (s.d1),
-               duoOf (s.d2), duoOf (s.d3), duoOf (s.d4), duoOf (s.s0), duoOf (s.s1), duoOf (s.s2), duoOf (s.s3) } };
+    return { { s.c0, s.c1, s.c2, s.c3, s.c4, s.d0, s.d1, s.d2, s.d3, s.d4, s.s0, s.s1, s.s2, s.s3 } };
 }
 
 template <bool DirectForm1, bool Glide>
-FAST_MATH_FILTER_INLINE void keepDuo (const Lane_Runner<Duo, DirectForm1, Glide>& r, Pass_Section& s) noexcept
+LANES_INLINE void keepDuo (const Lane_Runner<Doubles<2>, DirectForm1, Glide>& r, Pass_Section& s) noexcept
 {
     if constexpr (Glide)
     {
-        s.c0 = pairOf (r.c0);
-        s.c1 = pairOf (r.c1);
-        s.c2 = pairOf (r.c2);
-        s.c3 = pairOf (r.c3);
-        s.c4 = pairOf (r.c4);
+        s.c0 = r.c0;
+        s.c1 = r.c1;
+        s.c2 = r.c2;
+        s.c3 = r.c3;
+        s.c4 = r.c4;
     }
-    s.s0 = pairOf (r.s0);
-    s.s1 = pairOf (r.s1);
-    s.s2 = pairOf (r.s2);
-    s.s3 = pairOf (r.s3);
+    s.s0 = r.s0;
+    s.s1 = r.s1;
+    s.s2 = r.s2;
+    s.s3 = r.s3;
 }
 
 template <bool DirectForm1, bool Glide>
-FAST_MATH_FILTER_INLINE Lane_Runner<Quad_Raw, DirectForm1, Glide> quadRunner (const Pass_Section& a,
-                                                                              const Pass_Section& b) noexcept
+LANES_INLINE Lane_Runner<Doubles<4>, DirectForm1, Glide> quadRunner (const Pass_Section& a,
+                                                                     const Pass_Section& b) noexcept
 {
-    return { { quadOf (a.c0, b.c0), quadOf (a.c1, b.c1), quadOf (a.c2, b.c2), quadOf (a.c3, b.c3),
-               quadOf (a.c4, b.c4), quadOf (a.d0, b.d0), quadOf (a.d1, b.d1), quadOf (a.d2, b.d2),
-               quadOf (a.d3, b.d3), quadOf (a.d4, b.d4), quadOf (a.s0, b.s0), quadOf (a.s1, b.s1),
-               quadOf (a.s2, b.s2), quadOf (a.s3, b.s3) } };
+    return { { Lanes::join (a.c0, b.c0), Lanes::join (a.c1, b.c1), Lanes::join (a.c2, b.c2), Lanes::join (a.c3, b.c3),
+               Lanes::join (a.c4, b.c4), Lanes::join (a.d0, b.d0), Lanes::join (a.d1, b.d1), Lanes::join (a.d2, b.d2),
+               Lanes::join (a.d3, b.d3), Lanes::join (a.d4, b.d4), Lanes::join (a.s0, b.s0), Lanes::join (a.s1, b.s1),
+               Lanes::join (a.s2, b.s2), Lanes::join (a.s3, b.s3) } };
 }
 
 template <bool DirectForm1, bool Glide>
-FAST_MATH_FILTER_INLINE void keepQuad (const Lane_Runner<Quad_Raw, DirectForm1, Glide>& r, Pass_Section& a,
-                                       Pass_Section& b) noexcept
+LANES_INLINE void keepQuad (const Lane_Runner<Doubles<4>, DirectForm1, Glide>& r, Pass_Section& a,
+                            Pass_Section& b) noexcept
 {
     if constexpr (Glide)
     {
@@ -641,9 +586,9 @@ FAST_MATH_FILTER_INLINE void keepQuad (const Lane_Runner<Quad_Raw, DirectForm1, 
 
 // One step of the register pair, its output kept as the latest of the last Lag.
 template <int Lag, typename Runner>
-FAST_MATH_FILTER_INLINE Quad_Raw lagStep (Runner& runner, const Quad_Raw& x, Quad_Raw* history) noexcept
+LANES_INLINE Doubles<4> lagStep (Runner& runner, const Doubles<4>& x, Doubles<4>* history) noexcept
 {
-    const Quad_Raw y = runner.tick (x);
+    const Doubles<4> y = runner.tick (x);
     for (int k = Lag - 1; k > 0; --k)
         history[k] = history[k - 1];
     history[0] = y;
@@ -652,9 +597,9 @@ FAST_MATH_FILTER_INLINE Quad_Raw lagStep (Runner& runner, const Quad_Raw& x, Qua
 
 // Sample i through the sections before the pair.
 template <int Singles, typename A, typename B>
-FAST_MATH_FILTER_INLINE Duo duoInput (A& a, B& b, const double* left, const double* right, int i) noexcept
+LANES_INLINE Doubles<2> duoInput (A& a, B& b, const double* left, const double* right, int i) noexcept
 {
-    Duo x { left[i], right[i] };
+    Doubles<2> x = Lanes::make (left[i], right[i]);
     if constexpr (Singles > 0)
         x = a.tick (x);
     if constexpr (Singles > 1)
@@ -665,20 +610,18 @@ FAST_MATH_FILTER_INLINE Duo duoInput (A& a, B& b, const double* left, const doub
 // Up to two single sections (their forms in the bits of Kinds), then the two of the register (Duo_Form:
 // direct form I when true). The block needs at least one sample.
 template <unsigned Kinds, int Singles, bool DuoDirect, bool Glide>
-FAST_MATH_FILTER_INLINE void runDuoPass (Pass_Section* sections, double* left, double* right, int n) noexcept
+LANES_INLINE void runDuoPass (Pass_Section* sections, double* left, double* right, int n) noexcept
 {
     static_assert (Singles >= 0 && Singles <= 2, "up to two sections before the pair");
     auto a = duoRunner<(Kinds & 1u) != 0, Glide> (sections[0]);
     auto b = duoRunner<(Kinds & 2u) != 0, Glide> (sections[Singles > 1 ? 1 : 0]);
     auto q = quadRunner<DuoDirect, Glide> (sections[Singles], sections[Singles + 1]);
 
-
-    // The second section runs Lag samples behind the first. Its input then comes from a step Lag steps back,
-    // so the chain from one step's outputs to the next step's runs through a section's whole sum only every
-    // Lag steps: the direct form, whose input term starts the sum, needs three to wait no longer than its
-    // own recursion does.
+    // The second section runs Lag samples behind the first, its input coming from a step Lag steps back, so that a
+    // step need not wait for the one just before it: the direct form, whose input term starts its sum, needs a lag
+    // of three for that, the transposed form one.
     constexpr int Lag = DuoDirect ? 3 : 1;
-    Quad_Raw history[static_cast<std::size_t> (Lag)] = {}; // the last Lag steps' outputs, the latest first
+    Doubles<4> history[static_cast<std::size_t> (Lag)] = {}; // the last Lag steps' outputs, the latest first
     int t = 0;
     // The first Lag steps: the second section has nothing yet, and its lanes take each step back (as do the
     // first section's once a block shorter than the lag runs out).
@@ -686,8 +629,8 @@ FAST_MATH_FILTER_INLINE void runDuoPass (Pass_Section* sections, double* left, d
     {
         const auto before = q;
         const bool first = t < n;
-        const Duo earlier = lowOf (history[Lag - 1]);
-        lagStep<Lag> (q, quadOf (first ? duoInput<Singles> (a, b, left, right, t) : earlier, earlier), history);
+        const Doubles<2> earlier = Lanes::lowHalf (history[Lag - 1]);
+        lagStep<Lag> (q, Lanes::join (first ? duoInput<Singles> (a, b, left, right, t) : earlier, earlier), history);
         if (first)
             q.template takeBack<true> (before);
         else
@@ -697,8 +640,8 @@ FAST_MATH_FILTER_INLINE void runDuoPass (Pass_Section* sections, double* left, d
     if constexpr (Lag >= 2 && Singles == 0)
         for (; t + 1 < n; t += 2)
         {
-            Quad_Raw x = quadOf (Duo { left[t], right[t] }, lowOf (history[Lag - 1]));
-            Quad_Raw z = quadOf (Duo { left[t + 1], right[t + 1] }, lowOf (history[Lag - 2]));
+            Doubles<4> x = Lanes::join (Lanes::make (left[t], right[t]), Lanes::lowHalf (history[Lag - 1]));
+            Doubles<4> z = Lanes::join (Lanes::make (left[t + 1], right[t + 1]), Lanes::lowHalf (history[Lag - 2]));
             q.tickTwo (x, z);
             for (int k = Lag - 1; k > 1; --k)
                 history[k] = history[k - 2];
@@ -712,9 +655,9 @@ FAST_MATH_FILTER_INLINE void runDuoPass (Pass_Section* sections, double* left, d
 #pragma GCC unroll 2
     for (; t < n; ++t)
     {
-        const Quad_Raw y
-            = lagStep<Lag> (q, quadOf (duoInput<Singles> (a, b, left, right, t), lowOf (history[Lag - 1])), history);
-        const Duo out = highOf (y);
+        const Doubles<4> y = lagStep<Lag> (
+            q, Lanes::join (duoInput<Singles> (a, b, left, right, t), Lanes::lowHalf (history[Lag - 1])), history);
+        const Doubles<2> out = Lanes::highHalf (y);
         left[t - Lag] = out[0];
         right[t - Lag] = out[1];
     }
@@ -723,10 +666,10 @@ FAST_MATH_FILTER_INLINE void runDuoPass (Pass_Section* sections, double* left, d
     {
         const auto before = q;
         // Lanes that take their step back may take any input: the one the second section takes.
-        const Duo earlier = lowOf (history[Lag - 1]);
-        const Quad_Raw y = lagStep<Lag> (q, quadOf (earlier, earlier), history);
+        const Doubles<2> earlier = Lanes::lowHalf (history[Lag - 1]);
+        const Doubles<4> y = lagStep<Lag> (q, Lanes::join (earlier, earlier), history);
         q.template takeBack<false> (before);
-        const Duo out = highOf (y);
+        const Doubles<2> out = Lanes::highHalf (y);
         left[t - Lag] = out[0];
         right[t - Lag] = out[1];
     }
@@ -737,17 +680,15 @@ FAST_MATH_FILTER_INLINE void runDuoPass (Pass_Section* sections, double* left, d
         keepDuo (b, sections[1]);
     keepQuad (q, sections[Singles], sections[Singles + 1]);
 }
-#endif
 
-#if FAST_MATH_FILTER_VECTORS
 #define CASCADE_DUO(form)                                                                                              \
-    STEREO_PAIR_CLONES void runDuo_##form (Pass_Section* s, double* l, double* r, int n) noexcept                      \
+    LANES_CLONES void runDuo_##form (Pass_Section* s, double* l, double* r, int n) noexcept                            \
     {                                                                                                                  \
-        runDuoPass<0, 0, form != 0, false> (s, l, r, n);                                                              \
+        runDuoPass<0, 0, form != 0, false> (s, l, r, n);                                                               \
     }                                                                                                                  \
-    STEREO_PAIR_CLONES void runGlideDuo_##form (Pass_Section* s, double* l, double* r, int n) noexcept                 \
+    LANES_CLONES void runGlideDuo_##form (Pass_Section* s, double* l, double* r, int n) noexcept                       \
     {                                                                                                                  \
-        runDuoPass<0, 0, form != 0, true> (s, l, r, n);                                                               \
+        runDuoPass<0, 0, form != 0, true> (s, l, r, n);                                                                \
     }
 CASCADE_DUO (0)
 CASCADE_DUO (1)
@@ -756,15 +697,13 @@ CASCADE_DUO (1)
 // By the pair's form (transposed, direct).
 const Pass_Function duoPasses[2] = { runDuo_0, runDuo_1 };
 const Pass_Function glideDuoPasses[2] = { runGlideDuo_0, runGlideDuo_1 };
-#endif
 
 template <unsigned Kinds, int N, bool Glide>
-FAST_MATH_FILTER_INLINE void runPass (Pass_Section* sections, double* left, double* right, int n) noexcept
+LANES_INLINE void runPass (Pass_Section* sections, double* left, double* right, int n) noexcept
 {
     static_assert (N >= 1 && N <= 4, "one to four sections a pass");
-#if FAST_MATH_FILTER_VECTORS
-    // On the compiler's own two-lane vectors the state stays in registers (the framework's register type
-    // sends some of it through memory on every sample).
+    // The sections take turns on every sample instead of each running the whole block, so their state stays in
+    // registers.
     auto a = duoRunner<(Kinds & 1u) != 0, Glide> (sections[0]);
     auto b = duoRunner<(Kinds & 2u) != 0, Glide> (sections[N > 1 ? 1 : 0]);
     auto c = duoRunner<(Kinds & 4u) != 0, Glide> (sections[N > 2 ? 2 : 0]);
@@ -772,7 +711,7 @@ FAST_MATH_FILTER_INLINE void runPass (Pass_Section* sections, double* left, doub
     int i = 0;
     for (; i + 1 < n; i += 2)
     {
-        Duo x = { left[i], right[i] }, z = { left[i + 1], right[i + 1] };
+        Doubles<2> x = Lanes::make (left[i], right[i]), z = Lanes::make (left[i + 1], right[i + 1]);
         a.tickTwo (x, z);
         if constexpr (N > 1)
             b.tickTwo (x, z);
@@ -787,7 +726,7 @@ FAST_MATH_FILTER_INLINE void runPass (Pass_Section* sections, double* left, doub
     }
     if (i < n)
     {
-        const Duo x = Stereo_Pair::tickThrough<N> (Duo { left[i], right[i] }, a, b, c, d);
+        const Doubles<2> x = Lanes::tickThrough<N> (Lanes::make (left[i], right[i]), a, b, c, d);
         left[i] = x[0];
         right[i] = x[1];
     }
@@ -798,32 +737,15 @@ FAST_MATH_FILTER_INLINE void runPass (Pass_Section* sections, double* left, doub
         keepDuo (c, sections[2]);
     if constexpr (N > 3)
         keepDuo (d, sections[3]);
-#else
-    Pass_Runner<(Kinds & 1u) != 0, Glide> a (sections[0]);
-    Pass_Runner<(Kinds & 2u) != 0, Glide> b (sections[N > 1 ? 1 : 0]);
-    Pass_Runner<(Kinds & 4u) != 0, Glide> c (sections[N > 2 ? 2 : 0]);
-    Pass_Runner<(Kinds & 8u) != 0, Glide> d (sections[N > 3 ? 3 : 0]);
-    for (int i = 0; i < n; ++i)
-    {
-        Stereo_Pair::store (Stereo_Pair::tickThrough<N> (Stereo_Pair::load (left, right, i), a, b, c, d), left, right, i);
-    }
-    a.keep (sections[0]);
-    if constexpr (N > 1)
-        b.keep (sections[1]);
-    if constexpr (N > 2)
-        c.keep (sections[2]);
-    if constexpr (N > 3)
-        d.keep (sections[3]);
-#endif
 }
 
 // Plain functions per shape, so each gets the AVX and baseline clones (a template cannot).
 #define CASCADE_PASS(kinds, count)                                                                                     \
-    STEREO_PAIR_CLONES void runPass_##count##_##kinds (Pass_Section* s, double* l, double* r, int n) noexcept          \
+    LANES_CLONES void runPass_##count##_##kinds (Pass_Section* s, double* l, double* r, int n) noexcept                \
     {                                                                                                                  \
         runPass<kinds, count, false> (s, l, r, n);                                                                     \
     }                                                                                                                  \
-    STEREO_PAIR_CLONES void runGlidePass_##count##_##kinds (Pass_Section* s, double* l, double* r, int n) noexcept     \
+    LANES_CLONES void runGlidePass_##count##_##kinds (Pass_Section* s, double* l, double* r, int n) noexcept           \
     {                                                                                                                  \
         runPass<kinds, count, true> (s, l, r, n);                                                                      \
     }
@@ -867,14 +789,13 @@ const Pass_Function glidePassOfOne[] = { runGlidePass_1_0, runGlidePass_1_1 };
 const Pass_Function glidePassOfTwo[] = { runGlidePass_2_0, runGlidePass_2_1, runGlidePass_2_2, runGlidePass_2_3 };
 const Pass_Function glidePassOfThree[] = { runGlidePass_3_0, runGlidePass_3_1, runGlidePass_3_2, runGlidePass_3_3,
                                            runGlidePass_3_4, runGlidePass_3_5, runGlidePass_3_6, runGlidePass_3_7 };
-const Pass_Function passOfFour[] = { runPass_4_0,  runPass_4_1,  runPass_4_2,  runPass_4_3, runPass_4_4,  runPass_4_5,
-                                     runPass_4_6,  runPass_4_7,  runPass_4_8,  runPass_4_9, runPass_4_10, runPass_4_11,
-                                     runPass_4_12, runPass_4_13, runPass_4_14, runPass_4_15 };
+const Pass_Function passOfFour[]
+    = { runPass_4_0, runPass_4_1, runPass_4_2,  runPass_4_3,  runPass_4_4,  runPass_4_5,  runPass_4_6,  runPass_4_7,
+        runPass_4_8, runPass_4_9, runPass_4_10, runPass_4_11, runPass_4_12, runPass_4_13, runPass_4_14, runPass_4_15 };
 const Pass_Function glidePassOfFour[]
-    = { runGlidePass_4_0,  runGlidePass_4_1,  runGlidePass_4_2,  runGlidePass_4_3,  runGlidePass_4_4,  runGlidePass_4_5,
-        runGlidePass_4_6,  runGlidePass_4_7,  runGlidePass_4_8,  runGlidePass_4_9,  runGlidePass_4_10, runGlidePass_4_11,
+    = { runGlidePass_4_0,  runGlidePass_4_1,  runGlidePass_4_2,  runGlidePass_4_3, runGlidePass_4_4,  runGlidePass_4_5,
+        runGlidePass_4_6,  runGlidePass_4_7,  runGlidePass_4_8,  runGlidePass_4_9, runGlidePass_4_10, runGlidePass_4_11,
         runGlidePass_4_12, runGlidePass_4_13, runGlidePass_4_14, runGlidePass_4_15 };
-
 
 // How a run of stereo sections splits into passes: the split that costs the least per sample, of which only
 // the first pass is taken here, the rest is chosen again from where it ends. The costs are the instructions
@@ -906,13 +827,11 @@ Pass_Choice firstPass (const int* forms, int length) noexcept
                 best[j] = passCost[size] + best[j + size];
                 first[j] = { size, false };
             }
-#if FAST_MATH_FILTER_VECTORS
         if (j + 2 <= length && forms[j] == forms[j + 1] && pairCost + best[j + 2] <= best[j])
         {
             best[j] = pairCost + best[j + 2];
             first[j] = { 2, true };
         }
-#endif
     }
     return first[0];
 }
@@ -928,14 +847,14 @@ double flushedTransposed (double v) noexcept
     return std::abs (v) > flushThreshold ? v : 0.0;
 }
 
-Pair pairOf (const Biquad_Coefficients& l, const Biquad_Coefficients& r, double Biquad_Coefficients::*field) noexcept
+Doubles<2> pairOf (const Biquad_Coefficients& l, const Biquad_Coefficients& r,
+                   double Biquad_Coefficients::*field) noexcept
 {
-    return Stereo_Pair::make (l.*field, r.*field);
+    return Lanes::make (l.*field, r.*field);
 }
 
 // The coefficients a section's next sample starts from and their step (zero when settled).
-template <typename Section>
-void loadCoefficients (Pass_Section& s, const Section& l, const Section& r) noexcept
+template <typename Section> void loadCoefficients (Pass_Section& s, const Section& l, const Section& r) noexcept
 {
     const bool gliding = l.isGliding();
     const auto& cL = gliding ? l.getCurrent() : l.getTargets();
@@ -961,11 +880,11 @@ template <typename Section> void glideAdvanced (const Pass_Section& s, Section& 
     if (!l.isGliding())
         return;
     Biquad_Coefficients cL, cR;
-    Stereo_Pair::split (s.c0, cL.b0, cR.b0);
-    Stereo_Pair::split (s.c1, cL.b1, cR.b1);
-    Stereo_Pair::split (s.c2, cL.b2, cR.b2);
-    Stereo_Pair::split (s.c3, cL.a1, cR.a1);
-    Stereo_Pair::split (s.c4, cL.a2, cR.a2);
+    Lanes::split (s.c0, cL.b0, cR.b0);
+    Lanes::split (s.c1, cL.b1, cR.b1);
+    Lanes::split (s.c2, cL.b2, cR.b2);
+    Lanes::split (s.c3, cL.a1, cR.a1);
+    Lanes::split (s.c4, cL.a2, cR.a2);
     l.glideAdvanced (cL, samples);
     r.glideAdvanced (cR, samples);
 }
@@ -1024,18 +943,18 @@ void All_EQ_Component::processCascade (All_EQ_Component* const* bands, int count
                 double x1L, x2L, y1L, y2L, x1R, x2R, y1R, y2R;
                 band->orfanidisL.getState (x1L, x2L, y1L, y2L);
                 band->orfanidisR.getState (x1R, x2R, y1R, y2R);
-                s.s0 = Stereo_Pair::make (x1L, x1R);
-                s.s1 = Stereo_Pair::make (x2L, x2R);
-                s.s2 = Stereo_Pair::make (y1L, y1R);
-                s.s3 = Stereo_Pair::make (y2L, y2R);
+                s.s0 = Lanes::make (x1L, x1R);
+                s.s1 = Lanes::make (x2L, x2R);
+                s.s2 = Lanes::make (y1L, y1R);
+                s.s3 = Lanes::make (y2L, y2R);
             }
             else
             {
                 const auto& bL = band->biquadL.biquad;
                 const auto& bR = band->biquadR.biquad;
-                s.s0 = Stereo_Pair::make (bL.getZ1(), bR.getZ1());
-                s.s1 = Stereo_Pair::make (bL.getZ2(), bR.getZ2());
-                s.s2 = s.s3 = Pair::expand (0.0);
+                s.s0 = Lanes::make (bL.getZ1(), bR.getZ1());
+                s.s1 = Lanes::make (bL.getZ2(), bR.getZ2());
+                s.s2 = s.s3 = Doubles<2>::expand (0.0);
             }
         }
 
@@ -1055,8 +974,7 @@ void All_EQ_Component::processCascade (All_EQ_Component* const* bands, int count
                     loadCoefficients (sections[k], band->orfanidisL, band->orfanidisR);
                 else
                     loadCoefficients (sections[k], band->biquadL.biquad, band->biquadR.biquad);
-                const bool gliding
-                    = directForm1 ? band->orfanidisL.isGliding() : band->biquadL.biquad.isGliding();
+                const bool gliding = directForm1 ? band->orfanidisL.isGliding() : band->biquadL.biquad.isGliding();
                 if (gliding)
                 {
                     glide = true;
@@ -1067,9 +985,7 @@ void All_EQ_Component::processCascade (All_EQ_Component* const* bands, int count
 
             if (duoAt >= 0)
             {
-#if FAST_MATH_FILTER_VECTORS
                 (glide ? glideDuoPasses : duoPasses)[kinds & 1u](sections, left + done, right + done, length);
-#endif
             }
             else
             {
@@ -1098,13 +1014,13 @@ void All_EQ_Component::processCascade (All_EQ_Component* const* bands, int count
             const auto& s = sections[k];
             auto* band = group[k];
             double l0, r0, l1, r1;
-            Stereo_Pair::split (s.s0, l0, r0);
-            Stereo_Pair::split (s.s1, l1, r1);
+            Lanes::split (s.s0, l0, r0);
+            Lanes::split (s.s1, l1, r1);
             if (((kinds >> k) & 1u) != 0)
             {
                 double l2, r2, l3, r3;
-                Stereo_Pair::split (s.s2, l2, r2);
-                Stereo_Pair::split (s.s3, l3, r3);
+                Lanes::split (s.s2, l2, r2);
+                Lanes::split (s.s3, l3, r3);
                 band->orfanidisL.setState (flushedDirect (l0), l1, flushedDirect (l2), l3);
                 band->orfanidisR.setState (flushedDirect (r0), r1, flushedDirect (r2), r3);
             }

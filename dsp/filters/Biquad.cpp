@@ -1,6 +1,6 @@
 #include "dsp/filters/Biquad.h"
 #include "dsp/util/Decibels.h"
-#include "dsp/util/Stereo_Pair.h"
+#include "dsp/util/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -209,9 +209,9 @@ void Biquad::processSamples (double* samples, int count) noexcept
     z2 = std::abs (s2) > flushThreshold ? s2 : 0.0;
 }
 
-STEREO_PAIR_CLONES void Biquad::processPair (Biquad& a, double* samplesA, Biquad& b, double* samplesB, int count) noexcept
+LANES_CLONES void Biquad::processPair (Biquad& a, double* samplesA, Biquad& b, double* samplesB, int count) noexcept
 {
-    // Two independent recursions in one loop overlap their latencies. Only when both glides stand at the
+    // Two independent recursions in one loop run faster than one after the other. Only when both glides stand at the
     // same place, so every sample takes the same branch in both; otherwise one after the other.
     if (samplesA == nullptr || samplesB == nullptr || samplesA == samplesB || count < 0 || a.gliding != b.gliding
         || (a.gliding && a.glidePosition != b.glidePosition))
@@ -222,8 +222,8 @@ STEREO_PAIR_CLONES void Biquad::processPair (Biquad& a, double* samplesA, Biquad
     }
 
     // Left and right in one register: each lane runs exactly the scalar recursion.
-    using Stereo_Pair::Pair;
-    Pair s1 = Stereo_Pair::make (a.z1, b.z1), s2 = Stereo_Pair::make (a.z2, b.z2);
+    using Lanes::Doubles;
+    Doubles<2> s1 = Lanes::make (a.z1, b.z1), s2 = Lanes::make (a.z2, b.z2);
     int i = 0;
 
     if (a.gliding)
@@ -231,14 +231,13 @@ STEREO_PAIR_CLONES void Biquad::processPair (Biquad& a, double* samplesA, Biquad
         const int startPosition = a.glidePosition;
         const int glideSamples = std::max (1, glideLength - startPosition);
         const int glideEnd = std::min (count, glideSamples);
-        Pair c0 = Stereo_Pair::make (a.current.b0, b.current.b0), c1 = Stereo_Pair::make (a.current.b1, b.current.b1),
-             c2 = Stereo_Pair::make (a.current.b2, b.current.b2), c3 = Stereo_Pair::make (a.current.a1, b.current.a1),
-             c4 = Stereo_Pair::make (a.current.a2, b.current.a2);
-        const Pair d0 = Stereo_Pair::make (a.increment.b0, b.increment.b0),
-                   d1 = Stereo_Pair::make (a.increment.b1, b.increment.b1),
-                   d2 = Stereo_Pair::make (a.increment.b2, b.increment.b2),
-                   d3 = Stereo_Pair::make (a.increment.a1, b.increment.a1),
-                   d4 = Stereo_Pair::make (a.increment.a2, b.increment.a2);
+        Doubles<2> c0 = Lanes::make (a.current.b0, b.current.b0), c1 = Lanes::make (a.current.b1, b.current.b1),
+                   c2 = Lanes::make (a.current.b2, b.current.b2), c3 = Lanes::make (a.current.a1, b.current.a1),
+                   c4 = Lanes::make (a.current.a2, b.current.a2);
+        const Doubles<2> d0
+            = Lanes::make (a.increment.b0, b.increment.b0),
+            d1 = Lanes::make (a.increment.b1, b.increment.b1), d2 = Lanes::make (a.increment.b2, b.increment.b2),
+            d3 = Lanes::make (a.increment.a1, b.increment.a1), d4 = Lanes::make (a.increment.a2, b.increment.a2);
         for (; i < glideEnd; ++i)
         {
             c0 += d0;
@@ -247,17 +246,17 @@ STEREO_PAIR_CLONES void Biquad::processPair (Biquad& a, double* samplesA, Biquad
             c3 += d3;
             c4 += d4;
 
-            const Pair x = Stereo_Pair::load (samplesA, samplesB, i);
-            const Pair y = c0 * x + s1;
+            const Doubles<2> x = Lanes::load (samplesA, samplesB, i);
+            const Doubles<2> y = c0 * x + s1;
             s1 = s2 + c1 * x - c3 * y;
             s2 = c2 * x - c4 * y;
-            Stereo_Pair::store (y, samplesA, samplesB, i);
+            Lanes::store (y, samplesA, samplesB, i);
         }
-        Stereo_Pair::split (c0, a.current.b0, b.current.b0);
-        Stereo_Pair::split (c1, a.current.b1, b.current.b1);
-        Stereo_Pair::split (c2, a.current.b2, b.current.b2);
-        Stereo_Pair::split (c3, a.current.a1, b.current.a1);
-        Stereo_Pair::split (c4, a.current.a2, b.current.a2);
+        Lanes::split (c0, a.current.b0, b.current.b0);
+        Lanes::split (c1, a.current.b1, b.current.b1);
+        Lanes::split (c2, a.current.b2, b.current.b2);
+        Lanes::split (c3, a.current.a1, b.current.a1);
+        Lanes::split (c4, a.current.a2, b.current.a2);
         if (glideEnd == glideSamples)
         {
             a.current = a.target;
@@ -269,21 +268,21 @@ STEREO_PAIR_CLONES void Biquad::processPair (Biquad& a, double* samplesA, Biquad
         b.glidePosition = startPosition + count;
     }
 
-    const Pair c0 = Stereo_Pair::make (a.target.b0, b.target.b0), c1 = Stereo_Pair::make (a.target.b1, b.target.b1),
-               c2 = Stereo_Pair::make (a.target.b2, b.target.b2), c3 = Stereo_Pair::make (a.target.a1, b.target.a1),
-               c4 = Stereo_Pair::make (a.target.a2, b.target.a2);
+    const Doubles<2> c0 = Lanes::make (a.target.b0, b.target.b0), c1 = Lanes::make (a.target.b1, b.target.b1),
+                     c2 = Lanes::make (a.target.b2, b.target.b2), c3 = Lanes::make (a.target.a1, b.target.a1),
+                     c4 = Lanes::make (a.target.a2, b.target.a2);
     for (; i < count; ++i)
     {
-        const Pair x = Stereo_Pair::load (samplesA, samplesB, i);
-        const Pair y = c0 * x + s1;
+        const Doubles<2> x = Lanes::load (samplesA, samplesB, i);
+        const Doubles<2> y = c0 * x + s1;
         s1 = s2 + c1 * x - c3 * y;
         s2 = c2 * x - c4 * y;
-        Stereo_Pair::store (y, samplesA, samplesB, i);
+        Lanes::store (y, samplesA, samplesB, i);
     }
 
     double as1, bs1, as2, bs2;
-    Stereo_Pair::split (s1, as1, bs1);
-    Stereo_Pair::split (s2, as2, bs2);
+    Lanes::split (s1, as1, bs1);
+    Lanes::split (s2, as2, bs2);
     a.z1 = std::abs (as1) > flushThreshold ? as1 : 0.0;
     a.z2 = std::abs (as2) > flushThreshold ? as2 : 0.0;
     b.z1 = std::abs (bs1) > flushThreshold ? bs1 : 0.0;

@@ -1,12 +1,11 @@
 #include "dsp/filters/Halfband_Oversampler_2x.h"
-#include "dsp/util/Fast_Math_Filter.h"
-#include "dsp/util/Stereo_Pair.h"
+#include "dsp/util/Lanes.h"
 
 #include <cmath>
 
 namespace
 {
-using Stereo_Pair::Pair;
+using Lanes::Doubles;
 constexpr int maxStages = Halfband_Oversampler_2x::maxStages;
 
 // The framework's first-stage settings when maximum quality is off, passed as it passes them.
@@ -19,8 +18,8 @@ constexpr float stopbandDown = -60.0f;
 // the right lane repeats the left one and is thrown away).
 struct Pair_Filter
 {
-    Pair coefficients[maxStages];
-    Pair state[maxStages];
+    Doubles<2> coefficients[maxStages];
+    Doubles<2> state[maxStages];
 };
 
 // The fractional delay's state while a block runs, channel 0 in the low lane: x[t-1], x[t-2] and y[t-1].
@@ -30,141 +29,81 @@ struct Thiran_Pair_State
 };
 
 // A chain of allpass sections, each as the framework computes it: output = a x + s; s = x - a output.
-template <std::size_t Stages>
-FAST_MATH_FILTER_INLINE Pair allpassChain (const Pair* coefficients, Pair* state, Pair x) noexcept
-{
-    for (std::size_t n = 0; n < Stages; ++n)
-    {
-        const Pair output = coefficients[n] * x + state[n];
-        state[n] = x - coefficients[n] * output;
-        x = output;
-    }
-    return x;
-}
-
-// The same with the number of sections known only at run time.
-Pair allpassChain (int stages, const Pair* coefficients, Pair* state, Pair x) noexcept
+Doubles<2> allpassChain (int stages, const Doubles<2>* coefficients, Doubles<2>* state, Doubles<2> x) noexcept
 {
     for (int n = 0; n < stages; ++n)
     {
-        const Pair output = coefficients[n] * x + state[n];
+        const Doubles<2> output = coefficients[n] * x + state[n];
         state[n] = x - coefficients[n] * output;
         x = output;
     }
     return x;
 }
 
-// Each host sample gives the direct path's output, then the delayed path's.
-template <std::size_t Direct, std::size_t Delayed>
-FAST_MATH_FILTER_INLINE void upLoop (Pair_Filter& f, const double* inL, const double* inR, double* outL, double* outR,
-                                     int n) noexcept
-{
-    Pair state[Direct + Delayed];
-    for (std::size_t k = 0; k < Direct + Delayed; ++k)
-        state[k] = f.state[k];
-    for (int i = 0; i < n; ++i)
-    {
-        const Pair x = Stereo_Pair::load (inL, inR, i);
-        Stereo_Pair::store (allpassChain<Direct> (f.coefficients, state, x), outL, outR, 2 * i);
-        Stereo_Pair::store (allpassChain<Delayed> (f.coefficients + Direct, state + Direct, x), outL, outR, 2 * i + 1);
-    }
-    for (std::size_t k = 0; k < Direct + Delayed; ++k)
-        f.state[k] = state[k];
-}
-
-// Even samples through the direct path, odd ones through the delayed path, whose output waits a sample.
-template <std::size_t Direct, std::size_t Delayed>
-FAST_MATH_FILTER_INLINE void downLoop (Pair_Filter& f, Pair& delay, const double* inL, const double* inR, double* outL,
-                                       double* outR, int n) noexcept
-{
-    Pair state[Direct + Delayed];
-    for (std::size_t k = 0; k < Direct + Delayed; ++k)
-        state[k] = f.state[k];
-    Pair d = delay;
-    const Pair half = Pair::expand (0.5);
-    for (int i = 0; i < n; ++i)
-    {
-        const Pair directOut = allpassChain<Direct> (f.coefficients, state, Stereo_Pair::load (inL, inR, 2 * i));
-        const Pair delayedOut
-            = allpassChain<Delayed> (f.coefficients + Direct, state + Direct, Stereo_Pair::load (inL, inR, 2 * i + 1));
-        Stereo_Pair::store ((d + directOut) * half, outL, outR, i);
-        d = delayedOut;
-    }
-    delay = d;
-    for (std::size_t k = 0; k < Direct + Delayed; ++k)
-        f.state[k] = state[k];
-}
-
-#if FAST_MATH_FILTER_VECTORS
 // The direct and the delayed path side by side in one four-lane register: the direct path's left and right
 // in the low lanes, the delayed path's in the high lanes, section k of one next to section k of the other;
 // the direct path's extra section (it has at most one more) runs on the low lanes alone. Every lane runs
-// exactly the arithmetic of the loops above.
+// exactly the arithmetic of allpassChain.
 // Vectors pass between inlined helpers only: the calling-convention note does not apply.
 #if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
-using Fast_Math_Filter::Duo;
-using Fast_Math_Filter::Quad_Raw;
-using Fast_Math_Filter::duoOf;
-using Fast_Math_Filter::pairOf;
-
 struct Path_Pair_State
 {
-    Quad_Raw coefficients[maxStages / 2];
-    Quad_Raw state[maxStages / 2];
-    Duo extraCoefficient, extraState;
+    Doubles<4> coefficients[maxStages / 2];
+    Doubles<4> state[maxStages / 2];
+    Doubles<2> extraCoefficient, extraState;
 };
 
 template <std::size_t Direct, std::size_t Delayed>
-FAST_MATH_FILTER_INLINE void toPathPairs (const Pair_Filter& f, Path_Pair_State& p) noexcept
+LANES_INLINE void toPathPairs (const Pair_Filter& f, Path_Pair_State& p) noexcept
 {
     static_assert (Direct == Delayed || Direct == Delayed + 1, "the direct path has at most one more section");
     for (std::size_t k = 0; k < Delayed; ++k)
     {
-        const Duo c = duoOf (f.coefficients[k]), e = duoOf (f.coefficients[Direct + k]);
-        const Duo s = duoOf (f.state[k]), t = duoOf (f.state[Direct + k]);
-        p.coefficients[k] = Quad_Raw { c[0], c[1], e[0], e[1] };
-        p.state[k] = Quad_Raw { s[0], s[1], t[0], t[1] };
+        const Doubles<2> c = f.coefficients[k], e = f.coefficients[Direct + k];
+        const Doubles<2> s = f.state[k], t = f.state[Direct + k];
+        p.coefficients[k] = Lanes::join (c, e);
+        p.state[k] = Lanes::join (s, t);
     }
     if constexpr (Direct > Delayed)
     {
-        p.extraCoefficient = duoOf (f.coefficients[Delayed]);
-        p.extraState = duoOf (f.state[Delayed]);
+        p.extraCoefficient = f.coefficients[Delayed];
+        p.extraState = f.state[Delayed];
     }
 }
 
 template <std::size_t Direct, std::size_t Delayed>
-FAST_MATH_FILTER_INLINE void fromPathPairs (const Path_Pair_State& p, Pair_Filter& f) noexcept
+LANES_INLINE void fromPathPairs (const Path_Pair_State& p, Pair_Filter& f) noexcept
 {
     for (std::size_t k = 0; k < Delayed; ++k)
     {
-        const Quad_Raw s = p.state[k];
-        f.state[k] = Stereo_Pair::make (s[0], s[1]);
-        f.state[Direct + k] = Stereo_Pair::make (s[2], s[3]);
+        f.state[k] = Lanes::lowHalf (p.state[k]);
+        f.state[Direct + k] = Lanes::highHalf (p.state[k]);
     }
     if constexpr (Direct > Delayed)
-        f.state[Delayed] = pairOf (p.extraState);
+        f.state[Delayed] = p.extraState;
 }
 
 // Both paths from their inputs (the direct one's in the low lanes): the direct path's output in `direct`,
 // the delayed path's in `delayed`.
 template <std::size_t Direct, std::size_t Delayed>
-FAST_MATH_FILTER_INLINE void bothPaths (const Quad_Raw* coefficients, Quad_Raw* state, Duo extraCoefficient,
-                                        Duo& extraState, const Quad_Raw& input, Duo& direct, Duo& delayed) noexcept
+LANES_INLINE void bothPaths (const Doubles<4>* coefficients, Doubles<4>* state, Doubles<2> extraCoefficient,
+                             Doubles<2>& extraState, const Doubles<4>& input, Doubles<2>& direct,
+                             Doubles<2>& delayed) noexcept
 {
-    Quad_Raw x = input;
+    Doubles<4> x = input;
     for (std::size_t k = 0; k < Delayed; ++k)
     {
-        const Quad_Raw output = coefficients[k] * x + state[k];
+        const Doubles<4> output = coefficients[k] * x + state[k];
         state[k] = x - coefficients[k] * output;
         x = output;
     }
-    Duo low { x[0], x[1] };
-    delayed = Duo { x[2], x[3] };
+    Doubles<2> low = Lanes::lowHalf (x);
+    delayed = Lanes::highHalf (x);
     if constexpr (Direct > Delayed)
     {
-        const Duo output = extraCoefficient * low + extraState;
+        const Doubles<2> output = extraCoefficient * low + extraState;
         extraState = low - extraCoefficient * output;
         low = output;
     }
@@ -174,21 +113,21 @@ FAST_MATH_FILTER_INLINE void bothPaths (const Quad_Raw* coefficients, Quad_Raw* 
 // Runs both paths over n samples with the filter's state in registers: inputOf (i) gives sample i's input to
 // both paths (the direct one's in the low lanes), emit (i, direct, delayed) takes their outputs.
 template <std::size_t Direct, std::size_t Delayed, typename Input, typename Emit>
-FAST_MATH_FILTER_INLINE void pathsLoop (Pair_Filter& f, int n, Input&& inputOf, Emit&& emit) noexcept
+LANES_INLINE void pathsLoop (Pair_Filter& f, int n, Input&& inputOf, Emit&& emit) noexcept
 {
     Path_Pair_State p;
     toPathPairs<Direct, Delayed> (f, p);
-    Quad_Raw coefficients[Delayed > 0 ? Delayed : 1], state[Delayed > 0 ? Delayed : 1];
+    Doubles<4> coefficients[Delayed > 0 ? Delayed : 1], state[Delayed > 0 ? Delayed : 1];
     for (std::size_t k = 0; k < Delayed; ++k)
     {
         coefficients[k] = p.coefficients[k];
         state[k] = p.state[k];
     }
-    const Duo extraCoefficient = p.extraCoefficient;
-    Duo extraState = p.extraState;
+    const Doubles<2> extraCoefficient = p.extraCoefficient;
+    Doubles<2> extraState = p.extraState;
     for (int i = 0; i < n; ++i)
     {
-        Duo direct, delayed;
+        Doubles<2> direct, delayed;
         bothPaths<Direct, Delayed> (coefficients, state, extraCoefficient, extraState, inputOf (i), direct, delayed);
         emit (i, direct, delayed);
     }
@@ -199,16 +138,18 @@ FAST_MATH_FILTER_INLINE void pathsLoop (Pair_Filter& f, int n, Input&& inputOf, 
 }
 
 template <std::size_t Direct, std::size_t Delayed>
-FAST_MATH_FILTER_INLINE void upQuadLoop (Pair_Filter& f, const double* inL, const double* inR, double* outL,
-                                         double* outR, int n) noexcept
+LANES_INLINE void upQuadLoop (Pair_Filter& f, const double* inL, const double* inR, double* outL, double* outR,
+                              int n) noexcept
 {
     pathsLoop<Direct, Delayed> (
         f, n,
-        [&] (int i) FAST_MATH_FILTER_LAMBDA_INLINE {
+        [&] (int i) LANES_LAMBDA_INLINE
+        {
             const double l = inL[i], r = inR[i];
-            return Quad_Raw { l, r, l, r };
+            return Lanes::make (l, r, l, r);
         },
-        [&] (int i, const Duo& direct, const Duo& delayed) FAST_MATH_FILTER_LAMBDA_INLINE {
+        [&] (int i, const Doubles<2>& direct, const Doubles<2>& delayed) LANES_LAMBDA_INLINE
+        {
             outL[2 * i] = direct[0];
             outR[2 * i] = direct[1];
             outL[2 * i + 1] = delayed[0];
@@ -220,27 +161,26 @@ FAST_MATH_FILTER_INLINE void upQuadLoop (Pair_Filter& f, const double* inL, cons
 // first-order Thiran allpass, y = x[t-D-1] + alpha (x[t-D] - y[t-1]) (the operations of the separate pass);
 // -1: no fractional delay.
 template <std::size_t Direct, std::size_t Delayed, int ThiranDelay>
-FAST_MATH_FILTER_INLINE void downQuadLoop (Pair_Filter& f, Pair& delay, const double* inL, const double* inR,
-                                           double* outL, double* outR, int n, Thiran_Pair_State* thiran,
-                                           double alpha) noexcept
+LANES_INLINE void downQuadLoop (Pair_Filter& f, Doubles<2>& delay, const double* inL, const double* inR, double* outL,
+                                double* outR, int n, Thiran_Pair_State* thiran, double alpha) noexcept
 {
-    Duo d = duoOf (delay);
-    const Duo half { 0.5, 0.5 };
-    Duo h0 {}, h1 {}, y {};
-    const Duo a { alpha, alpha };
+    Doubles<2> d = delay;
+    const Doubles<2> half = Doubles<2>::expand (0.5);
+    Doubles<2> h0 {}, h1 {}, y {};
+    const Doubles<2> a = Doubles<2>::expand (alpha);
     if constexpr (ThiranDelay >= 0)
     {
-        h0 = Duo { thiran->history0[0], thiran->history0[1] };
-        h1 = Duo { thiran->history1[0], thiran->history1[1] };
-        y = Duo { thiran->last[0], thiran->last[1] };
+        h0 = Lanes::make (thiran->history0[0], thiran->history0[1]);
+        h1 = Lanes::make (thiran->history1[0], thiran->history1[1]);
+        y = Lanes::make (thiran->last[0], thiran->last[1]);
     }
     pathsLoop<Direct, Delayed> (
         f, n,
-        [&] (int i) FAST_MATH_FILTER_LAMBDA_INLINE {
-            return Quad_Raw { inL[2 * i], inR[2 * i], inL[2 * i + 1], inR[2 * i + 1] };
-        },
-        [&] (int i, const Duo& direct, const Duo& delayed) FAST_MATH_FILTER_LAMBDA_INLINE {
-            Duo out = (d + direct) * half;
+        [&] (int i) LANES_LAMBDA_INLINE
+        { return Lanes::make (inL[2 * i], inR[2 * i], inL[2 * i + 1], inR[2 * i + 1]); },
+        [&] (int i, const Doubles<2>& direct, const Doubles<2>& delayed) LANES_LAMBDA_INLINE
+        {
+            Doubles<2> out = (d + direct) * half;
             d = delayed;
             if constexpr (ThiranDelay >= 0)
             {
@@ -252,7 +192,7 @@ FAST_MATH_FILTER_INLINE void downQuadLoop (Pair_Filter& f, Pair& delay, const do
             outL[i] = out[0];
             outR[i] = out[1];
         });
-    delay = pairOf (d);
+    delay = d;
     if constexpr (ThiranDelay >= 0)
     {
         for (int lane = 0; lane < 2; ++lane)
@@ -263,69 +203,60 @@ FAST_MATH_FILTER_INLINE void downQuadLoop (Pair_Filter& f, Pair& delay, const do
         }
     }
 }
-#endif
 
 // The section counts the design can give (the direct path takes the larger half); the loops are
 // written out for each, so the states stay in registers.
 #define HALFBAND_SHAPES(X)                                                                                             \
     X (1, 0)                                                                                                           \
     X (1, 1)                                                                                                           \
-    X (2, 1) X (2, 2) X (3, 2) X (3, 3) X (4, 3) X (4, 4) X (5, 4) X (5, 5) X (6, 5) X (6, 6) X (7, 6) X (7, 7)        \
-        X (8, 7) X (8, 8)
+    X (2, 1)                                                                                                           \
+    X (2, 2) X (3, 2) X (3, 3) X (4, 3) X (4, 4) X (5, 4) X (5, 5) X (6, 5) X (6, 6) X (7, 6) X (7, 7) X (8, 7) X (8, 8)
 
-STEREO_PAIR_CLONES void runUp (int direct, int delayed, Pair_Filter& f, const double* inL, const double* inR,
-                               double* outL, double* outR, int n) noexcept
+LANES_CLONES void runUp (int direct, int delayed, Pair_Filter& f, const double* inL, const double* inR, double* outL,
+                         double* outR, int n) noexcept
 {
-#if FAST_MATH_FILTER_VECTORS
 #define HALFBAND_UP_CASE(D, E)                                                                                         \
     if (direct == D && delayed == E)                                                                                   \
         return upQuadLoop<D, E> (f, inL, inR, outL, outR, n);
-#else
-#define HALFBAND_UP_CASE(D, E)                                                                                         \
-    if (direct == D && delayed == E)                                                                                   \
-        return upLoop<D, E> (f, inL, inR, outL, outR, n);
-#endif
     HALFBAND_SHAPES (HALFBAND_UP_CASE)
 #undef HALFBAND_UP_CASE
     // Any other design: the same arithmetic with the state in memory.
     for (int i = 0; i < n; ++i)
     {
-        const Pair x = Stereo_Pair::load (inL, inR, i);
-        Stereo_Pair::store (allpassChain (direct, f.coefficients, f.state, x), outL, outR, 2 * i);
-        Stereo_Pair::store (allpassChain (delayed, f.coefficients + direct, f.state + direct, x), outL, outR,
-                            2 * i + 1);
+        const Doubles<2> x = Lanes::load (inL, inR, i);
+        Lanes::store (allpassChain (direct, f.coefficients, f.state, x), outL, outR, 2 * i);
+        Lanes::store (allpassChain (delayed, f.coefficients + direct, f.state + direct, x), outL, outR, 2 * i + 1);
     }
 }
 
 // The whole-sample delay D (0 or 1) and the first-order Thiran allpass after it, both channels side by side.
-STEREO_PAIR_CLONES void runThiranPair (double* left, double* right, int n, int delay, double fraction, double alpha,
-                                       double* history0, double* history1, double* last) noexcept
+LANES_CLONES void runThiranPair (double* left, double* right, int n, int delay, double fraction, double alpha,
+                                 double* history0, double* history1, double* last) noexcept
 {
-    Pair h0 = Stereo_Pair::make (history0[0], history0[1]), h1 = Stereo_Pair::make (history1[0], history1[1]);
-    Pair y = Stereo_Pair::make (last[0], last[1]);
-    const Pair a = Pair::expand (alpha);
+    Doubles<2> h0 = Lanes::make (history0[0], history0[1]), h1 = Lanes::make (history1[0], history1[1]);
+    Doubles<2> y = Lanes::make (last[0], last[1]);
+    const Doubles<2> a = Doubles<2>::expand (alpha);
     for (int i = 0; i < n; ++i)
     {
-        const Pair in = Stereo_Pair::load (left, right, i);
-        const Pair value1 = delay == 0 ? in : h0;
-        const Pair value2 = delay == 0 ? h0 : h1;
+        const Doubles<2> in = Lanes::load (left, right, i);
+        const Doubles<2> value1 = delay == 0 ? in : h0;
+        const Doubles<2> value2 = delay == 0 ? h0 : h1;
         y = fraction == 0.0 ? value1 : value2 + a * (value1 - y);
         h1 = h0;
         h0 = in;
-        Stereo_Pair::store (y, left, right, i);
+        Lanes::store (y, left, right, i);
     }
-    Stereo_Pair::split (h0, history0[0], history0[1]);
-    Stereo_Pair::split (h1, history1[0], history1[1]);
-    Stereo_Pair::split (y, last[0], last[1]);
+    Lanes::split (h0, history0[0], history0[1]);
+    Lanes::split (h1, history1[0], history1[1]);
+    Lanes::split (y, last[0], last[1]);
 }
 
 // With thiran set (its delay 0 or 1), the fractional delay runs inside the way down's loop; the caller
 // runs it as a pass of its own otherwise.
-STEREO_PAIR_CLONES void runDown (int direct, int delayed, Pair_Filter& f, Pair& delay, const double* inL,
-                                 const double* inR, double* outL, double* outR, int n, Thiran_Pair_State* thiran,
-                                 int thiranDelay, double alpha) noexcept
+LANES_CLONES void runDown (int direct, int delayed, Pair_Filter& f, Doubles<2>& delay, const double* inL,
+                           const double* inR, double* outL, double* outR, int n, Thiran_Pair_State* thiran,
+                           int thiranDelay, double alpha) noexcept
 {
-#if FAST_MATH_FILTER_VECTORS
 #define HALFBAND_DOWN_CASE(D, E)                                                                                       \
     if (direct == D && delayed == E)                                                                                   \
     {                                                                                                                  \
@@ -335,19 +266,14 @@ STEREO_PAIR_CLONES void runDown (int direct, int delayed, Pair_Filter& f, Pair& 
             return downQuadLoop<D, E, 0> (f, delay, inL, inR, outL, outR, n, thiran, alpha);                           \
         return downQuadLoop<D, E, 1> (f, delay, inL, inR, outL, outR, n, thiran, alpha);                               \
     }
-#else
-#define HALFBAND_DOWN_CASE(D, E)                                                                                       \
-    if (direct == D && delayed == E)                                                                                   \
-        return downLoop<D, E> (f, delay, inL, inR, outL, outR, n);
-#endif
     HALFBAND_SHAPES (HALFBAND_DOWN_CASE)
 #undef HALFBAND_DOWN_CASE
     for (int i = 0; i < n; ++i)
     {
-        const Pair directOut = allpassChain (direct, f.coefficients, f.state, Stereo_Pair::load (inL, inR, 2 * i));
-        const Pair delayedOut = allpassChain (delayed, f.coefficients + direct, f.state + direct,
-                                              Stereo_Pair::load (inL, inR, 2 * i + 1));
-        Stereo_Pair::store ((delay + directOut) * Pair::expand (0.5), outL, outR, i);
+        const Doubles<2> directOut = allpassChain (direct, f.coefficients, f.state, Lanes::load (inL, inR, 2 * i));
+        const Doubles<2> delayedOut
+            = allpassChain (delayed, f.coefficients + direct, f.state + direct, Lanes::load (inL, inR, 2 * i + 1));
+        Lanes::store ((delay + directOut) * Doubles<2>::expand (0.5), outL, outR, i);
         delay = delayedOut;
     }
 }
@@ -355,12 +281,7 @@ STEREO_PAIR_CLONES void runDown (int direct, int delayed, Pair_Filter& f, Pair& 
 // Whether runDown takes the fractional delay into its loop for this design.
 constexpr bool downLoopTakesThiran (int direct, int delayed) noexcept
 {
-#if FAST_MATH_FILTER_VECTORS
     return direct >= 1 && direct <= 8 && (direct == delayed || direct == delayed + 1);
-#else
-    juce::ignoreUnused (direct, delayed);
-    return false;
-#endif
 }
 #undef HALFBAND_SHAPES
 
@@ -370,8 +291,8 @@ Pair_Filter toPairs (const std::array<double, maxStages>& coefficients,
     Pair_Filter f;
     for (size_t k = 0; k < (size_t) maxStages; ++k)
     {
-        f.coefficients[k] = Pair::expand (coefficients[k]);
-        f.state[k] = Stereo_Pair::make (state[0][k], state[twoChannels ? 1 : 0][k]);
+        f.coefficients[k] = Doubles<2>::expand (coefficients[k]);
+        f.state[k] = Lanes::make (state[0][k], state[twoChannels ? 1 : 0][k]);
     }
     return f;
 }
@@ -383,7 +304,7 @@ void fromPairs (const Pair_Filter& f, std::array<std::array<double, maxStages>, 
     for (size_t k = 0; k < (size_t) stages; ++k)
     {
         double left, right;
-        Stereo_Pair::split (f.state[k], left, right);
+        Lanes::split (f.state[k], left, right);
         state[0][k] = left;
         if (twoChannels)
             state[1][k] = right;
@@ -483,7 +404,7 @@ void Halfband_Oversampler_2x::processSamplesDown (juce::dsp::AudioBlock<double>&
 
     const bool two = channels == 2;
     auto f = toPairs (down.coefficients, down.state, two);
-    Pair delay = Stereo_Pair::make (downDelay[0], downDelay[two ? 1 : 0]);
+    Doubles<2> delay = Lanes::make (downDelay[0], downDelay[two ? 1 : 0]);
     const double* inL = buffer.getReadPointer (0);
     const double* inR = buffer.getReadPointer (two ? 1 : 0);
     double* outL = output.getChannelPointer (0);
@@ -501,7 +422,7 @@ void Halfband_Oversampler_2x::processSamplesDown (juce::dsp::AudioBlock<double>&
     // For one channel both lanes write the same sample to the same place.
     runDown (direct, delayed, f, delay, inL, inR, outL, outR, (int) n, thiranInLoop ? &thiran : nullptr, thiranDelay,
              thiranAlpha);
-    Stereo_Pair::split (delay, downDelay[0], two ? downDelay[1] : downDelay[0]);
+    Lanes::split (delay, downDelay[0], two ? downDelay[1] : downDelay[0]);
     fromPairs (f, down.state, down.stages, two);
 
     if (thiranInLoop)

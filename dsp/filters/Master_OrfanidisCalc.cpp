@@ -1,6 +1,6 @@
 #include "dsp/filters/Master_OrfanidisCalc.h"
 #include "dsp/util/Decibels.h"
-#include "dsp/util/Stereo_Pair.h"
+#include "dsp/util/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,8 +92,7 @@ void Master_OrfanidisCalc::processSamples (double* samples, int count) noexcept
     if (samples == nullptr || count < 0)
         return;
 
-    // The previous output's term comes last, so a sample waits for the one before it only through one
-    // multiply and one subtraction.
+    // The previous output's term comes last: the recursion through it bounds this loop's speed.
     // Coefficients and state live in locals: the output pointer could alias the members otherwise, and the
     // compiler would reload and store them on every sample.
     const double offset = inputOffsetOn ? inputOffset : 0.0;
@@ -151,10 +150,10 @@ void Master_OrfanidisCalc::processSamples (double* samples, int count) noexcept
     y2 = sy2;
 }
 
-STEREO_PAIR_CLONES void Master_OrfanidisCalc::processPair (Master_OrfanidisCalc& a, double* samplesA, Master_OrfanidisCalc& b,
-                                        double* samplesB, int count) noexcept
+LANES_CLONES void Master_OrfanidisCalc::processPair (Master_OrfanidisCalc& a, double* samplesA, Master_OrfanidisCalc& b,
+                                                     double* samplesB, int count) noexcept
 {
-    // Two independent recursions in one loop overlap their latencies. Only when both glides stand at the
+    // Two independent recursions in one loop run faster than one after the other. Only when both glides stand at the
     // same place, so every sample takes the same branch in both; otherwise one after the other.
     if (samplesA == nullptr || samplesB == nullptr || samplesA == samplesB || count < 0 || a.gliding != b.gliding
         || (a.gliding && a.glidePosition != b.glidePosition))
@@ -165,11 +164,11 @@ STEREO_PAIR_CLONES void Master_OrfanidisCalc::processPair (Master_OrfanidisCalc&
     }
 
     // Left and right in one register: each lane runs exactly the scalar recursion.
-    using Stereo_Pair::Pair;
-    const Pair offset
-        = Stereo_Pair::make (a.inputOffsetOn ? a.inputOffset : 0.0, b.inputOffsetOn ? b.inputOffset : 0.0);
-    Pair x1 = Stereo_Pair::make (a.x1, b.x1), x2 = Stereo_Pair::make (a.x2, b.x2);
-    Pair y1 = Stereo_Pair::make (a.y1, b.y1), y2 = Stereo_Pair::make (a.y2, b.y2);
+    using Lanes::Doubles;
+    const Doubles<2> offset
+        = Lanes::make (a.inputOffsetOn ? a.inputOffset : 0.0, b.inputOffsetOn ? b.inputOffset : 0.0);
+    Doubles<2> x1 = Lanes::make (a.x1, b.x1), x2 = Lanes::make (a.x2, b.x2);
+    Doubles<2> y1 = Lanes::make (a.y1, b.y1), y2 = Lanes::make (a.y2, b.y2);
     int i = 0;
 
     if (a.gliding)
@@ -177,14 +176,13 @@ STEREO_PAIR_CLONES void Master_OrfanidisCalc::processPair (Master_OrfanidisCalc&
         const int startPosition = a.glidePosition;
         const int glideSamples = std::max (1, glideLength - startPosition);
         const int glideEnd = std::min (count, glideSamples);
-        Pair c0 = Stereo_Pair::make (a.current.b0, b.current.b0), c1 = Stereo_Pair::make (a.current.b1, b.current.b1),
-             c2 = Stereo_Pair::make (a.current.b2, b.current.b2), c3 = Stereo_Pair::make (a.current.a1, b.current.a1),
-             c4 = Stereo_Pair::make (a.current.a2, b.current.a2);
-        const Pair d0 = Stereo_Pair::make (a.increment.b0, b.increment.b0),
-                   d1 = Stereo_Pair::make (a.increment.b1, b.increment.b1),
-                   d2 = Stereo_Pair::make (a.increment.b2, b.increment.b2),
-                   d3 = Stereo_Pair::make (a.increment.a1, b.increment.a1),
-                   d4 = Stereo_Pair::make (a.increment.a2, b.increment.a2);
+        Doubles<2> c0 = Lanes::make (a.current.b0, b.current.b0), c1 = Lanes::make (a.current.b1, b.current.b1),
+                   c2 = Lanes::make (a.current.b2, b.current.b2), c3 = Lanes::make (a.current.a1, b.current.a1),
+                   c4 = Lanes::make (a.current.a2, b.current.a2);
+        const Doubles<2> d0
+            = Lanes::make (a.increment.b0, b.increment.b0),
+            d1 = Lanes::make (a.increment.b1, b.increment.b1), d2 = Lanes::make (a.increment.b2, b.increment.b2),
+            d3 = Lanes::make (a.increment.a1, b.increment.a1), d4 = Lanes::make (a.increment.a2, b.increment.a2);
         for (; i < glideEnd; ++i)
         {
             c0 += d0;
@@ -193,19 +191,19 @@ STEREO_PAIR_CLONES void Master_OrfanidisCalc::processPair (Master_OrfanidisCalc&
             c3 += d3;
             c4 += d4;
 
-            const Pair x = Stereo_Pair::load (samplesA, samplesB, i) + offset;
-            const Pair y = (c0 * x + c1 * x1 + c2 * x2 - c4 * y2) - c3 * y1;
+            const Doubles<2> x = Lanes::load (samplesA, samplesB, i) + offset;
+            const Doubles<2> y = (c0 * x + c1 * x1 + c2 * x2 - c4 * y2) - c3 * y1;
             x2 = x1;
             x1 = x;
             y2 = y1;
             y1 = y;
-            Stereo_Pair::store (y, samplesA, samplesB, i);
+            Lanes::store (y, samplesA, samplesB, i);
         }
-        Stereo_Pair::split (c0, a.current.b0, b.current.b0);
-        Stereo_Pair::split (c1, a.current.b1, b.current.b1);
-        Stereo_Pair::split (c2, a.current.b2, b.current.b2);
-        Stereo_Pair::split (c3, a.current.a1, b.current.a1);
-        Stereo_Pair::split (c4, a.current.a2, b.current.a2);
+        Lanes::split (c0, a.current.b0, b.current.b0);
+        Lanes::split (c1, a.current.b1, b.current.b1);
+        Lanes::split (c2, a.current.b2, b.current.b2);
+        Lanes::split (c3, a.current.a1, b.current.a1);
+        Lanes::split (c4, a.current.a2, b.current.a2);
         if (glideEnd == glideSamples)
         {
             a.current = a.target;
@@ -217,25 +215,25 @@ STEREO_PAIR_CLONES void Master_OrfanidisCalc::processPair (Master_OrfanidisCalc&
         b.glidePosition = startPosition + count;
     }
 
-    const Pair c0 = Stereo_Pair::make (a.target.b0, b.target.b0), c1 = Stereo_Pair::make (a.target.b1, b.target.b1),
-               c2 = Stereo_Pair::make (a.target.b2, b.target.b2), c3 = Stereo_Pair::make (a.target.a1, b.target.a1),
-               c4 = Stereo_Pair::make (a.target.a2, b.target.a2);
+    const Doubles<2> c0 = Lanes::make (a.target.b0, b.target.b0), c1 = Lanes::make (a.target.b1, b.target.b1),
+                     c2 = Lanes::make (a.target.b2, b.target.b2), c3 = Lanes::make (a.target.a1, b.target.a1),
+                     c4 = Lanes::make (a.target.a2, b.target.a2);
     for (; i < count; ++i)
     {
-        const Pair x = Stereo_Pair::load (samplesA, samplesB, i) + offset;
-        const Pair y = (c0 * x + c1 * x1 + c2 * x2 - c4 * y2) - c3 * y1;
+        const Doubles<2> x = Lanes::load (samplesA, samplesB, i) + offset;
+        const Doubles<2> y = (c0 * x + c1 * x1 + c2 * x2 - c4 * y2) - c3 * y1;
         x2 = x1;
         x1 = x;
         y2 = y1;
         y1 = y;
-        Stereo_Pair::store (y, samplesA, samplesB, i);
+        Lanes::store (y, samplesA, samplesB, i);
     }
 
     double ax1, bx1, ay1, by1;
-    Stereo_Pair::split (x1, ax1, bx1);
-    Stereo_Pair::split (y1, ay1, by1);
-    Stereo_Pair::split (x2, a.x2, b.x2);
-    Stereo_Pair::split (y2, a.y2, b.y2);
+    Lanes::split (x1, ax1, bx1);
+    Lanes::split (y1, ay1, by1);
+    Lanes::split (x2, a.x2, b.x2);
+    Lanes::split (y2, a.y2, b.y2);
     a.x1 = std::abs (ax1) <= flushThreshold ? 0.0 : ax1;
     a.y1 = std::abs (ay1) <= flushThreshold ? 0.0 : ay1;
     b.x1 = std::abs (bx1) <= flushThreshold ? 0.0 : bx1;

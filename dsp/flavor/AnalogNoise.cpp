@@ -1,6 +1,6 @@
 #include "dsp/flavor/AnalogNoise.h"
 
-#include "dsp/util/Stereo_Pair.h"
+#include "dsp/util/Lanes.h"
 #include "resources/Resource.h"
 
 namespace
@@ -82,7 +82,7 @@ namespace
 // One pass per channel and stretch of the loop: each sample rounded to single precision, the recording's
 // sample times the gain added in single precision (a product and a sum, each rounded), and the sum back
 // in the block.
-STEREO_PAIR_CLONES void addScaledNoise (double* io, const float* noise, float gain, int n) noexcept
+LANES_CLONES void addScaledNoise (double* io, const float* noise, float gain, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
         io[i] = static_cast<double> (static_cast<float> (io[i]) + noise[i] * gain);

@@ -1,7 +1,6 @@
 #include "dsp/stereo/Stereo_Imager.h"
 #include "dsp/util/Fast_Math.h"
-#include "dsp/util/Fast_Math_Filter.h"
-#include "dsp/util/Stereo_Pair.h"
+#include "dsp/util/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,8 +117,10 @@ Shape_Settings shapeSettings (double inputGain, double midOutput, double outputS
     const double c[5] { 0.5, -0.04166664183139801, 0.001388839678838849, -2.476090048730839e-05,
                         2.605000020139414e-07 };
     const double e2 = e * e;
-    Shape_Settings k { inputGain, f, (0.5 * inputGain) * midOutput, (1.0 - mix) * outputSide,
-                       { e, e * e2 * a, e * e2 * e2 * b }, {}, folds };
+    Shape_Settings k {
+        inputGain, f,    (0.5 * inputGain) * midOutput, (1.0 - mix) * outputSide, { e, e * e2 * a, e * e2 * e2 * b },
+        {},        folds
+    };
     double power = e2;
     for (int i = 0; i < 5; ++i, power *= e2)
         k.shaper[i] = mix * outputSide * shaperScale * c[i] * power;
@@ -160,94 +161,99 @@ inline double shapedSide (double h, const Shape_Settings& k) noexcept
     return m * k.sideGain + withSignOf (r, m);
 }
 
-#if FAST_MATH_FILTER_VECTORS
-using Fast_Math_Filter::Quad, Fast_Math_Filter::Quad_Bits, Fast_Math_Filter::Quad_Raw, Fast_Math_Filter::splat;
-using Fast_Math_Filter::operator+;
-using Fast_Math_Filter::operator-;
-using Fast_Math_Filter::operator*;
+#if LANES_VECTORS
+using Lanes::Bits;
+using Lanes::Doubles;
 
-FAST_MATH_FILTER_INLINE Quad lower (const Quad& v, const Quad& limit) noexcept
+LANES_INLINE Doubles<4> lower (const Doubles<4>& v, const Doubles<4>& limit) noexcept
 {
-    return { limit.v < v.v ? limit.v : v.v };
+    return Lanes::select (limit < v, limit, v);
 }
-FAST_MATH_FILTER_INLINE Quad upper (const Quad& v, const Quad& limit) noexcept
+LANES_INLINE Doubles<4> upper (const Doubles<4>& v, const Doubles<4>& limit) noexcept
 {
-    return { limit.v > v.v ? limit.v : v.v };
+    return Lanes::select (limit > v, limit, v);
 }
 
 // The settings as whole vectors, made once before the loop.
 struct Quad_Settings
 {
-    Quad inputGain, f, midGain, sideGain, one, minusOne;
-    Quad sine[3], shaper[5];
-    Quad_Bits sign;
+    Doubles<4> inputGain, f, midGain, sideGain, one, minusOne;
+    Doubles<4> sine[3], shaper[5];
+    Bits<4> sign;
     int folds;
 };
 
 Quad_Settings quadSettings (const Shape_Settings& k) noexcept
 {
-    Quad_Settings q { splat (k.inputGain), splat (k.f), splat (k.midGain), splat (k.sideGain), splat (1.0),
-                      splat (-1.0), {}, {}, Quad_Bits {} + (std::int64_t) (std::uint64_t { 1 } << 63), k.folds };
+    Quad_Settings q { Doubles<4>::expand (k.inputGain),
+                      Doubles<4>::expand (k.f),
+                      Doubles<4>::expand (k.midGain),
+                      Doubles<4>::expand (k.sideGain),
+                      Doubles<4>::expand (1.0),
+                      Doubles<4>::expand (-1.0),
+                      {},
+                      {},
+                      Bits<4>::expand (std::uint64_t { 1 } << 63),
+                      k.folds };
     for (int i = 0; i < 3; ++i)
-        q.sine[i] = splat (k.sine[i]);
+        q.sine[i] = Doubles<4>::expand (k.sine[i]);
     for (int i = 0; i < 5; ++i)
-        q.shaper[i] = splat (k.shaper[i]);
+        q.shaper[i] = Doubles<4>::expand (k.shaper[i]);
     return q;
 }
 
-FAST_MATH_FILTER_INLINE Quad sineOf (const Quad& h, const Quad_Settings& k) noexcept
+LANES_INLINE Doubles<4> sineOf (const Doubles<4>& h, const Quad_Settings& k) noexcept
 {
-    const Quad x = upper (lower (h, k.one), k.minusOne);
-    const Quad x2 = x * x;
+    const Doubles<4> x = upper (lower (h, k.one), k.minusOne);
+    const Doubles<4> x2 = x * x;
     return x * (k.sine[0] + x2 * (k.sine[1] + k.sine[2] * x2));
 }
 
 // The shaped side of four samples: shapedSide's operations lane by lane (flipping the sign bit where m's is
 // set is the negation withSignOf makes).
-FAST_MATH_FILTER_INLINE Quad shapedSide (Quad h, const Quad_Settings& k) noexcept
+LANES_INLINE Doubles<4> shapedSide (Doubles<4> h, const Quad_Settings& k) noexcept
 {
     for (int fold = 0; fold < k.folds; ++fold)
         h = sineOf (h, k);
-    const Quad m = h + k.f * (sineOf (h, k) - h);
-    const Quad q = lower (m * m, k.one);
-    const Quad* c = k.shaper;
-    const Quad r = q * (c[0] + q * (c[1] + q * (c[2] + q * (c[3] + c[4] * q))));
-    const Quad signedR { (Quad_Raw) ((Quad_Bits) r.v ^ ((Quad_Bits) m.v & k.sign)) };
+    const Doubles<4> m = h + k.f * (sineOf (h, k) - h);
+    const Doubles<4> q = lower (m * m, k.one);
+    const Doubles<4>* c = k.shaper;
+    const Doubles<4> r = q * (c[0] + q * (c[1] + q * (c[2] + q * (c[3] + c[4] * q))));
+    const Doubles<4> signedR = r ^ (Lanes::bitsOf (m) & k.sign);
     return m * k.sideGain + signedR;
 }
 
 // Whole groups of four without a tracker (every sample stands on its own); returns how many samples it
 // did. Compiled as AVX and baseline clones (a template member cannot be).
-STEREO_PAIR_CLONES int quadsWithoutTracker (double* left, double* right, int n, const Shape_Settings& settings) noexcept
+LANES_CLONES int quadsWithoutTracker (double* left, double* right, int n, const Shape_Settings& settings) noexcept
 {
     const Quad_Settings k = quadSettings (settings);
     int i = 0;
     for (; i + 3 < n; i += 4)
     {
-        const Quad l = Fast_Math_Filter::load (left + i), r = Fast_Math_Filter::load (right + i);
-        const Quad side = shapedSide ((l - r) * k.inputGain, k);
-        const Quad mid = (l + r) * k.midGain;
-        Fast_Math_Filter::store (mid + side, left + i);
-        Fast_Math_Filter::store (mid - side, right + i);
+        const Doubles<4> l = Lanes::loadAt<4> (left + i), r = Lanes::loadAt<4> (right + i);
+        const Doubles<4> side = shapedSide ((l - r) * k.inputGain, k);
+        const Doubles<4> mid = (l + r) * k.midGain;
+        Lanes::storeAt (mid + side, left + i);
+        Lanes::storeAt (mid - side, right + i);
     }
     return i;
 }
 
 // Shaped sides of four samples into u, for the tracker that then runs one sample at a time.
-STEREO_PAIR_CLONES void shapedSides (const double* left, const double* right, const Shape_Settings& settings,
-                                     double* u) noexcept
+LANES_CLONES void shapedSides (const double* left, const double* right, const Shape_Settings& settings,
+                               double* u) noexcept
 {
     const Quad_Settings k = quadSettings (settings);
-    Fast_Math_Filter::store (shapedSide ((Fast_Math_Filter::load (left) - Fast_Math_Filter::load (right)) * k.inputGain, k),
-                             u);
+    Lanes::storeAt (shapedSide ((Lanes::loadAt<4> (left) - Lanes::loadAt<4> (right)) * k.inputGain, k), u);
 }
 #endif
 } // namespace
 
 // Scaling by 1 changes nothing, so the plain ImagerProcess gives the samples of the gains 1.
 template <bool Fast>
-STEREO_PAIR_CLONES void Stereo_Imager::run (double* left, double* right, int n, double inputGain, double outputGain,
-                                            double afterGain)
+LANES_CLONES void Stereo_Imager::run (double* left, double* right, int n, double inputGain, double outputGain,
+                                      double afterGain)
 {
     const double e = angleLimit;
     const double v = trackerCoefficient;
@@ -255,8 +261,8 @@ STEREO_PAIR_CLONES void Stereo_Imager::run (double* left, double* right, int n, 
     // Without a tracker the fast shaping gives the side's output directly; with one it gives the shaped
     // side itself, which the tracker follows before the output gain.
     const bool shapedIsOutput = Fast && !(v > 0.0);
-    const auto k
-        = shapeSettings (inputGain, outputGain * afterGain, shapedIsOutput ? sideOutput : 1.0, drive, e, shaperScale, mix);
+    const auto k = shapeSettings (inputGain, outputGain * afterGain, shapedIsOutput ? sideOutput : 1.0, drive, e,
+                                  shaperScale, mix);
     double state = tracker;
 
     // Tracker and output of one sample whose shaped side is u.
@@ -276,7 +282,7 @@ STEREO_PAIR_CLONES void Stereo_Imager::run (double* left, double* right, int n, 
     int i = 0;
     if constexpr (Fast)
     {
-#if FAST_MATH_FILTER_VECTORS
+#if LANES_VECTORS
         if (!(v > 0.0))
             i = quadsWithoutTracker (left, right, n, k);
         for (; i + 3 < n; i += 4)

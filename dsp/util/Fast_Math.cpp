@@ -13,15 +13,10 @@ std::array<Log_Entry, 128> makeLogTable()
     for (int i = 0; i < 128; ++i)
     {
         auto& e = table[static_cast<size_t> (i)];
-        // Mantissas from about sqrt (2) up are halved (and the exponent raised), so x near 1 from either side
-        // keeps exponent 0; the intervals next to 1 take 1 as their centre, so ln x there is ln (1 + t) alone.
-        const bool halved = i >= 53;
+        const bool halved = logIntervalHalved (i);
         e.mantissaScale = halved ? 0.5 : 1.0;
         e.exponentAdd = halved ? 1 : 0;
-        double centre = 1.0 + (i + 0.5) / 128.0;
-        if (i == 0 || i == 127)
-            centre = halved ? 2.0 : 1.0;
-        e.centre = centre * e.mantissaScale;
+        e.centre = logIntervalCentre (i);
         e.reciprocalCentre = 1.0 / e.centre;
         e.logCentre = std::log (e.centre);
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/util/Fast_Math.h"
-#include "dsp/util/Stereo_Pair.h"
+#include "dsp/util/Lanes.h"
 
 #include <array>
 #include <cmath>
@@ -15,23 +15,6 @@
 // behave exactly as libm's.
 namespace Fast_Math_Dyn
 {
-namespace Detail
-{
-// 2^(n/64) e^r for an integer n and |r| <= ln2/128, with e^r - 1 to r^5/5! (the next term is below 2^-54);
-// the result must lie in the normal range.
-inline double exp2Scaled (double n, double r) noexcept
-{
-    using namespace Fast_Math::Detail;
-    const double r2 = r * r;
-    const double q = r + r2 * (0.5 + r * (1.0 / 6.0)) + (r2 * r2) * (1.0 / 24.0 + r * (1.0 / 120.0));
-    const auto ni = static_cast<std::int64_t> (n);
-    const double entry = exp2Table[static_cast<std::size_t> (ni & 63)];
-    // The table entry scaled first (exact in the normal range), off the path that waits for q.
-    const double scaled = entry * fromBits (static_cast<std::uint64_t> ((ni >> 6) + 1023) << 52);
-    return scaled + scaled * q;
-}
-} // namespace Detail
-
 // ln (x). Fast path for normal positive finite x: Fast_Math::log10 without its final scaling.
 inline double log (double x) noexcept
 {
@@ -55,17 +38,13 @@ struct Decibel_Entry
 
 inline std::array<Decibel_Entry, 128> makeDecibelTable()
 {
-    // The intervals of Fast_Math's log table (computed here again, so no order of start-up matters): mantissas
-    // from about sqrt (2) up halved with the exponent raised, the intervals next to 1 centred on 1.
+    // The intervals of Fast_Math's log table (built here from them again, so no order of start-up matters).
     std::array<Decibel_Entry, 128> table {};
     for (int i = 0; i < 128; ++i)
     {
-        const bool halved = i >= 53;
+        const bool halved = Fast_Math::Detail::logIntervalHalved (i);
         const double scale = halved ? 0.5 : 1.0;
-        double centre = 1.0 + (i + 0.5) / 128.0;
-        if (i == 0 || i == 127)
-            centre = halved ? 2.0 : 1.0;
-        centre *= scale;
+        const double centre = Fast_Math::Detail::logIntervalCentre (i);
         table[static_cast<std::size_t> (i)]
             = { scale / centre, halved ? -1023.0 : -1024.0, 20.0 * std::log10 (centre) };
     }
@@ -121,7 +100,7 @@ inline double gainOfDecibels (double db) noexcept
     const double dbHigh = fromBits (bitsOf (db) & 0xfffffffff8000000ull), dbLow = db - dbHigh;
     const double r = (dbHigh * nepersPerDbHigh - n * ln2Over64High)
                      + ((dbLow * nepersPerDbHigh + db * nepersPerDbLow) - n * ln2Over64Low);
-    return Detail::exp2Scaled (n, r);
+    return exp2Scaled (n, r);
 }
 
 // e^y. Fast path for results in the normal range.
@@ -138,7 +117,7 @@ inline double exp (double y) noexcept
     constexpr double sixtyFourOverLn2 = 0x1.71547652b82fep+6;
     const double n = nearestInteger (y * sixtyFourOverLn2);
     const double r = (y - n * ln2Over64High) - n * ln2Over64Low;
-    return Detail::exp2Scaled (n, r);
+    return exp2Scaled (n, r);
 }
 
 // Shorter forms of decibelsOfHalf and gainOfDecibels for the detectors' per-sample feedback loops, where every
@@ -147,6 +126,22 @@ inline double exp (double y) noexcept
 // in tests/dsp/util/Fast_Math_DynTest.cpp); arguments outside the fast range behave exactly as libm's.
 namespace Short
 {
+namespace Detail
+{
+// The short form's last step, written once for one value and for lanes: from the octave k (with the interval's
+// offset), the mantissa against its interval's centre t = m / centre - 1 and the centre's level in dB, the level
+// less the reference, 20 log10 (1 + t) = d ln (1 + t) taken to t^4/4.
+template <typename Value>
+LANES_INLINE Value shortDecibels (const Value& k, const Value& t, const Value& centreDb, double reference) noexcept
+{
+    constexpr double d = 0x1.15f2ced384f29p+3; // 20 / ln (10): dB per neper
+    constexpr double ln2Db = 0x1.8151824c7587fp+2; // 20 log10 (2)
+    const Value t2 = t * t;
+    const Value series = (t * d - t2 * (0.5 * d)) + (t2 * t) * ((d / 3.0) - t * (0.25 * d));
+    return ((k * ln2Db + centreDb) - reference) + series;
+}
+} // namespace Detail
+
 // 20 log10 (s / 2) - reference: the level in dB of half of s above a reference level, as
 // Fast_Math_Dyn::decibelsOfHalf less the reference, with the series to t^4/4 (5e-11 dB worst in the interval
 // just above 1, where |t| reaches 2^-7; 1.6e-12 dB in the others). The reference is taken from the part that does
@@ -159,16 +154,12 @@ inline double decibelsOfHalfAbove (double s, double reference) noexcept
     if (!(s >= 0x1p-1021 && s <= 0x1.fffffffffffffp+1023))
         return 20.0 * std::log10 (0.5 * s) - reference;
 
-    constexpr double d = 0x1.15f2ced384f29p+3; // 20 / ln (10): dB per neper
-    constexpr double ln2Db = 0x1.8151824c7587fp+2; // 20 log10 (2)
     const std::uint64_t b = bitsOf (s);
     const auto& entry = Fast_Math_Dyn::Detail::decibelTable[static_cast<std::size_t> ((b >> 45) & 127)];
     const double m = fromBits ((b & 0x000fffffffffffffull) | 0x3ff0000000000000ull);
     const double k = static_cast<double> (static_cast<int> ((b >> 52) & 0x7ff)) + entry.exponentOffset;
     const double t = m * entry.mantissaFactor - 1.0;
-    const double t2 = t * t;
-    const double series = (d * t - (0.5 * d) * t2) + (t2 * t) * (d / 3.0 - t * (0.25 * d));
-    return ((k * ln2Db + entry.centreDb) - reference) + series;
+    return Detail::shortDecibels (k, t, entry.centreDb, reference);
 }
 
 namespace Detail
@@ -211,9 +202,9 @@ inline const std::array<Parallel_Decibel_Entry, 128> parallelDecibelTable = make
 // 20 log10 (s / 2) - reference, as decibelsOfHalfAbove with the series to t^4 formed side by side: the linear
 // term from the mantissa in one product, the square as the square of one product, and the two highest terms'
 // factor (d/3) t - (d/4) t^2 as a quadratic in the mantissa itself, so it does not wait for t (it multiplies
-// t^2 <= 2^-16, so the rounding of its larger coefficients stays far below the series' error). The result
-// waits for four dependent operations after t where the plain form waits for five; 1.6e-12 dB worst (the next
-// term at |t| = 2^-8), recorded in tests/dsp/util/Fast_Math_DynTest.cpp. Arguments outside the fast range behave
+// t^2 <= 2^-16, so the rounding of its larger coefficients stays far below the series' error). For the
+// detectors' feedback loops, whose next sample waits for this level; 1.6e-12 dB worst (the next term at
+// |t| = 2^-8), recorded in tests/dsp/util/Fast_Math_DynTest.cpp. Arguments outside the fast range behave
 // exactly as libm's.
 inline double decibelsOfHalfAboveParallel (double s, double reference) noexcept
 {
@@ -244,25 +235,17 @@ inline double decibelsOfHalf (double s) noexcept
 
 // decibelsOfHalf of the two lanes of s at once, each lane through the same operations as the scalar form (the
 // same values). Both lanes must lie in the fast range: normal, positive, finite s / 2.
-inline Stereo_Pair::Pair decibelsOfHalfTwo (Stereo_Pair::Pair s) noexcept
+inline Lanes::Doubles<2> decibelsOfHalfTwo (Lanes::Doubles<2> s) noexcept
 {
-    using Stereo_Pair::Mask;
-    using Stereo_Pair::Pair;
-    constexpr double d = 0x1.15f2ced384f29p+3;
-    constexpr double ln2Db = 0x1.8151824c7587fp+2;
-    std::uint64_t b0, b1;
-    Stereo_Pair::bitsOf (s, b0, b1);
-    const auto& e0 = Fast_Math_Dyn::Detail::decibelTable[static_cast<std::size_t> ((b0 >> 45) & 127)];
-    const auto& e1 = Fast_Math_Dyn::Detail::decibelTable[static_cast<std::size_t> ((b1 >> 45) & 127)];
-    const Pair m = (s & Mask::expand (0x000fffffffffffffull)) | Mask::expand (0x3ff0000000000000ull);
-    const Pair k = Stereo_Pair::biasedExponents (s) + Stereo_Pair::make (e0.exponentOffset, e1.exponentOffset);
-    const Pair t = m * Stereo_Pair::make (e0.mantissaFactor, e1.mantissaFactor) - 1.0;
-    const Pair t2 = t * t;
-    const Pair low = Pair::expand (d) * t - Pair::expand (0.5 * d) * t2;
-    const Pair high = Pair::expand (d / 3.0) - t * (0.25 * d);
-    const Pair series = low + (t2 * t) * high;
-    const Pair whole = k * ln2Db + Stereo_Pair::make (e0.centreDb, e1.centreDb);
-    return whole + series;
+    using Lanes::Bits;
+    using Lanes::Doubles;
+    const Bits<2> bits = Lanes::bitsOf (s);
+    const auto& e0 = Fast_Math_Dyn::Detail::decibelTable[static_cast<std::size_t> ((bits[0] >> 45) & 127)];
+    const auto& e1 = Fast_Math_Dyn::Detail::decibelTable[static_cast<std::size_t> ((bits[1] >> 45) & 127)];
+    const Doubles<2> m = (s & Bits<2>::expand (0x000fffffffffffffull)) | Bits<2>::expand (0x3ff0000000000000ull);
+    const Doubles<2> k = Lanes::biasedExponents (s) + Lanes::make (e0.exponentOffset, e1.exponentOffset);
+    const Doubles<2> t = m * Lanes::make (e0.mantissaFactor, e1.mantissaFactor) - 1.0;
+    return Detail::shortDecibels (k, t, Lanes::make (e0.centreDb, e1.centreDb), 0.0);
 }
 
 // 2^(y/64) for |y| < 6000 * 64 log2 (10) / 20, the range gainOfDecibels below serves (a loop that forms y from
@@ -306,8 +289,8 @@ inline const std::array<double, 1024> exp2Table1024 = makeExp2Table1024(); // 2^
 } // namespace Detail
 
 // 2^(y/1024) for |y| < 6000 * 1024 log2 (10) / 20, for the per-sample feedback loops: with 1024 table entries
-// the remainder |f| <= 1/2 needs a polynomial only to its square, so the result waits for three dependent
-// operations after f (1.6e-12 relative worst, the polynomial's own error; recorded in
+// the remainder |f| <= 1/2 needs a polynomial only to its square, so the loops wait less for it (1.6e-12 relative
+// worst, the polynomial's own error; recorded in
 // tests/dsp/util/Fast_Math_DynTest.cpp). Outside the range, libm's 2^(y/1024).
 inline double exp2Of1024ths (double y) noexcept
 {

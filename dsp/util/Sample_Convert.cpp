@@ -1,6 +1,6 @@
 #include "dsp/util/Sample_Convert.h"
 
-#include "dsp/util/Stereo_Pair.h"
+#include "dsp/util/Lanes.h"
 
 namespace
 {
@@ -13,12 +13,12 @@ template <typename From, typename To> void convertSamples (const From* in, To* o
 
 namespace Sample_Convert
 {
-STEREO_PAIR_CLONES void convert (const float* in, double* out, int length) noexcept
+LANES_CLONES void convert (const float* in, double* out, int length) noexcept
 {
     convertSamples (in, out, length);
 }
 
-STEREO_PAIR_CLONES void convert (const double* in, float* out, int length) noexcept
+LANES_CLONES void convert (const double* in, float* out, int length) noexcept
 {
     convertSamples (in, out, length);
 }

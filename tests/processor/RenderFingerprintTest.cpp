@@ -5,6 +5,7 @@
 // the bound below. The whole chain includes the flavour convolution, which runs in single precision and
 // whose FFT engine depends on the machine, so it is also allowed single-precision round-off.
 #include "tests/common/Processor_Test_Access.h"
+#include "tests/common/Render_Reference.h"
 #include "tests/processor/ProcessorTestUtils.h"
 
 #include "dsp/drive/Cx_Preamp.h"
@@ -198,10 +199,9 @@ juce::AudioBuffer<double> renderStages (const Settings& settings, int channels)
     return buffer;
 }
 
-// The bound on any change of the sound: the difference from the recorded output stays below -120 dB RMS
-// relative to the recorded signal's RMS, and no sample moves by more than 1e-5.
-constexpr double maxRelativeRmsDeviation = 1e-6;
-constexpr double maxSampleDeviation = 1e-5;
+using Render_Reference::checkWholeRender;
+using Render_Reference::maxRelativeRmsDeviation;
+using Render_Reference::maxSampleDeviation;
 
 // The fingerprint cannot hold the whole output, so it checks what the bound implies for each value: with an
 // error e of at most r ||x|| (r the relative RMS bound), the sum of squares moves by at most (2r + r^2) ||x||^2
@@ -228,53 +228,6 @@ void expectMatches (const Fingerprint& actual, const Fingerprint& expected, doub
         std::printf ("%s %s: { { %.17g, %.17g }, { %.17g, %.17g }, { %.17g, %.17g, %.17g, %.17g } }\n", name, what,
                      actual.sumOfSquares[0], actual.sumOfSquares[1], actual.projection[0], actual.projection[1],
                      actual.samples[0], actual.samples[1], actual.samples[2], actual.samples[3]);
-}
-
-// With CORVEX_RENDER_DUMP set to a folder, the whole renders are written there (raw doubles, channel after
-// channel); with CORVEX_RENDER_REFERENCE set to a folder of such files, each render is held to the bound
-// sample by sample. Used to measure a change against the renders of the code before it.
-std::string renderFile (const char* folder, const char* name, const char* what)
-{
-    return std::string (folder) + "/" + name + "_" + what + ".f64";
-}
-
-void checkWholeRender (const juce::AudioBuffer<double>& b, const char* name, const char* what)
-{
-    if (const char* dump = std::getenv ("CORVEX_RENDER_DUMP"))
-    {
-        std::ofstream out (renderFile (dump, name, what), std::ios::binary);
-        for (int c = 0; c < b.getNumChannels(); ++c)
-            out.write (reinterpret_cast<const char*> (b.getReadPointer (c)),
-                       static_cast<std::streamsize> (sizeof (double) * static_cast<size_t> (b.getNumSamples())));
-    }
-    const char* reference = std::getenv ("CORVEX_RENDER_REFERENCE");
-    if (reference == nullptr)
-        return;
-    std::ifstream in (renderFile (reference, name, what), std::ios::binary);
-    ASSERT_TRUE (in.good()) << renderFile (reference, name, what);
-    double errorSquares = 0.0, signalSquares = 0.0, worst = 0.0;
-    std::vector<double> expected (static_cast<size_t> (b.getNumSamples()));
-    for (int c = 0; c < b.getNumChannels(); ++c)
-    {
-        in.read (reinterpret_cast<char*> (expected.data()),
-                 static_cast<std::streamsize> (sizeof (double) * expected.size()));
-        ASSERT_TRUE (in.good());
-        for (int i = 0; i < b.getNumSamples(); ++i)
-        {
-            const double x = expected[static_cast<size_t> (i)], e = b.getSample (c, i) - x;
-            errorSquares += e * e;
-            signalSquares += x * x;
-            worst = std::max (worst, std::abs (e));
-        }
-    }
-    const double relative = std::sqrt (errorSquares / signalSquares);
-    if (errorSquares == 0.0)
-        std::printf ("%s %s: identical\n", name, what);
-    else
-        std::printf ("%s %s: difference %.1f dB RMS relative, worst sample %.3g\n", name, what,
-                     20.0 * std::log10 (relative), worst);
-    EXPECT_LT (relative, maxRelativeRmsDeviation) << name << " " << what;
-    EXPECT_LE (worst, maxSampleDeviation) << name << " " << what;
 }
 
 class RenderFingerprint : public ::testing::TestWithParam<Case>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -408,73 +409,70 @@ TEST (All_Dist_Component, StereoAtanCurveInOnePassEqualsTheSeparateSteps)
     EXPECT_EQ (f.engine.previousInputGain, 2.5);
 }
 
-// The caller's trim taken into the stereo atan curve's pass: the dry copy must hold exactly the trimmed samples,
-// the block what trimming and then the curve give (within the rounding of the curve's merged factors), the gain
-// state the same; for trims and input gains that stay or glide, and a post gain. Where
-// the form does not apply (levels measured, another model, one channel) it refuses and changes nothing.
-TEST (All_Dist_Component, TrimInTheAtanCurvesPassEqualsTrimThenCurve)
+// The owner's trim and the first stage in one call: the dry copy must hold exactly the trimmed samples, the block
+// what trimming and then processAudio (buffer, true) give (within the rounding of the atan curve's merged factors
+// where its one-pass form runs), the gain state the same; for trims and input gains that stay or glide, a post
+// gain, and settings the one-pass form does not take (levels measured, other models, a DC bias, one channel).
+TEST (All_Dist_Component, TrimThenProcessInOneCallEqualsTheSteps)
 {
-    const int n = 38;
-    for (const auto& [trimFrom, trimTo, postOn, glide] :
-         { std::tuple { 0.7, 0.7, false, false }, std::tuple { 0.7, 0.7, false, true },
-           std::tuple { 0.7, 1.9, false, true }, std::tuple { 1.2, 0.4, true, false } })
+    struct Case
     {
-        Engine_Fixture fused (2, n), separate (2, n);
-        for (auto* f : { &fused, &separate })
+        const char* name;
+        int channels, model;
+        double trimFrom, trimTo;
+        bool postOn, glide;
+        std::function<void (All_Dist_Component&)> change;
+    };
+    const auto none = [] (All_Dist_Component&) {};
+    const Case cases[] = {
+        { "steady", 2, 16, 0.7, 0.7, false, false, none },
+        { "input gain glides", 2, 16, 0.7, 0.7, false, true, none },
+        { "both glide", 2, 16, 0.7, 1.9, false, true, none },
+        { "post gain", 2, 16, 1.2, 0.4, true, false, none },
+        { "levels measured", 2, 16, 0.5, 0.8, false, false, [] (All_Dist_Component& e) { e.peakOn = true; } },
+        { "sine clipper", 2, -14, 0.5, 0.8, false, true, none },
+        { "DC bias", 2, 16, 0.5, 0.5, false, false, [] (All_Dist_Component& e) { e.dcBias = 0.01; } },
+        { "one channel", 1, 16, 0.5, 0.8, false, true, none },
+    };
+    const int n = 38;
+    for (const auto& c : cases)
+    {
+        Engine_Fixture oneCall (c.channels, n), separate (c.channels, n);
+        for (auto* f : { &oneCall, &separate })
         {
-            f->set (16, 1.0, 1.5, 0.6, 1.25, postOn);
-            if (glide)
+            f->set (c.model, 1.0, 1.5, 0.6, 1.25, c.postOn);
+            if (c.glide)
                 f->engine.inputGain = 2.5; // glides from 1.5
             f->engine.set_StereoBalance (0.3, -0.05);
+            c.change (f->engine);
         }
-        const double step = trimFrom == trimTo ? 0.0 : (trimTo - trimFrom) / n;
-        auto b = makeBuffer (2, testSignal (n)), expected = b;
-        std::vector<double> dryLeft (n), dryRight (n);
-        ASSERT_TRUE (fused.engine.processAudio_Trimmed (b, dryLeft.data(), dryRight.data(), trimFrom, step));
+        const double step = c.trimFrom == c.trimTo ? 0.0 : (c.trimTo - c.trimFrom) / n;
+        const auto input = makeBuffer (c.channels, testSignal (n));
+        auto b = input, expected = input;
+        juce::AudioBuffer<double> dry (c.channels, n);
+        oneCall.engine.processTrimmed (b, dry, c.trimFrom, c.trimTo);
 
-        for (int ch = 0; ch < 2; ++ch)
+        for (int ch = 0; ch < c.channels; ++ch)
             for (int j = 0; j < n; ++j)
-                expected.setSample (ch, j, expected.getSample (ch, j) * (trimFrom + j * step));
+                expected.setSample (ch, j, expected.getSample (ch, j) * (c.trimFrom + j * step));
         separate.engine.processAudio (expected, true);
         for (int j = 0; j < n; ++j)
-        {
-            ASSERT_EQ (dryLeft[static_cast<size_t> (j)], makeBuffer (2, testSignal (n)).getSample (0, j) * (trimFrom + j * step));
-            ASSERT_EQ (dryRight[static_cast<size_t> (j)], makeBuffer (2, testSignal (n)).getSample (1, j) * (trimFrom + j * step));
-            for (int ch = 0; ch < 2; ++ch)
+            for (int ch = 0; ch < c.channels; ++ch)
             {
+                ASSERT_EQ (dry.getSample (ch, j), input.getSample (ch, j) * (c.trimFrom + j * step)) << c.name;
                 const double e = expected.getSample (ch, j);
-                ASSERT_NEAR (b.getSample (ch, j), e, 2e-15 * std::abs (e)) << ch << " at " << j;
+                ASSERT_NEAR (b.getSample (ch, j), e, 2e-15 * std::abs (e)) << c.name << ", " << ch << " at " << j;
             }
-        }
-        EXPECT_EQ (fused.engine.previousInputGain, separate.engine.previousInputGain);
-        EXPECT_EQ (fused.engine.waveshaperLeft.lastOutput, separate.engine.waveshaperLeft.lastOutput);
-        EXPECT_EQ (fused.engine.waveshaperRight.lastInput, separate.engine.waveshaperRight.lastInput);
+        EXPECT_EQ (oneCall.engine.previousInputGain, separate.engine.previousInputGain) << c.name;
+        EXPECT_EQ (oneCall.engine.waveshaperLeft.lastOutput, separate.engine.waveshaperLeft.lastOutput) << c.name;
+        EXPECT_EQ (oneCall.engine.waveshaperRight.lastInput, separate.engine.waveshaperRight.lastInput) << c.name;
     }
-
-    auto refused = [] (auto change, int channels)
-    {
-        Engine_Fixture f (channels, 8);
-        f.set (16, 1.0, 1.5, 0.6);
-        change (f.engine);
-        auto b = makeBuffer (channels, testSignal (8));
-        const auto before = b;
-        std::vector<double> dry (8, 0.0);
-        EXPECT_FALSE (f.engine.processAudio_Trimmed (b, dry.data(), dry.data(), 0.5, 0.0));
-        for (int ch = 0; ch < channels; ++ch)
-            for (int j = 0; j < 8; ++j)
-                EXPECT_EQ (b.getSample (ch, j), before.getSample (ch, j));
-        EXPECT_EQ (dry, std::vector<double> (8, 0.0));
-    };
-    refused ([] (All_Dist_Component& e) { e.peakOn = true; }, 2);
-    refused ([] (All_Dist_Component& e) { e.model = -14; }, 2);
-    refused ([] (All_Dist_Component& e) { e.dcBias = 0.01; }, 2);
-    refused ([] (All_Dist_Component&) {}, 1);
 }
 
-// A first stage's mix, the sine clipper's stage and a gain after it in one pass: exactly the samples and state of
-// the three steps, with steady and gliding mixes and gains and a block whose length is not a multiple of four. A
-// block with a silent stretch needs the clipper's dither: only the first mix is done and the separate steps finish
-// it alike. Other settings refuse and change nothing.
+// A first stage's mix, the second stage and a gain after it in one call: exactly the samples and state of the
+// three steps, on the sine clipper (whose one-pass form runs) with steady and gliding mixes and gains and a block
+// whose length is not a multiple of four, with a silent stretch (which needs the clipper's dither, so the one-pass
+// form stops after the first mix), and with settings the one-pass form does not take.
 TEST (All_Dist_Component, MixClipAndGainInOnePassEqualTheSteps)
 {
     const int n = 39;
@@ -515,16 +513,11 @@ TEST (All_Dist_Component, MixClipAndGainInOnePassEqualTheSteps)
             {
                 for (int ch = 0; ch < 2; ++ch)
                     for (int j = 0; j < n; ++j)
-                        b.getWritePointer (ch)[j] *= gainFrom + j * (gainFrom == gainTo ? 0.0 : (gainTo - gainFrom) / n);
+                        b.getWritePointer (ch)[j]
+                            *= gainFrom + j * (gainFrom == gainTo ? 0.0 : (gainTo - gainFrom) / n);
             };
 
-            const int done = fused.second.engine.processAudio_AfterMix (fused.first.engine, wet, dry, gainFrom, gainTo);
-            EXPECT_EQ (done, silentStretch ? 1 : 2);
-            if (done == 1)
-            {
-                fused.second.engine.processAudio (wet, false);
-                gainAfter (wet);
-            }
+            fused.second.engine.processAfterMix (fused.first.engine, wet, dry, gainFrom, gainTo);
             separate.first.engine.processAudio_Post (expected, dry);
             separate.second.engine.processAudio (expected, false);
             gainAfter (expected);
@@ -546,35 +539,41 @@ TEST (All_Dist_Component, MixClipAndGainInOnePassEqualTheSteps)
             }
         }
 
-    auto refused = [&] (auto change)
+    auto otherSettings = [&] (auto change)
     {
-        Setup s;
-        prepare (s, 3);
-        change (s);
+        Setup oneCall, separate;
+        for (auto* s : { &oneCall, &separate })
+        {
+            prepare (*s, 3);
+            change (*s);
+        }
         auto wet = makeBuffer (2, testSignal (n)), dry = makeBuffer (2, testSignal (n));
-        const auto before = wet;
-        const double wetGain = s.first.engine.previousWetGain, inGain = s.second.engine.previousInputGain;
-        EXPECT_EQ (s.second.engine.processAudio_AfterMix (s.first.engine, wet, dry, 1.0, 1.0), 0);
+        auto expected = wet;
+        oneCall.second.engine.processAfterMix (oneCall.first.engine, wet, dry, 0.8, 1.1);
+        separate.first.engine.processAudio_Post (expected, dry);
+        separate.second.engine.processAudio (expected, false);
         for (int ch = 0; ch < 2; ++ch)
             for (int j = 0; j < n; ++j)
-                EXPECT_EQ (wet.getSample (ch, j), before.getSample (ch, j));
-        EXPECT_EQ (s.first.engine.previousWetGain, wetGain);
-        EXPECT_EQ (s.second.engine.previousInputGain, inGain);
+                ASSERT_EQ (wet.getSample (ch, j), expected.getSample (ch, j) * (0.8 + j * ((1.1 - 0.8) / n)))
+                    << ch << " at " << j;
+        EXPECT_EQ (oneCall.first.engine.previousWetGain, separate.first.engine.previousWetGain);
+        EXPECT_EQ (oneCall.second.engine.previousInputGain, separate.second.engine.previousInputGain);
     };
-    refused ([] (Setup& s) { s.second.engine.model = -13; });
-    refused ([] (Setup& s) { s.second.engine.algorithm14->setAmount (6.0); }); // beyond the short sine's limits
-    refused ([] (Setup& s) { s.second.engine.set_StereoBalance (0.4, 0.1); }); // a skew after the clipper
-    refused ([] (Setup& s) { s.second.engine.rmsOn = true; });
-    refused ([] (Setup& s) { s.first.engine.set_Param (-12, 1.0, 1.5, 0.6, 2.0, true); }); // a gain after the first mix
+    otherSettings ([] (Setup& s) { s.second.engine.model = -13; });
+    otherSettings ([] (Setup& s) { s.second.engine.algorithm14->setAmount (6.0); }); // beyond the short sine's limits
+    otherSettings ([] (Setup& s) { s.second.engine.set_StereoBalance (0.4, 0.1); }); // a skew after the clipper
+    otherSettings ([] (Setup& s) { s.second.engine.rmsOn = true; });
+    otherSettings ([] (Setup& s) { s.first.engine.set_Param (-12, 1.0, 1.5, 0.6, 2.0, true); }); // a gain after the mix
 }
 
-// Copying a block into the engine's wet buffer with its input gain on the way must give exactly what the copy
-// followed by processAudio (wet, true) gives, samples and state, for numbered models on one and two channels
-// with a unity, a steady and a gliding gain and a skew; other models, a silent source or measured levels refuse.
+// Copying a block into the engine's wet buffer and processing it in one call must give exactly what the copy
+// followed by processAudio (wet, true) gives, samples and state: for numbered models (whose one-pass form takes the
+// input gain on the way) on one and two channels with a unity, a steady and a gliding gain and a skew, and for a
+// curve, measured levels and a silent source, which take the steps.
 TEST (All_Dist_Component, CopyWithTheInputGainEqualsCopyThenProcess)
 {
     const int n = 41;
-    for (const int model : { -10, -14, -1 })
+    for (const int model : { -10, -14, -1, 16 })
         for (const int channels : { 1, 2 })
             for (const auto& [from, to] : { std::pair { 1.0, 1.0 }, std::pair { 1.7, 1.7 }, std::pair { 0.6, 2.2 } })
             {
@@ -587,7 +586,7 @@ TEST (All_Dist_Component, CopyWithTheInputGainEqualsCopyThenProcess)
                 }
                 const auto source = makeBuffer (channels, testSignal (n));
                 juce::AudioBuffer<double> wet (channels, n), expected (channels, n);
-                ASSERT_TRUE (direct.engine.processAudio_From (source, wet));
+                direct.engine.processCopyOf (source, wet);
                 expected.makeCopyOf (source);
                 copied.engine.processAudio (expected, true);
                 for (int ch = 0; ch < channels; ++ch)
@@ -597,27 +596,31 @@ TEST (All_Dist_Component, CopyWithTheInputGainEqualsCopyThenProcess)
                 EXPECT_EQ (direct.engine.previousInputGain, copied.engine.previousInputGain);
             }
 
-    auto refused = [] (auto change, bool silent)
+    for (const bool silent : { false, true })
     {
-        Engine_Fixture f (2, 8);
-        f.set (-10, 0.8, 1.5, 0.5);
-        change (f.engine);
+        Engine_Fixture direct (2, 8), copied (2, 8);
+        for (auto* f : { &direct, &copied })
+        {
+            f->set (-10, 0.8, 1.5, 0.5);
+            f->engine.peakOn = !silent;
+        }
         auto source = makeBuffer (2, testSignal (8));
         if (silent)
             source.clear();
-        juce::AudioBuffer<double> wet (2, 8);
-        wet.clear();
-        EXPECT_FALSE (f.engine.processAudio_From (source, wet));
-        EXPECT_EQ (wet.getMagnitude (0, 8), 0.0);
-    };
-    refused ([] (All_Dist_Component& e) { e.model = 16; }, false);
-    refused ([] (All_Dist_Component& e) { e.peakOn = true; }, false);
-    refused ([] (All_Dist_Component&) {}, true);
+        juce::AudioBuffer<double> wet (2, 8), expected (2, 8);
+        direct.engine.processCopyOf (source, wet);
+        expected.makeCopyOf (source);
+        copied.engine.processAudio (expected, true);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int j = 0; j < 8; ++j)
+                ASSERT_EQ (wet.getSample (ch, j), expected.getSample (ch, j)) << (silent ? "silent" : "levels");
+        EXPECT_EQ (direct.engine.peakLevel, copied.engine.peakLevel);
+    }
 }
 
-// The mix and a blend into the dry block in one pass must give exactly the samples and gain state of the mix
-// followed by the blend: gains that stay, that glide, and a post gain after the mix. A silent buffer is
-// refused and changes nothing.
+// The mix and a blend into the dry block in one call must give exactly the samples and gain state of the mix
+// followed by the blend: gains that stay, that glide, and a post gain after the mix. A silent wet block takes the
+// steps: the mix copies the dry block into it, and the blend follows.
 TEST (All_Dist_Component, MixAndBlendInOnePassEqualsTheTwoSteps)
 {
     struct Case
@@ -644,7 +647,7 @@ TEST (All_Dist_Component, MixAndBlendInOnePassEqualsTheTwoSteps)
         const double keep = 0.65, blend = 0.35;
 
         one.engine.processAudio_Post (wetA, dryA);
-        ASSERT_TRUE (two.engine.processAudio_PostBlend (wetB, dryB, keep, blend)) << c.name;
+        two.engine.processAudio_PostBlend (wetB, dryB, keep, blend);
         for (int ch = 0; ch < 2; ++ch)
             for (int j = 0; j < n; ++j)
                 ASSERT_EQ (dryB.getSample (ch, j), dryA.getSample (ch, j) * keep + wetA.getSample (ch, j) * blend)
@@ -653,13 +656,20 @@ TEST (All_Dist_Component, MixAndBlendInOnePassEqualsTheTwoSteps)
         EXPECT_EQ (two.engine.previousDryGain, one.engine.previousDryGain) << c.name;
     }
 
-    Engine_Fixture f;
-    f.set (-10, 1.0, 1.0, 0.2);
-    f.engine.set_Param (-10, 1.0, 1.0, 0.9, 1.0, false);
-    auto wet = makeBuffer (2, testSignal (8));
-    juce::AudioBuffer<double> dry (2, 8);
-    dry.clear();
-    EXPECT_FALSE (f.engine.processAudio_PostBlend (wet, dry, 0.5, 0.5));
-    EXPECT_TRUE (dry.hasBeenCleared());
-    EXPECT_EQ (f.engine.previousWetGain, 0.2f);
+    Engine_Fixture one, two;
+    for (auto* f : { &one, &two })
+    {
+        f->set (-10, 1.0, 1.0, 0.2);
+        f->engine.set_Param (-10, 1.0, 1.0, 0.9, 1.0, false);
+    }
+    juce::AudioBuffer<double> wetA (2, 8);
+    wetA.clear();
+    auto dryA = makeBuffer (2, testSignal (8));
+    auto wetB = wetA, dryB = dryA;
+    one.engine.processAudio_Post (wetA, dryA);
+    two.engine.processAudio_PostBlend (wetB, dryB, 0.5, 0.5);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int j = 0; j < 8; ++j)
+            ASSERT_EQ (dryB.getSample (ch, j), dryA.getSample (ch, j) * 0.5 + wetA.getSample (ch, j) * 0.5);
+    EXPECT_EQ (two.engine.previousWetGain, one.engine.previousWetGain);
 }

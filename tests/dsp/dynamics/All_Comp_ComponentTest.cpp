@@ -1,4 +1,5 @@
 #include "dsp/dynamics/All_Comp_Component.h"
+#include "tests/dsp/dynamics/Sidechain_Shelf.h"
 
 #include <gtest/gtest.h>
 
@@ -1010,16 +1011,6 @@ TEST (All_Comp_Component, SidechainFiltersShapeTheKeyAsTheSameFiltersRunBeforeha
             key.setSample (c, i, 0.7 * std::sin (0.0013 * i * (c + 1)) + 0.2 * (2.0 * random.nextDouble() - 1.0));
         }
 
-    const auto shelf = [] (Biquad& f, int type, double hz, double db)
-    {
-        f.filterType = type;
-        f.reciprocalQ = 0.9;
-        f.shelfSlope = 3.5;
-        f.K = std::tan (juce::MathConstants<double>::pi * hz / rate);
-        f.gainDb = db;
-        f.calcBiquad();
-    };
-
     for (const auto& kind : kinds)
         for (int flags = 0; flags < 16; ++flags)
         {
@@ -1036,9 +1027,9 @@ TEST (All_Comp_Component, SidechainFiltersShapeTheKeyAsTheSameFiltersRunBeforeha
                                            1, on && (flags & 8) ? 40.0f : 0.0f, 0.0f, 100.0f, false, false, false,
                                            true));
                 for (auto& f : e->sidechainLowShelf)
-                    shelf (f, 7, 300.0, -5.0);
+                    setSidechainShelf (f, 7, 300.0, -5.0, rate);
                 for (auto& f : e->sidechainHighShelf)
-                    shelf (f, 8, 4000.0, 6.0);
+                    setSidechainShelf (f, 8, 4000.0, 6.0, rate);
                 e->sidechainLowShelfOn = on && (flags & 2) != 0;
                 e->sidechainHighShelfOn = on && (flags & 4) != 0;
                 return e;

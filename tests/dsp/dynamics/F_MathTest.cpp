@@ -62,16 +62,31 @@ TEST (F_Math, TwoLaneLookupEqualsTheOneLaneForm)
 {
     // Edges of the clamp and of the index (the top entry, whole and fractional positions), special values, and
     // a sweep with steps that do not land on whole decibels.
-    std::vector<double> values { -128.0, -127.999999, -127.0, -0.0, 0.0, 126.5, 127.0, 127.999999, 128.0,
-                                 std::nextafter (128.0, 0.0), std::nextafter (-128.0, 0.0), -1e300, 1e300,
-                                 HUGE_VAL, -HUGE_VAL, std::nan (""), 4.9e-324, -4.9e-324 };
+    std::vector<double> values { -128.0,
+                                 -127.999999,
+                                 -127.0,
+                                 -0.0,
+                                 0.0,
+                                 126.5,
+                                 127.0,
+                                 127.999999,
+                                 128.0,
+                                 std::nextafter (128.0, 0.0),
+                                 std::nextafter (-128.0, 0.0),
+                                 -1e300,
+                                 1e300,
+                                 HUGE_VAL,
+                                 -HUGE_VAL,
+                                 std::nan (""),
+                                 4.9e-324,
+                                 -4.9e-324 };
     for (double db = -140.0; db <= 140.0; db += 0.0137)
         values.push_back (db);
     for (std::size_t k = 0; k < values.size(); ++k)
     {
         const double a = values[k], b = values[(k * 7 + 3) % values.size()];
         double lanes[2];
-        Stereo_Pair::split (F_Math::dbtovolTwo (Stereo_Pair::make (a, b)), lanes[0], lanes[1]);
+        Lanes::split (F_Math::dbtovolTwo (Lanes::make (a, b)), lanes[0], lanes[1]);
         ASSERT_EQ (lanes[0], F_Math::dbtovol (a)) << a;
         ASSERT_EQ (lanes[1], F_Math::dbtovol (b)) << b;
     }

@@ -1,5 +1,4 @@
 #include "dsp/util/Fast_Math.h"
-#include "dsp/util/Fast_Math_Pair.h"
 #include "tests/dsp/util/Neighbours.h"
 
 #include <gtest/gtest.h>
@@ -159,12 +158,12 @@ INSTANTIATE_TEST_SUITE_P (
 // The two-lane sine gives, in each lane, the scalar sine's bits (so its error against libm is the scalar's):
 // over the whole domain with every argument beside its neighbour in the other lane, and with a special or
 // out-of-range value in one lane beside an ordinary one.
-TEST (Fast_Math_Pair, SineGivesTheScalarSineInEachLane)
+TEST (Fast_Math_Lanes, SineGivesTheScalarSineInEachLane)
 {
     auto x = sinArguments();
     const double inf = std::numeric_limits<double>::infinity();
-    for (double special : { 0.0, -0.0, inf, -inf, std::numeric_limits<double>::denorm_min(), 0x1p-27, -0x1p-26,
-                            0x1p17, std::nextafter (0x1p17, inf), -1e300, std::numeric_limits<double>::quiet_NaN() })
+    for (double special : { 0.0, -0.0, inf, -inf, std::numeric_limits<double>::denorm_min(), 0x1p-27, -0x1p-26, 0x1p17,
+                            std::nextafter (0x1p17, inf), -1e300, std::numeric_limits<double>::quiet_NaN() })
     {
         x.push_back (special);
         x.push_back (0.75);
@@ -181,7 +180,7 @@ TEST (Fast_Math_Pair, SineGivesTheScalarSineInEachLane)
     for (size_t i = 0; i + 1 < x.size(); i += 2)
     {
         double left, right;
-        Stereo_Pair::split (Fast_Math::sin (Stereo_Pair::make (x[i], x[i + 1])), left, right);
+        Lanes::split (Fast_Math::sin (Lanes::make (x[i], x[i + 1])), left, right);
         const double expectedLeft = Fast_Math::sin (x[i]), expectedRight = Fast_Math::sin (x[i + 1]);
         const bool same = (std::isnan (expectedLeft) ? std::isnan (left) : bits (left) == bits (expectedLeft))
                           && (std::isnan (expectedRight) ? std::isnan (right) : bits (right) == bits (expectedRight));

@@ -1,5 +1,5 @@
-#include "dsp/util/Fast_Math.h"
 #include "dsp/util/Fast_Math_Drive.h"
+#include "dsp/util/Fast_Math.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #if defined(__GNUC__) && !defined(__clang__)
-    #pragma GCC diagnostic ignored "-Wpsabi"
+#pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
 // The register and four-sample forms must give, lane by lane, exactly the bits of the scalar functions (whose
@@ -65,51 +65,28 @@ void expectSameBits (double fast, double reference, double x, const char* what)
 }
 } // namespace
 
-TEST (Fast_Math_Drive, PairAtanGivesTheScalarBitsInEachLane)
+// Two and four lanes alike, every lane the scalar bits, in range or not (a lane outside the reduced range or NaN
+// sends the whole value to the scalar function).
+template <int N> void expectLanesGiveScalarBits (const std::vector<double>& xs)
 {
-    const auto xs = arguments (-40, 70);
-    for (size_t i = 0; i + 1 < xs.size(); ++i)
+    for (size_t i = 0; i + N <= xs.size(); ++i)
     {
-        double left, right;
-        Stereo_Pair::split (Fast_Math_Drive::atan (Stereo_Pair::make (xs[i], xs[i + 1])), left, right);
-        expectSameBits (left, Fast_Math::atan (xs[i]), xs[i], "pair atan, left");
-        expectSameBits (right, Fast_Math::atan (xs[i + 1]), xs[i + 1], "pair atan, right");
+        Lanes::Doubles<N> x = Lanes::loadAt<N> (xs.data() + i);
+        const auto atan = Fast_Math::atan (x), sin = Fast_Math::sin (x);
+        for (int lane = 0; lane < N; ++lane)
+        {
+            expectSameBits (atan[lane], Fast_Math::atan (x[lane]), x[lane],
+                            N == 2 ? "two-lane atan" : "four-lane atan");
+            expectSameBits (sin[lane], Fast_Math::sin (x[lane]), x[lane], N == 2 ? "two-lane sin" : "four-lane sin");
+        }
     }
 }
 
-#if FAST_MATH_DRIVE_QUADS
-TEST (Fast_Math_Drive, QuadAtanAndSinGiveTheScalarBitsInEachLane)
+TEST (Fast_Math_Drive, LaneAtanAndSinGiveTheScalarBitsInEachLane)
 {
-    using namespace Fast_Math_Drive;
     const auto xs = arguments (-40, 70);
-    int atanQuads = 0, sinQuads = 0;
-    for (size_t i = 0; i + 3 < xs.size(); ++i)
-    {
-        const Quad x = { xs[i], xs[i + 1], xs[i + 2], xs[i + 3] };
-        if (atanInRange (x))
-        {
-            ++atanQuads;
-            const Quad y = Fast_Math_Drive::atan (x);
-            for (int lane = 0; lane < 4; ++lane)
-                expectSameBits (y[lane], Fast_Math::atan (x[lane]), x[lane], "quad atan");
-        }
-        bool sinRange = true;
-        for (int lane = 0; lane < 4; ++lane)
-            sinRange = sinRange && std::abs (x[lane]) <= 0x1p17;
-        if (sinRange)
-        {
-            ++sinQuads;
-            const Quad y = Fast_Math_Drive::sin (x);
-            for (int lane = 0; lane < 4; ++lane)
-                expectSameBits (y[lane], Fast_Math::sin (x[lane]), x[lane], "quad sin");
-        }
-    }
-    // The out-of-range values are few: nearly every group of four was checked.
-    EXPECT_GT (atanQuads, static_cast<int> (xs.size()) * 9 / 10);
-    EXPECT_GT (sinQuads, static_cast<int> (xs.size()) / 2);
-    // Out of range: a NaN or a lane beyond 2^60 sends the caller to the scalar function.
-    EXPECT_FALSE (atanInRange (Quad { 1.0, std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0 }));
-    EXPECT_FALSE (atanInRange (Quad { 1.0, 0.0, -0x1p61, 0.0 }));
+    expectLanesGiveScalarBits<2> (xs);
+    expectLanesGiveScalarBits<4> (xs);
 }
 
 // The table-free atan for curves: its worst relative error against libm over every binade of the doubles
@@ -136,7 +113,7 @@ TEST (Fast_Math_Drive, CloseQuadAtanStaysWithinItsErrorOfLibm)
     double worst = 0.0, worstAt = 0.0;
     for (size_t i = 0; i < xs.size(); i += 4)
     {
-        const Quad y = atanClose (Quad { xs[i], xs[i + 1], xs[i + 2], xs[i + 3] });
+        const Lanes::Doubles<4> y = atanClose (Lanes::make (xs[i], xs[i + 1], xs[i + 2], xs[i + 3]));
         for (int lane = 0; lane < 4; ++lane)
         {
             const double x = xs[i + static_cast<size_t> (lane)], reference = std::atan (x);
@@ -161,8 +138,8 @@ TEST (Fast_Math_Drive, CloseQuadAtanStaysWithinItsErrorOfLibm)
     std::printf ("close quad atan: worst relative error %.3g (at %.17g)\n", worst, worstAt);
     EXPECT_LT (worst, 7e-13);
     // A tiny argument comes back as itself; the infinities give +-pi/2.
-    const Quad edges = atanClose (Quad { 0x1p-30, -0x1p-600, std::numeric_limits<double>::infinity(),
-                                         -std::numeric_limits<double>::infinity() });
+    const Lanes::Doubles<4> edges = atanClose (Lanes::make (0x1p-30, -0x1p-600, std::numeric_limits<double>::infinity(),
+                                                            -std::numeric_limits<double>::infinity()));
     EXPECT_EQ (edges[0], 0x1p-30);
     EXPECT_EQ (edges[1], -0x1p-600);
     EXPECT_EQ (edges[2], std::atan (std::numeric_limits<double>::infinity()));
@@ -210,7 +187,7 @@ TEST (Fast_Math_Drive, CloseQuadSinStaysWithinItsErrorOfLibm)
     double worstRelative = 0.0, worstAbsolute = 0.0, relativeAt = 0.0;
     for (size_t i = 0; i < xs.size(); i += 4)
     {
-        const Quad y = sinClose (Quad { xs[i], xs[i + 1], xs[i + 2], xs[i + 3] });
+        const Lanes::Doubles<4> y = sinClose (Lanes::make (xs[i], xs[i + 1], xs[i + 2], xs[i + 3]));
         for (int lane = 0; lane < 4; ++lane)
         {
             const double x = xs[i + static_cast<size_t> (lane)], reference = std::sin (x);
@@ -236,4 +213,3 @@ TEST (Fast_Math_Drive, CloseQuadSinStaysWithinItsErrorOfLibm)
     EXPECT_LT (worstRelative, 4e-13);
     EXPECT_LT (worstAbsolute, 1e-18);
 }
-#endif

@@ -146,7 +146,8 @@ TEST (Fast_Math_Dyn, ShortFormsStayWithinTheirRecordedErrors)
         const double e = std::abs (Fast_Math_Dyn::Short::decibelsOfHalf (v) - reference) / scale;
         if (!(e <= worstDb))
             worstDb = e;
-        const double parallel = std::abs (Fast_Math_Dyn::Short::decibelsOfHalfAboveParallel (v, 0.0) - reference) / scale;
+        const double parallel
+            = std::abs (Fast_Math_Dyn::Short::decibelsOfHalfAboveParallel (v, 0.0) - reference) / scale;
         if (!(parallel <= worstParallel))
             worstParallel = parallel;
         // The reference taken off the level: the threshold's rounding adds to the error only as its own.
@@ -245,7 +246,7 @@ TEST (Fast_Math_Dyn, ShortDecibelsOfTwoLanesEqualTheOneLaneForm)
         const double a = std::ldexp (mantissa (random), exponent (random)),
                      b = std::ldexp (mantissa (random), i % 2 == 0 ? exponent (random) : 1);
         double lanes[2];
-        Stereo_Pair::split (Fast_Math_Dyn::Short::decibelsOfHalfTwo (Stereo_Pair::make (a, b)), lanes[0], lanes[1]);
+        Lanes::split (Fast_Math_Dyn::Short::decibelsOfHalfTwo (Lanes::make (a, b)), lanes[0], lanes[1]);
         ASSERT_EQ (lanes[0], Fast_Math_Dyn::Short::decibelsOfHalf (a)) << a;
         ASSERT_EQ (lanes[1], Fast_Math_Dyn::Short::decibelsOfHalf (b)) << b;
     }

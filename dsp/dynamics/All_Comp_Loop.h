@@ -1,0 +1,623 @@
+#pragma once
+
+// The compressor's per-sample loop over one chunk, compiled for each detector family in a unit of its own
+// (All_Comp_Modern.cpp, All_Comp_Opto.cpp, ...), so no single object holds every form of it; the side-chain
+// passes it calls are compiled once, in All_Comp_Component.cpp.
+#include "dsp/dynamics/All_Comp_Component.h"
+#include "dsp/util/Fast_Math.h"
+#include "dsp/util/Lanes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+namespace All_Comp_Loop
+{
+// A side-chain biquad's target coefficients and state held in locals for one chunk.
+struct Side_Filter
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0, z1 = 0.0, z2 = 0.0;
+
+    void load (const Biquad& f)
+    {
+        const auto& c = f.getTargets();
+        b0 = c.b0;
+        b1 = c.b1;
+        b2 = c.b2;
+        a1 = c.a1;
+        a2 = c.a2;
+        z1 = f.getZ1();
+        z2 = f.getZ2();
+    }
+
+    // The same arithmetic as the biquad's own sample step on its targets.
+    double tick (double x)
+    {
+        const double y = b0 * x + z1;
+        const double n1 = z2 + b1 * x - a1 * y;
+        const double n2 = b2 * x - a2 * y;
+        z1 = n1;
+        z2 = n2;
+        return y;
+    }
+};
+
+// Left and right side-chain biquads in one register: each lane the same arithmetic as Side_Filter::tick.
+struct Side_Filter_Pair
+{
+    Lanes::Doubles<2> b0, b1, b2, a1, a2, z1, z2;
+
+    void load (const Side_Filter& l, const Side_Filter& r)
+    {
+        b0 = Lanes::make (l.b0, r.b0);
+        b1 = Lanes::make (l.b1, r.b1);
+        b2 = Lanes::make (l.b2, r.b2);
+        a1 = Lanes::make (l.a1, r.a1);
+        a2 = Lanes::make (l.a2, r.a2);
+        z1 = Lanes::make (l.z1, r.z1);
+        z2 = Lanes::make (l.z2, r.z2);
+    }
+
+    void store (Side_Filter& l, Side_Filter& r) const
+    {
+        Lanes::split (z1, l.z1, r.z1);
+        Lanes::split (z2, l.z2, r.z2);
+    }
+
+    [[gnu::always_inline]] Lanes::Doubles<2> tick (Lanes::Doubles<2> x)
+    {
+        const auto y = b0 * x + z1;
+        const auto n1 = z2 + b1 * x - a1 * y;
+        const auto n2 = b2 * x - a2 * y;
+        z1 = n1;
+        z2 = n2;
+        return y;
+    }
+};
+
+// The stereo side chain over a chunk: the input (or key) pair through the filters that are on (flags: 1 high
+// pass, 2 low shelf, 4 high shelf, 8 glue), in that order.
+void filterSideChainPairs (Side_Filter_Pair* filters, int flags, const double* l, const double* r, double* outL,
+                           double* outR, int n);
+
+// Stands in for the Modern detectors' lean step in the loops that do not use it.
+struct Empty_Step
+{
+    template <typename Detector> explicit Empty_Step (const Detector&) { }
+};
+
+template <int Algorithm> auto& activeFirst (All_Comp_Component& e)
+{
+    if constexpr (Algorithm == 0)
+        return e.modern[0];
+    else if constexpr (Algorithm == 1)
+        return e.fet[0];
+    else if constexpr (Algorithm == 2)
+        return e.vca[0];
+    else if constexpr (Algorithm == 3)
+        return e.master[0];
+    else if constexpr (Algorithm == 4)
+        return e.opto[0];
+    else
+        return e.tube[0];
+}
+
+template <int Algorithm, typename Detector> double detectPair (Detector& d, double l, double r)
+{
+    if constexpr (Algorithm == 0)
+        return d.Process_Stereo (l, r);
+    else if constexpr (Algorithm == 1)
+        return d.processLRLink (l, r);
+    else if constexpr (Algorithm == 2)
+        return d.processStereo (l, r);
+    else if constexpr (Algorithm == 3)
+        return d.ProcessStereo (l, r);
+    else if constexpr (Algorithm == 4)
+        return d.process_LR (l, r);
+    else
+        return d.processStereo (l, r);
+}
+
+template <int Algorithm, typename Detector> double detectOne (Detector& d, double x)
+{
+    if constexpr (Algorithm == 0)
+        return d.Process_Mono (x);
+    else if constexpr (Algorithm == 1)
+        return d.processNoLRLink (x);
+    else if constexpr (Algorithm == 2)
+        return d.processMono (x);
+    else if constexpr (Algorithm == 3)
+        return d.ProcessMono (x);
+    else if constexpr (Algorithm == 4)
+        return d.process_M (x);
+    else
+        return d.processMono (x);
+}
+
+// The steps below are forced inline: the loop is one large function per form, past the compiler's growth limits,
+// and a step left as a call would keep its state in memory.
+
+// The side-chain filters of one chunk in locals, in the order they run: high pass, low shelf, high shelf, glue.
+// The stereo loops run both channels' filters in one register, the one-channel loop the first channel's.
+template <int Channels> struct Chunk_Side_Filters
+{
+    Biquad* biquads[4]; // each filter's two channels
+    bool on[4];
+    Side_Filter single[4];
+    Side_Filter_Pair pairs[4];
+
+    [[gnu::always_inline]] Chunk_Side_Filters (All_Comp_Component& e, bool highPassOn, bool glueOn)
+        : biquads { e.sidechainHighPass, e.sidechainLowShelf, e.sidechainHighShelf, e.glueFilter }
+        , on { highPassOn, e.sidechainLowShelfOn, e.sidechainHighShelfOn, glueOn }
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            single[k].load (biquads[k][0]);
+            if constexpr (Channels == 2)
+            {
+                Side_Filter right;
+                right.load (biquads[k][1]);
+                pairs[k].load (single[k], right);
+            }
+        }
+    }
+
+    // The key (or input) through the filters that are on, over the chunk, each choice made once.
+    [[gnu::always_inline]] void filterChunk (const double* left, const double* right, double* outLeft, double* outRight,
+                                             int n)
+    {
+        if constexpr (Channels == 2)
+        {
+            filterSideChainPairs (pairs, (on[0] ? 1 : 0) | (on[1] ? 2 : 0) | (on[2] ? 4 : 0) | (on[3] ? 8 : 0), left,
+                                  right, outLeft, outRight, n);
+        }
+        else
+        {
+            auto highPass = single[0], lowShelf = single[1], highShelf = single[2], glue = single[3];
+            for (int i = 0; i < n; ++i)
+            {
+                double s = left[i];
+                if (on[0])
+                    s = highPass.tick (s);
+                if (on[1])
+                    s = lowShelf.tick (s);
+                if (on[2])
+                    s = highShelf.tick (s);
+                if (on[3])
+                    s = glue.tick (s);
+                outLeft[i] = s;
+            }
+            single[0] = highPass;
+            single[1] = lowShelf;
+            single[2] = highShelf;
+            single[3] = glue;
+        }
+    }
+
+    // The states of the filters that ran, back to the engine's biquads.
+    [[gnu::always_inline]] void storeTo() const
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            if (!on[k])
+                continue;
+            if constexpr (Channels == 2)
+            {
+                Side_Filter left, right;
+                pairs[k].store (left, right);
+                biquads[k][0].setState (left.z1, left.z2);
+                biquads[k][1].setState (right.z1, right.z2);
+            }
+            else
+            {
+                biquads[k][0].setState (single[k].z1, single[k].z2);
+            }
+        }
+    }
+};
+
+// The Count filters that are on, run inside the detector's loop: each sample passes them just before the detector
+// hears it, rather than in a pass of their own over the chunk.
+template <int Count> struct Fused_Side_Chain
+{
+    Side_Filter_Pair first, second, third, fourth;
+    int slot[4] = { 0, 0, 0, 0 };
+
+    template <int Channels>
+    [[gnu::always_inline]] explicit Fused_Side_Chain (const Chunk_Side_Filters<Channels>& filters)
+    {
+        if constexpr (Count > 0)
+        {
+            Side_Filter_Pair picked[4] = { filters.pairs[0], filters.pairs[1], filters.pairs[2], filters.pairs[3] };
+            int count = 0;
+            for (int k = 0; k < 4; ++k)
+                if (filters.on[k] && count < Count)
+                {
+                    slot[count] = k;
+                    picked[count++] = filters.pairs[k];
+                }
+            jassert (count == Count);
+            first = picked[0];
+            second = picked[1];
+            third = picked[2];
+            fourth = picked[3];
+        }
+    }
+
+    [[gnu::always_inline]] Lanes::Doubles<2> tick (Lanes::Doubles<2> x)
+    {
+        return Lanes::tickThrough<Count> (x, first, second, third, fourth);
+    }
+
+    template <int Channels> [[gnu::always_inline]] void storeTo (Chunk_Side_Filters<Channels>& filters) const
+    {
+        const Side_Filter_Pair ran[4] = { first, second, third, fourth };
+        for (int k = 0; k < Count; ++k)
+            filters.pairs[slot[k]] = ran[k];
+    }
+};
+
+// The parallel paths hear the input alone: each runs over the chunk first, so its own recursion does not queue
+// behind the detector's feedback loop.
+template <int Channels>
+[[gnu::always_inline]] inline void runParallelPaths (All_Comp_Component& e, const double* const* io, int n, bool vcaOn,
+                                                     bool masterOn, double* vcaGains, double* masterGains)
+{
+    if (vcaOn)
+    {
+        auto& vcaPath = *e.parallelVca.left;
+        for (int i = 0; i < n; ++i)
+        {
+            const double level
+                = Channels == 2 ? std::max (std::abs (io[0][i]), std::abs (io[1][i])) : std::abs (io[0][i]);
+            vcaGains[i] = vcaPath.processSidechain (50.0 * level);
+        }
+    }
+    if (masterOn)
+        e.parallelMaster.left->processStereoBlock (io[0], Channels == 2 ? io[1] : io[0], masterGains, n);
+}
+
+// The Tube model's output stage: a soft, slightly asymmetric saturation of the summed output.
+[[gnu::always_inline]] inline double tubeOutputStage (double o)
+{
+    double y = juce::jlimit (-1.2, 1.2, 0.5 * o);
+    const double q = 0.15 * y * y;
+    y = y - q * y - q;
+    return 2.0 * y;
+}
+} // namespace All_Comp_Loop
+
+// The per-sample loop with the algorithm, routing and channel layout fixed for the chunk, filters and
+// carried values in locals. The arithmetic and its order are those of one sample at a time through the
+// engine's members; only the last sample's values are written back.
+//
+// Each sample: the side chain (filtered beforehand, or in the loop with FusedFilters >= 0), the detector's
+// input for the routing, the detector's gain, what the gain feeds back (threshold, modulation), the parallel
+// paths' shares, and the output.
+template <int Algorithm, int Routing, int Layout, bool Lean, int FusedFilters>
+LANES_CLONES void All_Comp_Component::runSamples (double* const* io, const double* const* side, int n)
+{
+    using namespace All_Comp_Loop;
+    static_assert (!Lean || (Algorithm == 0 && Layout != layoutDual) || (Algorithm == 4 && Layout == layoutLinked),
+                   "lean steps: the linked and one-channel Modern detector's, and the linked OPTO detector's");
+    constexpr int channels = Layout == layoutMono ? 1 : 2;
+    constexpr bool fused = FusedFilters >= 0;
+    static_assert (!fused || (Lean && channels == 2 && FusedFilters <= 4), "fused loops: the stereo lean steps");
+
+    const bool modulated = variableAttack != 0.0 || variableRelease != 0.0 || variableRatio != 0.0;
+    const bool vcaOn = vcaParallel > 0.0;
+    const bool masterOn = masterParallel > 0.0;
+    const double vcaShare = vcaParallel, masterShare = masterParallel;
+    const double fbWeight = feedbackWeight, ffWeight = feedforwardWeight, fbAmount = feedbackAmount;
+    const double floorLimit = floorGain;
+
+    Chunk_Side_Filters<channels> filters (*this, sidechainHighPassHz >= 20, glueAmount > 0.0 || glueForced);
+
+    double previous[2] = { previousOutput[0], previousOutput[1] };
+    double fbSide[2] = { feedbackSidechain[0], feedbackSidechain[1] };
+    double vcaOut[2] = { vcaOutput[0], vcaOutput[1] };
+    double masterOut[2] = { masterOutput[0], masterOutput[1] };
+    double g[2] = { 1.0, 1.0 };
+    // The blend's feedback, fbWeight times the previous output, as feedScaled * g + feedRest: the part that waits
+    // for the previous gain is one product and one sum. The chunk starts from the stored output.
+    double feedScaled[2] = { 0.0, 0.0 };
+    double feedRest[2] = { fbWeight * previous[0], fbWeight * previous[1] };
+    double feedScaledSum = 0.0;
+    double lastOffset = 0.0, lastModulation = 0.0;
+
+    auto& first = activeFirst<Algorithm> (*this);
+    auto& leftDetector = *first.left;
+    auto& rightDetector = *first.right;
+
+    // The lean steps take the threshold and the modulation from here.
+    using Lean_Step = std::conditional_t<!Lean, Empty_Step,
+                                         std::conditional_t<Algorithm == 0, Modern_Lean_Step, NewComp1_Lean_Step>>;
+    Lean_Step leanLeft (leftDetector);
+    double leanThreshold = 0.0, leanModulation = 0.0;
+    bool leanSums = false;
+    if constexpr (Lean && Algorithm == 4)
+        leanSums = leanLeft.takesSum();
+    if constexpr (Lean)
+    {
+        leanThreshold = leftDetector.threshold;
+        leanModulation = leftDetector.modulation;
+    }
+
+    double* const vcaGains = parallelGains.getWritePointer (0);
+    double* const masterGains = parallelGains.getWritePointer (1);
+    runParallelPaths<channels> (*this, io, n, vcaOn, masterOn, vcaGains, masterGains);
+
+    // The side-chain filters too hear the input (or the key) alone.
+    const bool keyed = side[0] != nullptr;
+    const double* const keyLeft = keyed ? side[0] : io[0];
+    const double* const keyRight = channels == 2 ? (keyed ? side[1] : io[1]) : keyLeft;
+    double* const sideChain[2] = { parallelGains.getWritePointer (2), parallelGains.getWritePointer (3) };
+    Fused_Side_Chain<fused ? FusedFilters : 0> fusedChain (filters);
+    if constexpr (!fused)
+        filters.filterChunk (keyLeft, keyRight, sideChain[0], sideChain[1], n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        double in[2] = { 0.0, 0.0 }, sc[2] = { 0.0, 0.0 }, det[2] = { 0.0, 0.0 }, independent[2] = { 0.0, 0.0 };
+        for (int c = 0; c < channels; ++c)
+            in[c] = io[c][i];
+        if constexpr (fused)
+            Lanes::split (fusedChain.tick (Lanes::make (keyLeft[i], keyRight[i])), sc[0], sc[1]);
+        else
+            for (int c = 0; c < channels; ++c)
+                sc[c] = sideChain[c][i];
+
+        // What the detector hears on each channel: the side chain, its blend with the previous output, or (feedback)
+        // the side chain times the previous gain plus the parallel paths' shares.
+        for (int c = 0; c < channels; ++c)
+        {
+            const double s = sc[c];
+            if constexpr (Routing == 1)
+            {
+                independent[c] = feedRest[c] + ffWeight * s;
+                det[c] = feedScaled[c] * g[c] + independent[c];
+            }
+            else if constexpr (Routing == 2)
+                det[c] = fbSide[c] + (vcaOut[c] + masterOut[c]); // the parallel share is ready early
+            else
+                det[c] = s;
+        }
+
+        // The detector's gain for each channel, held above the floor.
+        if constexpr (Lean && Algorithm == 4)
+        {
+            // A step that hears only the sum of the two inputs gets it with the blend's feedback gathered into
+            // one product on the previous gain.
+            double gain;
+            if (leanSums && Routing == 1)
+                gain = leanLeft.fromSum (feedScaledSum * g[0] + (independent[0] + independent[1]));
+            else if (leanSums)
+                gain = leanLeft.fromSum (det[0] + det[1]);
+            else
+                gain = leanLeft.stereo (det[0], det[1]);
+            g[0] = g[1] = std::max (gain, floorLimit);
+        }
+        else if constexpr (Lean)
+        {
+            if constexpr (Layout == layoutLinked)
+                g[0] = g[1] = std::max (leanLeft.stereo (det[0], det[1], leanThreshold, leanModulation), floorLimit);
+            else
+                g[0] = g[1] = std::max (leanLeft.mono (det[0], leanThreshold, leanModulation), floorLimit);
+        }
+        else if constexpr (Layout == layoutLinked)
+        {
+            g[0] = g[1] = std::max (detectPair<Algorithm> (leftDetector, det[0], det[1]), floorLimit);
+        }
+        else
+        {
+            g[0] = std::max (detectOne<Algorithm> (leftDetector, det[0]), floorLimit);
+            if constexpr (Layout == layoutDual)
+                g[1] = std::max (detectOne<Algorithm> (rightDetector, det[1]), floorLimit);
+            else
+                g[1] = g[0];
+        }
+
+        const double out[2] = { in[0] * g[0], in[1] * g[1] };
+
+        // What the new gain feeds back: the threshold's offset with feedback routing, and the modulation.
+        if constexpr (Routing == 2)
+        {
+            for (int c = 0; c < channels; ++c)
+                fbSide[c] = sc[c] * g[c];
+            lastOffset = fbAmount * std::sqrt (std::min (g[0], g[1]));
+            if constexpr (Lean && Algorithm == 4)
+                leanLeft.setThreshold (first.thresholdSetting + lastOffset);
+            else if constexpr (Lean)
+                leanThreshold = first.thresholdSetting + lastOffset;
+            else
+                first.Add_Threshold_For_FeedBack (lastOffset);
+        }
+
+        if (modulated)
+        {
+            lastModulation = 1.0 - std::min (g[0], g[1]);
+            if constexpr (Lean)
+                leanModulation = lastModulation;
+            else
+                first.setModulation (lastModulation);
+        }
+
+        // The parallel paths' shares of this sample.
+        if (vcaOn)
+        {
+            const double gv = vcaGains[i];
+            for (int c = 0; c < channels; ++c)
+                vcaOut[c] = vcaShare * gv * in[c];
+        }
+        else
+        {
+            vcaOut[0] = vcaOut[1] = 0.0;
+        }
+
+        if (masterOn)
+        {
+            const double p = masterGains[i];
+            for (int c = 0; c < channels; ++c)
+                masterOut[c] = masterShare * p * in[c];
+        }
+        else
+        {
+            masterOut[0] = masterOut[1] = 0.0;
+        }
+
+        // The output: the compressed sample plus the parallel paths' shares (the Tube model through its output
+        // stage).
+        for (int c = 0; c < channels; ++c)
+        {
+            double o = out[c] + vcaOut[c] + masterOut[c];
+            previous[c] = o;
+            if constexpr (Routing == 1)
+            {
+                feedScaled[c] = fbWeight * in[c];
+                feedRest[c] = fbWeight * (vcaOut[c] + masterOut[c]);
+            }
+            if constexpr (Algorithm == 5)
+                o = tubeOutputStage (o);
+            io[c][i] = o;
+        }
+        if constexpr (Routing == 1)
+            feedScaledSum = feedScaled[0] + feedScaled[1];
+    }
+
+    if (n <= 0)
+        return;
+
+    // Only the last sample's values go back to the engine and its detectors.
+    if constexpr (Lean && Algorithm == 4)
+    {
+        leanLeft.storeTo (leftDetector);
+    }
+    else if constexpr (Lean)
+    {
+        leanLeft.storeTo (leftDetector);
+        if constexpr (Layout == layoutLinked)
+            leanLeft.storeStereoLevelTo (leftDetector);
+    }
+
+    if constexpr (fused)
+        fusedChain.storeTo (filters);
+    filters.storeTo();
+
+    for (int c = 0; c < 2; ++c)
+    {
+        previousOutput[c] = previous[c];
+        feedbackSidechain[c] = fbSide[c];
+        vcaOutput[c] = vcaOut[c];
+        masterOutput[c] = masterOut[c];
+    }
+
+    gainLeft = finalGainLeft = g[0];
+    gainRight = finalGainRight = g[1];
+    for (double* fg : { &finalGainLeft, &finalGainRight })
+    {
+        if (*fg > 0.99)
+            *fg = 1.0;
+        else if (*fg <= 0.0)
+            *fg = 0.01;
+    }
+
+    // The pair's second detectors and the engine follow the last values given to the first.
+    if constexpr (Routing == 2)
+        Add_Threshold_For_FeedBack (lastOffset);
+    if (modulated)
+        Add_At_Re_GR (lastModulation);
+}
+
+// The stereo lean loops with the side-chain filters that are on inside.
+template <int Algorithm, int Routing, int Layout>
+void All_Comp_Component::runLeanSamples (double* const* io, const double* const* side, int n)
+{
+    const int filters = (sidechainHighPassHz >= 20 ? 1 : 0) + (sidechainLowShelfOn ? 1 : 0)
+                        + (sidechainHighShelfOn ? 1 : 0) + (glueAmount > 0.0 || glueForced ? 1 : 0);
+    switch (filters)
+    {
+    case 0:
+        runSamples<Algorithm, Routing, Layout, true, 0> (io, side, n);
+        break;
+    case 1:
+        runSamples<Algorithm, Routing, Layout, true, 1> (io, side, n);
+        break;
+    case 2:
+        runSamples<Algorithm, Routing, Layout, true, 2> (io, side, n);
+        break;
+    case 3:
+        runSamples<Algorithm, Routing, Layout, true, 3> (io, side, n);
+        break;
+    default:
+        runSamples<Algorithm, Routing, Layout, true, 4> (io, side, n);
+        break;
+    }
+}
+
+template <int Algorithm, int Routing>
+void All_Comp_Component::runSamplesForLayout (int layout, double* const* io, const double* const* side, int n)
+{
+    // The lean steps are fast forms of the detectors' own steps: a reference build keeps to the plain ones.
+    if constexpr (Algorithm == 4 && !Fast_Math::referenceMath)
+    {
+        if (layout == layoutLinked && NewComp1_Lean_Step::applies (*opto[0].left))
+        {
+            runLeanSamples<4, Routing, layoutLinked> (io, side, n);
+            return;
+        }
+    }
+
+    if constexpr (Algorithm == 0 && !Fast_Math::referenceMath)
+    {
+        // No plug-in setting runs the Modern detector unlinked, so that layout keeps the plain step (one form
+        // fewer of the loop to compile).
+        if (layout != layoutDual && Modern_Lean_Step::applies (*modern[0].left)
+            && Modern_Lean_Step::applies (*modern[0].right))
+        {
+            if (layout == layoutLinked)
+                runLeanSamples<0, Routing, layoutLinked> (io, side, n);
+            else
+                runSamples<0, Routing, layoutMono, true> (io, side, n);
+            return;
+        }
+    }
+
+    switch (layout)
+    {
+    case layoutLinked:
+        runSamples<Algorithm, Routing, layoutLinked, false> (io, side, n);
+        break;
+    case layoutDual:
+        runSamples<Algorithm, Routing, layoutDual, false> (io, side, n);
+        break;
+    default:
+        runSamples<Algorithm, Routing, layoutMono, false> (io, side, n);
+        break;
+    }
+}
+
+// Each family's unit instantiates this for its algorithms.
+template <int Algorithm>
+void All_Comp_Component::runAlgorithm (int layout, double* const* io, const double* const* side, int n)
+{
+    switch (routing)
+    {
+    case 1:
+        runSamplesForLayout<Algorithm, 1> (layout, io, side, n);
+        break;
+    case 2:
+        runSamplesForLayout<Algorithm, 2> (layout, io, side, n);
+        break;
+    default:
+        runSamplesForLayout<Algorithm, 0> (layout, io, side, n);
+        break;
+    }
+}
+
+// Each family's unit instantiates its algorithms; the engine's own unit only calls them.
+extern template void All_Comp_Component::runAlgorithm<0> (int, double* const*, const double* const*, int);
+extern template void All_Comp_Component::runAlgorithm<1> (int, double* const*, const double* const*, int);
+extern template void All_Comp_Component::runAlgorithm<2> (int, double* const*, const double* const*, int);
+extern template void All_Comp_Component::runAlgorithm<3> (int, double* const*, const double* const*, int);
+extern template void All_Comp_Component::runAlgorithm<4> (int, double* const*, const double* const*, int);
+extern template void All_Comp_Component::runAlgorithm<5> (int, double* const*, const double* const*, int);

@@ -1,0 +1,4 @@
+// The OPTO detector's loops, its lean step's among them.
+#include "dsp/dynamics/All_Comp_Loop.h"
+
+template void All_Comp_Component::runAlgorithm<4> (int, double* const*, const double* const*, int);
