@@ -43,12 +43,11 @@ void copySamples (const juce::AudioBuffer<From>& from, int fromOffset, juce::Aud
         Sample_Convert::convert (from.getReadPointer (c, fromOffset), to.getWritePointer (c, toOffset), length);
 }
 
-// The input's soft clip in place: y = 0.5 x limited to +-1.2, then 2 (y - k y y). Four samples at a time
-// where the vector types are there, each lane with the scalar loop's operations in its order.
+// The input's soft clip in place: y = 0.5 x limited to +-1.2, then 2 (y - k y y). Four samples at a time, each
+// lane with the scalar loop's operations in its order.
 LANES_CLONES void softClip (double* x, int n, double k) noexcept
 {
     int i = 0;
-#if LANES_VECTORS
     using Lanes::Doubles;
     const Doubles<4> half = Doubles<4>::expand (0.5), two = Doubles<4>::expand (2.0), low = Doubles<4>::expand (-1.2),
                      high = Doubles<4>::expand (1.2), kq = Doubles<4>::expand (k);
@@ -59,7 +58,6 @@ LANES_CLONES void softClip (double* x, int n, double k) noexcept
         const Doubles<4> y = Lanes::select (v < low, low, Lanes::select (high < v, high, v));
         Lanes::storeAt (two * (y - kq * y * y), x + i);
     }
-#endif
     for (; i < n; ++i)
     {
         const auto y = juce::jlimit (-1.2, 1.2, 0.5 * x[i]);
@@ -86,17 +84,15 @@ constexpr double sampleLimit = static_cast<double> (std::numeric_limits<float>::
 
 // Whether a channel may hold a NaN, an infinity or a sample beyond the limit: the sum of the magnitudes
 // carries every one of them (it can also pass the limit with none there, and the mending then changes
-// nothing). Four lanes at a time where the vector types are there; this runs on every block.
+// nothing). Four lanes at a time; this runs on every block.
 LANES_CLONES bool hasBadSamples (const double* x, int n) noexcept
 {
     double total = 0.0;
     int i = 0;
-#if LANES_VECTORS
     auto sum = Lanes::Doubles<4>::expand (0.0);
     for (; i + 3 < n; i += 4)
         sum = sum + Lanes::abs (Lanes::loadAt<4> (x + i));
     total = (sum[0] + sum[1]) + (sum[2] + sum[3]);
-#endif
     for (; i < n; ++i)
         total += std::abs (x[i]);
     return !(total <= sampleLimit);

@@ -161,7 +161,6 @@ inline double shapedSide (double h, const Shape_Settings& k) noexcept
     return m * k.sideGain + withSignOf (r, m);
 }
 
-#if LANES_VECTORS
 using Lanes::Bits;
 using Lanes::Doubles;
 
@@ -247,7 +246,6 @@ LANES_CLONES void shapedSides (const double* left, const double* right, const Sh
     const Quad_Settings k = quadSettings (settings);
     Lanes::storeAt (shapedSide ((Lanes::loadAt<4> (left) - Lanes::loadAt<4> (right)) * k.inputGain, k), u);
 }
-#endif
 } // namespace
 
 // Scaling by 1 changes nothing, so the plain ImagerProcess gives the samples of the gains 1.
@@ -282,7 +280,6 @@ LANES_CLONES void Stereo_Imager::run (double* left, double* right, int n, double
     int i = 0;
     if constexpr (Fast)
     {
-#if LANES_VECTORS
         if (!(v > 0.0))
             i = quadsWithoutTracker (left, right, n, k);
         for (; i + 3 < n; i += 4)
@@ -298,7 +295,6 @@ LANES_CLONES void Stereo_Imager::run (double* left, double* right, int n, double
             for (int j = 0; j < 4; ++j)
                 finish (i + j, l[j], r[j], u[j]);
         }
-#endif
         for (; i < n; ++i)
             finish (i, left[i], right[i], shapedSide ((left[i] - right[i]) * k.inputGain, k));
     }
