@@ -1,4 +1,5 @@
 #include "dsp/filters/Biquad.h"
+#include "dsp/filters/Coefficient_Pair_Glide.h"
 #include "dsp/util/Decibels.h"
 #include "dsp/util/Lanes.h"
 
@@ -224,61 +225,16 @@ LANES_CLONES void Biquad::processPair (Biquad& a, double* samplesA, Biquad& b, d
     // Left and right in one register: each lane runs exactly the scalar recursion.
     using Lanes::Doubles;
     Doubles<2> s1 = Lanes::make (a.z1, b.z1), s2 = Lanes::make (a.z2, b.z2);
-    int i = 0;
-
-    if (a.gliding)
-    {
-        const int startPosition = a.glidePosition;
-        const int glideSamples = std::max (1, glideLength - startPosition);
-        const int glideEnd = std::min (count, glideSamples);
-        Doubles<2> c0 = Lanes::make (a.current.b0, b.current.b0), c1 = Lanes::make (a.current.b1, b.current.b1),
-                   c2 = Lanes::make (a.current.b2, b.current.b2), c3 = Lanes::make (a.current.a1, b.current.a1),
-                   c4 = Lanes::make (a.current.a2, b.current.a2);
-        const Doubles<2> d0
-            = Lanes::make (a.increment.b0, b.increment.b0),
-            d1 = Lanes::make (a.increment.b1, b.increment.b1), d2 = Lanes::make (a.increment.b2, b.increment.b2),
-            d3 = Lanes::make (a.increment.a1, b.increment.a1), d4 = Lanes::make (a.increment.a2, b.increment.a2);
-        for (; i < glideEnd; ++i)
-        {
-            c0 += d0;
-            c1 += d1;
-            c2 += d2;
-            c3 += d3;
-            c4 += d4;
-
-            const Doubles<2> x = Lanes::load (samplesA, samplesB, i);
-            const Doubles<2> y = c0 * x + s1;
-            s1 = s2 + c1 * x - c3 * y;
-            s2 = c2 * x - c4 * y;
-            Lanes::store (y, samplesA, samplesB, i);
-        }
-        Lanes::split (c0, a.current.b0, b.current.b0);
-        Lanes::split (c1, a.current.b1, b.current.b1);
-        Lanes::split (c2, a.current.b2, b.current.b2);
-        Lanes::split (c3, a.current.a1, b.current.a1);
-        Lanes::split (c4, a.current.a2, b.current.a2);
-        if (glideEnd == glideSamples)
-        {
-            a.current = a.target;
-            a.gliding = false;
-            b.current = b.target;
-            b.gliding = false;
-        }
-        a.glidePosition = startPosition + count;
-        b.glidePosition = startPosition + count;
-    }
-
-    const Doubles<2> c0 = Lanes::make (a.target.b0, b.target.b0), c1 = Lanes::make (a.target.b1, b.target.b1),
-                     c2 = Lanes::make (a.target.b2, b.target.b2), c3 = Lanes::make (a.target.a1, b.target.a1),
-                     c4 = Lanes::make (a.target.a2, b.target.a2);
-    for (; i < count; ++i)
-    {
-        const Doubles<2> x = Lanes::load (samplesA, samplesB, i);
-        const Doubles<2> y = c0 * x + s1;
-        s1 = s2 + c1 * x - c3 * y;
-        s2 = c2 * x - c4 * y;
-        Lanes::store (y, samplesA, samplesB, i);
-    }
+    runPairWithGlide ({ a.current, a.increment, a.target, a.gliding, a.glidePosition },
+                      { b.current, b.increment, b.target, b.gliding, b.glidePosition }, count, glideLength,
+                      [&] (const Coefficient_Lanes& c, int i) LANES_LAMBDA_INLINE
+                      {
+                          const Doubles<2> x = Lanes::load (samplesA, samplesB, i);
+                          const Doubles<2> y = c.b0 * x + s1;
+                          s1 = s2 + c.b1 * x - c.a1 * y;
+                          s2 = c.b2 * x - c.a2 * y;
+                          Lanes::store (y, samplesA, samplesB, i);
+                      });
 
     double as1, bs1, as2, bs2;
     Lanes::split (s1, as1, bs1);

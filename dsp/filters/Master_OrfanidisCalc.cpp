@@ -1,4 +1,5 @@
 #include "dsp/filters/Master_OrfanidisCalc.h"
+#include "dsp/filters/Coefficient_Pair_Glide.h"
 #include "dsp/util/Decibels.h"
 #include "dsp/util/Lanes.h"
 
@@ -169,65 +170,18 @@ LANES_CLONES void Master_OrfanidisCalc::processPair (Master_OrfanidisCalc& a, do
         = Lanes::make (a.inputOffsetOn ? a.inputOffset : 0.0, b.inputOffsetOn ? b.inputOffset : 0.0);
     Doubles<2> x1 = Lanes::make (a.x1, b.x1), x2 = Lanes::make (a.x2, b.x2);
     Doubles<2> y1 = Lanes::make (a.y1, b.y1), y2 = Lanes::make (a.y2, b.y2);
-    int i = 0;
-
-    if (a.gliding)
-    {
-        const int startPosition = a.glidePosition;
-        const int glideSamples = std::max (1, glideLength - startPosition);
-        const int glideEnd = std::min (count, glideSamples);
-        Doubles<2> c0 = Lanes::make (a.current.b0, b.current.b0), c1 = Lanes::make (a.current.b1, b.current.b1),
-                   c2 = Lanes::make (a.current.b2, b.current.b2), c3 = Lanes::make (a.current.a1, b.current.a1),
-                   c4 = Lanes::make (a.current.a2, b.current.a2);
-        const Doubles<2> d0
-            = Lanes::make (a.increment.b0, b.increment.b0),
-            d1 = Lanes::make (a.increment.b1, b.increment.b1), d2 = Lanes::make (a.increment.b2, b.increment.b2),
-            d3 = Lanes::make (a.increment.a1, b.increment.a1), d4 = Lanes::make (a.increment.a2, b.increment.a2);
-        for (; i < glideEnd; ++i)
-        {
-            c0 += d0;
-            c1 += d1;
-            c2 += d2;
-            c3 += d3;
-            c4 += d4;
-
-            const Doubles<2> x = Lanes::load (samplesA, samplesB, i) + offset;
-            const Doubles<2> y = (c0 * x + c1 * x1 + c2 * x2 - c4 * y2) - c3 * y1;
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
-            Lanes::store (y, samplesA, samplesB, i);
-        }
-        Lanes::split (c0, a.current.b0, b.current.b0);
-        Lanes::split (c1, a.current.b1, b.current.b1);
-        Lanes::split (c2, a.current.b2, b.current.b2);
-        Lanes::split (c3, a.current.a1, b.current.a1);
-        Lanes::split (c4, a.current.a2, b.current.a2);
-        if (glideEnd == glideSamples)
-        {
-            a.current = a.target;
-            a.gliding = false;
-            b.current = b.target;
-            b.gliding = false;
-        }
-        a.glidePosition = startPosition + count;
-        b.glidePosition = startPosition + count;
-    }
-
-    const Doubles<2> c0 = Lanes::make (a.target.b0, b.target.b0), c1 = Lanes::make (a.target.b1, b.target.b1),
-                     c2 = Lanes::make (a.target.b2, b.target.b2), c3 = Lanes::make (a.target.a1, b.target.a1),
-                     c4 = Lanes::make (a.target.a2, b.target.a2);
-    for (; i < count; ++i)
-    {
-        const Doubles<2> x = Lanes::load (samplesA, samplesB, i) + offset;
-        const Doubles<2> y = (c0 * x + c1 * x1 + c2 * x2 - c4 * y2) - c3 * y1;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        Lanes::store (y, samplesA, samplesB, i);
-    }
+    runPairWithGlide ({ a.current, a.increment, a.target, a.gliding, a.glidePosition },
+                      { b.current, b.increment, b.target, b.gliding, b.glidePosition }, count, glideLength,
+                      [&] (const Coefficient_Lanes& c, int i) LANES_LAMBDA_INLINE
+                      {
+                          const Doubles<2> x = Lanes::load (samplesA, samplesB, i) + offset;
+                          const Doubles<2> y = (c.b0 * x + c.b1 * x1 + c.b2 * x2 - c.a2 * y2) - c.a1 * y1;
+                          x2 = x1;
+                          x1 = x;
+                          y2 = y1;
+                          y1 = y;
+                          Lanes::store (y, samplesA, samplesB, i);
+                      });
 
     double ax1, bx1, ay1, by1;
     Lanes::split (x1, ax1, bx1);
