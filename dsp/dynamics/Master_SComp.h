@@ -194,7 +194,8 @@ public:
         const double sum = sumDetection ? std::abs (l + r) : std::abs (l) + std::abs (r);
         const double floorOver = -100.0 - threshold;
         const double over
-            = sum > 0.0 ? std::max (Fast_Math_Dyn::Short::decibelsOfHalfAboveParallel (sum, threshold), floorOver) : floorOver;
+            = sum > 0.0 ? std::max (Fast_Math_Dyn::Short::decibelsOfHalfAboveParallel (sum, threshold), floorOver)
+                        : floorOver;
         lastDetectorLevel = over + threshold;
         return reduceOver (over, modulation);
     }
