@@ -11,8 +11,8 @@ const char* const Knob3_EQ::bandParameters[Knob3_EQ::numBands]
 
 namespace
 {
-using Panel_Layout::Rect;
 using Panel_Layout::plainBounds;
+using Panel_Layout::Rect;
 using Panel_Layout::setStrip;
 
 // Picture numbers of the three models.
@@ -23,11 +23,29 @@ struct Model_Pictures
     int hiQOn, hiQOff, hiQThird, plate;
 };
 constexpr Model_Pictures modelPictures[Knob3_EQ::numModels] = {
-    { { 374, 375, 376, 377, 378 }, { 321, 322, 323, 324, 325 }, { 379, 380, 381 }, { 326, 327, 328 }, 114, 113, 115,
+    { { 374, 375, 376, 377, 378 },
+      { 321, 322, 323, 324, 325 },
+      { 379, 380, 381 },
+      { 326, 327, 328 },
+      114,
+      113,
+      115,
       282 },
-    { { 382, 383, 384, 385, 386 }, { 329, 330, 331, 332, 333 }, { 387, 388, 389 }, { 334, 335, 336 }, 117, 116, 118,
+    { { 382, 383, 384, 385, 386 },
+      { 329, 330, 331, 332, 333 },
+      { 387, 388, 389 },
+      { 334, 335, 336 },
+      117,
+      116,
+      118,
       283 },
-    { { 390, 391, 392, 393, 394 }, { 337, 338, 339, 340, 341 }, { 395, 396, 397 }, { 342, 343, 344 }, 120, 119, 121,
+    { { 390, 391, 392, 393, 394 },
+      { 337, 338, 339, 340, 341 },
+      { 395, 396, 397 },
+      { 342, 343, 344 },
+      120,
+      119,
+      121,
       284 },
 };
 
@@ -106,8 +124,8 @@ const std::vector<Rect> stepRects[Knob3_EQ::numBands] = {
 };
 
 // Where each stepped selector and its scale sit; each gain knob and its scale.
-constexpr juce::Point<float> bandPositions[Knob3_EQ::numBands] = { { 22, 124 }, { 22, 245 }, { 22, 364 }, { 22, 478 },
-                                                                    { 213, 478 } };
+constexpr juce::Point<float> bandPositions[Knob3_EQ::numBands]
+    = { { 22, 124 }, { 22, 245 }, { 22, 364 }, { 22, 478 }, { 213, 478 } };
 constexpr juce::Point<float> gainPositions[3] = { { 213, 137 }, { 213, 256 }, { 213, 375 } };
 
 // Read-out plate and label positions inside each gain knob, per model: { plate x, plate y, label x, label y }.
@@ -160,8 +178,8 @@ Knob3_EQ::Knob3_EQ (QM_Plugin_Template& p)
     auto makeGain = [&] (int gain)
     {
         gainBackgrounds[(size_t) gain] = picture();
-        auto k = std::make_unique<Knob_QM_Mod> (processor, gainIds[gain], dragPixelsGain, labelFontHeight,
-                                                hoverDelayMs);
+        auto k
+            = std::make_unique<Knob_QM_Mod> (processor, gainIds[gain], dragPixelsGain, labelFontHeight, hoverDelayMs);
         k->labelMode = 1;
         k->labelDecimals = 1;
         k->labelScale = 1.0f;
@@ -198,12 +216,11 @@ Knob3_EQ::Knob3_EQ (QM_Plugin_Template& p)
     for (auto& g : gainBackgrounds)
         addAndMakeVisible (*g);
     addAndMakeVisible (*modelSelector);
-    for (juce::Component* c :
-         { (juce::Component*) bandKnobs[hiFreq].get(), (juce::Component*) gainKnobs[0].get(),
-           (juce::Component*) bandKnobs[midFreq].get(), (juce::Component*) gainKnobs[1].get(),
-           (juce::Component*) hiQButton.get(), (juce::Component*) bandKnobs[lowFreq].get(),
-           (juce::Component*) gainKnobs[2].get(), (juce::Component*) bandKnobs[highPass].get(),
-           (juce::Component*) bandKnobs[lowPass].get(), (juce::Component*) enableButton.get() })
+    for (juce::Component* c : { (juce::Component*) bandKnobs[hiFreq].get(), (juce::Component*) gainKnobs[0].get(),
+                                (juce::Component*) bandKnobs[midFreq].get(), (juce::Component*) gainKnobs[1].get(),
+                                (juce::Component*) hiQButton.get(), (juce::Component*) bandKnobs[lowFreq].get(),
+                                (juce::Component*) gainKnobs[2].get(), (juce::Component*) bandKnobs[highPass].get(),
+                                (juce::Component*) bandKnobs[lowPass].get(), (juce::Component*) enableButton.get() })
         addAndMakeVisible (*c);
 
     addHotSpots (numHotSpots);
@@ -255,9 +272,18 @@ void Knob3_EQ::loadModel (int m)
     set.loaded = true;
 }
 
-void Knob3_EQ::EQ1_Image_SetUP1() { loadModel (0); }
-void Knob3_EQ::EQ2_Image_SetUP1() { loadModel (1); }
-void Knob3_EQ::EQ3_Image_SetUP1() { loadModel (2); }
+void Knob3_EQ::EQ1_Image_SetUP1()
+{
+    loadModel (0);
+}
+void Knob3_EQ::EQ2_Image_SetUP1()
+{
+    loadModel (1);
+}
+void Knob3_EQ::EQ3_Image_SetUP1()
+{
+    loadModel (2);
+}
 
 void Knob3_EQ::reloadAllImages()
 {
@@ -268,9 +294,18 @@ void Knob3_EQ::reloadAllImages()
 
 // ----- model set-up -----
 
-void Knob3_EQ::EQ1_SetUP() { modelSetUpFor (0); }
-void Knob3_EQ::EQ2_SetUP() { modelSetUpFor (1); }
-void Knob3_EQ::EQ3_SetUP() { modelSetUpFor (2); }
+void Knob3_EQ::EQ1_SetUP()
+{
+    modelSetUpFor (0);
+}
+void Knob3_EQ::EQ2_SetUP()
+{
+    modelSetUpFor (1);
+}
+void Knob3_EQ::EQ3_SetUP()
+{
+    modelSetUpFor (2);
+}
 
 void Knob3_EQ::modelSetUp (int model)
 {
@@ -300,7 +335,8 @@ void Knob3_EQ::modelSetUpFor (int m)
         const int x = (int) (at.x * s), y = (int) (at.y * s);
         auto& background = *bandBackgrounds[(size_t) band];
         Image_Button_Parts::show (background, scale);
-        background.setBounds (x, y, scaledSize (scale, true, s, imageSizeAdd), scaledSize (scale, false, s, imageSizeAdd));
+        background.setBounds (x, y, scaledSize (scale, true, s, imageSizeAdd),
+                              scaledSize (scale, false, s, imageSizeAdd));
         auto& knob = *bandKnobs[(size_t) band];
         setStrip (knob, strip, bandChoices[band]);
         const float frameH = strip.isValid() ? (float) strip.getHeight() / (float) bandChoices[band] : 0.0f;
@@ -331,8 +367,8 @@ void Knob3_EQ::modelSetUpFor (int m)
     hiQButton->pressImage = set.hiQThird;
     hiQButton->button->setImage (set.hiQOn, set.hiQOff, set.hiQThird, true);
     if (m == 2)
-        hiQButton->setBounds ((int) (150.0f * s + 0.5f), (int) (291.0f * s + 0.5f), scaledSize (set.hiQOn, true, s, 0.5f),
-                              scaledSize (set.hiQOn, false, s, 0.5f));
+        hiQButton->setBounds ((int) (150.0f * s + 0.5f), (int) (291.0f * s + 0.5f),
+                              scaledSize (set.hiQOn, true, s, 0.5f), scaledSize (set.hiQOn, false, s, 0.5f));
     else
         hiQButton->setBounds ((int) (150.0f * s + 0.5f), (int) (273.0f * s + 0.5f),
                               scaledSize (set.hiQOn, true, s, -0.5f), scaledSize (set.hiQOn, false, s, -0.5f));

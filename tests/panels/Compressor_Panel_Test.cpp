@@ -1,11 +1,11 @@
 // The compressor panel headless: family switches by click, automation and undo with the pictures decoded lazily, the
 // ratio and recovery marks, the reload request, the stepped-knob option, read-outs and layout numbers.
+#include "dsp/dynamics/Cx_2254_Comp.h"
 #include "panels/Knob2_Comp.h"
 #include "panels/Knob3_EQ.h"
 #include "processor/PluginProcessor.h"
-#include "tests/panels/Panel_Fixture.h"
-#include "dsp/dynamics/Cx_2254_Comp.h"
 #include "tests/common/Processor_Test_Access.h"
+#include "tests/panels/Panel_Fixture.h"
 #include "widgets/Picture_Cache.h"
 
 #include <gtest/gtest.h>
