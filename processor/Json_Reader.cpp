@@ -151,14 +151,18 @@ private:
                         return false;
                     // The framework's writer escapes a character outside the first plane as a pair of UTF-16 halves,
                     // which its parser would read as two characters: the pair is noted, to be read as one.
-                    const auto* after = p;
-                    int low = 0;
-                    if (unit >= 0xD800 && unit < 0xDC00 && end - p >= 6 && p[0] == '\\' && p[1] == 'u'
-                        && (p += 2, hexUnit (low)) && low >= 0xDC00 && low < 0xE000)
-                        pairs.push_back ({ (size_t) (escape - begin),
-                                           (juce::juce_wchar) (0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)) });
-                    else
-                        p = after;
+                    if (unit >= 0xD800 && unit < 0xDC00 && end - p >= 6 && p[0] == '\\' && p[1] == 'u')
+                    {
+                        const auto* after = p;
+                        p += 2;
+                        int low = 0;
+                        if (hexUnit (low) && low >= 0xDC00 && low < 0xE000)
+                            pairs.push_back (
+                                { (size_t) (escape - begin),
+                                  (juce::juce_wchar) (0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)) });
+                        else
+                            p = after; // a half alone: what follows is checked as it is
+                    }
                 }
                 // "\a" as well: the framework's writer escapes U+0007 so, and its parser reads it back.
                 else if (e != '"' && e != '\\' && e != '/' && e != 'a' && e != 'b' && e != 'f' && e != 'n' && e != 'r'
