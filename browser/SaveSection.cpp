@@ -21,6 +21,20 @@ bool isControl (juce::juce_wchar c)
 {
     return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029 || c == 0xFEFF;
 }
+
+juce::String withoutControls (const juce::String& text)
+{
+    juce::String kept;
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (!isControl (c))
+            kept += juce::String::charToString (c);
+    }
+    return kept;
+}
+
+const char* const refusedName = "This name cannot be used for a preset.";
 } // namespace
 
 SaveSection::SaveSection (QM_Plugin_Template& p, Listener* l)
@@ -70,13 +84,7 @@ juce::String SaveSection::cleanName (const juce::String& typed)
     for (const auto& swap : swaps)
         name = name.replace (swap[0], swap[1]);
 
-    juce::String kept;
-    for (auto p = name.getCharPointer(); !p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-        if (!isControl (c))
-            kept += juce::String::charToString (c);
-    }
+    auto kept = withoutControls (name);
     if (kept.trim().isEmpty())
         return {};
 
@@ -312,7 +320,7 @@ bool SaveSection::save()
     const auto file = fileForName (folder, typed, PATCH_EXTENSION);
     if (file == juce::File())
     {
-        lastRefusal = "This name cannot be used for a preset.";
+        lastRefusal = refusedName;
         return false;
     }
     if (!Preset_File::write (file, processor, cleanName (typed)))
@@ -333,14 +341,19 @@ bool SaveSection::save()
 juce::File SaveSection::exportFileFor (const juce::File& chosen)
 {
     const auto suffix = "." + PATCH_EXTENSION;
-    const auto name = chosen.getFileName();
+    // Control characters are dropped from the name, as from a name typed for saving.
+    const auto name = withoutControls (chosen.getFileName());
+    const auto stem = name.endsWithIgnoreCase (suffix) ? name.dropLastCharacters (suffix.length()) : name;
+    if (stem.trim().isEmpty())
+        return {};
+    const auto named = name == chosen.getFileName() ? chosen : chosen.getSiblingFile (name);
     if (name.endsWithIgnoreCase (suffix))
-        return chosen;
-    const auto extension = chosen.getFileExtension(); // with its dot, or empty
+        return named;
+    const auto extension = named.getFileExtension(); // with its dot, or empty
     const bool realExtension = extension.length() > 1 && !extension.substring (1).containsOnly ("0123456789");
     if (realExtension)
-        return chosen.withFileExtension (PATCH_EXTENSION);
-    return chosen.getSiblingFile (name + suffix);
+        return named.withFileExtension (PATCH_EXTENSION);
+    return named.getSiblingFile (name + suffix);
 }
 
 juce::File SaveSection::exportTo (const juce::File& chosen, bool replaceConfirmed)
@@ -349,6 +362,11 @@ juce::File SaveSection::exportTo (const juce::File& chosen, bool replaceConfirme
     if (chosen.getFullPathName().isEmpty() || chosen.isDirectory())
         return {};
     const auto file = exportFileFor (chosen);
+    if (file == juce::File())
+    {
+        lastRefusal = refusedName;
+        return {};
+    }
     if (file.isDirectory())
     {
         lastRefusal = "A folder named " + file.getFileName() + " is in the way.";

@@ -64,8 +64,9 @@ public:
     // chooser asked about replacing the chosen file only: when the extension makes it another file that exists, it is
     // replaced only when replaceConfirmed (the user said so), otherwise nothing is written (see lastRefusal).
     juce::File exportTo (const juce::File& chosen, bool replaceConfirmed = false);
-    // The file an export to the chosen one writes: the preset extension is kept, a real extension (".txt") is
-    // replaced, and a name ending in a number ("Mix 1.5") keeps that number.
+    // The file an export to the chosen one writes: control characters dropped from the name, the preset extension
+    // kept, a real extension (".txt") replaced, and a name ending in a number ("Mix 1.5") keeps that number. Empty
+    // when no name is left.
     static juce::File exportFileFor (const juce::File& chosen);
     // The chooser's answer: exports, first asking before another existing file than the chosen one is replaced.
     void exportChosen (const juce::File& chosen);

@@ -112,7 +112,7 @@ Menu_Section::Menu_Section (QM_Plugin_Template& p)
     weight.setValue (QM_Plugin_Template::Knob_Weight.load(), juce::sendNotificationAsync);
     weight.update_Knob_Rad (knobSweep);
     // A stored meter reference outside the knob's steps shows, and is written back, as the nearest step.
-    meterScaleKnob = makeKnob (-8.0, 2.0, 2.0, 0.0);
+    meterScaleKnob = makeKnob (meterReferenceLow, meterReferenceHigh, meterReferenceStep, 0.0);
     meterScaleKnob->slider->setValue (QM_Plugin_Template::Meter_Scale_Change.load(), juce::sendNotificationAsync);
     meterScaleKnob->slider->update_Knob_Rad (knobSweep);
     meterScaleText = textLabel ("Meter reference");
@@ -404,6 +404,12 @@ void Menu_Section::placeKnob (Knob_QM_Simple_Single& knob, float x, float y)
     knob.slider->update_Knob_Rad (knobSweep);
 }
 
+double Menu_Section::meterReferenceFor (double stored)
+{
+    const juce::NormalisableRange<double> steps (meterReferenceLow, meterReferenceHigh, meterReferenceStep);
+    return steps.snapToLegalValue (juce::jlimit (steps.start, steps.end, stored));
+}
+
 juce::String Menu_Section::meterReferenceText (double reference)
 {
     const int dB = (int) reference;
@@ -624,12 +630,9 @@ void Menu_Section::sliderValueChanged (juce::Slider* s)
         const double value = meterScaleKnob->slider->getValue();
         meterScaleValue->setText (meterReferenceText (value), juce::dontSendNotification);
         meterScaleKnob->slider->repaint();
-        // Only a turn is a new reference: the knob taking a stored value into its steps, or following the editor's
-        // reset, leaves the meters and the static as they are.
-        const auto& k = *meterScaleKnob->slider;
-        const juce::NormalisableRange<double> steps (k.getMinimum(), k.getMaximum(), k.getInterval());
-        const double stored = (double) QM_Plugin_Template::Meter_Scale_Change.load();
-        if (value != steps.snapToLegalValue (juce::jlimit (steps.start, steps.end, stored)))
+        // Only a turn is a new reference: the knob taking the stored value, or following the editor's reset, leaves
+        // the meters and the static as they are.
+        if (value != meterReferenceFor ((double) QM_Plugin_Template::Meter_Scale_Change.load()))
         {
             QM_Plugin_Template::Meter_Scale_Change = (float) value;
             request ([] (auto& r) { r.meterReference = true; });

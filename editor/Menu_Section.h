@@ -57,6 +57,10 @@ public:
     void pollUpdateStatus();
     // The text of a meter reference as the menu shows it ("+2 dB", "0 dB", "-8 dB").
     static juce::String meterReferenceText (double reference);
+    // The meter references the knob offers: -8 to +2 dB in steps of 2 dB.
+    static constexpr double meterReferenceLow = -8.0, meterReferenceHigh = 2.0, meterReferenceStep = 2.0;
+    // The reference the knob takes for a stored one: within its range, on the nearest step.
+    static double meterReferenceFor (double stored);
 
     bool opening = false;
     bool closedNotice = false;

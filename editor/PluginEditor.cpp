@@ -22,6 +22,10 @@ QM_Plugin_Template_Editor::QM_Plugin_Template_Editor (QM_Plugin_Template& owner)
     processor.overlayPanelShown = false;
 
     Options_File::read (processor, SupportPaths::current());
+    // The menu's knob offers the meter reference in steps: a stored value off them (or outside them) is taken as the
+    // step the knob shows, so that the meters use what it shows from the start.
+    QM_Plugin_Template::Meter_Scale_Change
+        = (float) Menu_Section::meterReferenceFor ((double) QM_Plugin_Template::Meter_Scale_Change.load());
     if (!processor.optionsLoaded.load())
         Resize_Func_Set_Def_Scale();
     processor.uiScaleCurrent = processor.uiScaleSaved.load();

@@ -23,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         const double v = Typed_Value::legal (*typed, range.start, range.end, range);
         if (!std::isfinite (v) || v < range.start || v > range.end)
             abort();
+        // A knob's step option puts the value on its steps first.
+        const double stepped = Typed_Value::onStep (*typed, range.start, range.end, 2.0);
+        if (!std::isfinite (stepped) || stepped < range.start || stepped > range.end)
+            abort();
     }
     return 0;
 }

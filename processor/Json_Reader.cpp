@@ -1,5 +1,8 @@
 #include "processor/Json_Reader.h"
 
+#include <utility>
+#include <vector>
+
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
 #include <cerrno>
 #include <fcntl.h>
@@ -15,7 +18,8 @@ class Strict_Checker
 {
 public:
     Strict_Checker (const char* text, size_t size, int limit)
-        : p (text)
+        : begin (text)
+        , p (text)
         , end (text + size)
         , maxDepth (limit)
     {
@@ -31,10 +35,13 @@ public:
     }
 
     bool tooDeep = false;
+    // Escaped UTF-16 pairs in strings: where each starts in the text (12 bytes long) and the character it stands for.
+    std::vector<std::pair<size_t, juce::juce_wchar>> pairs;
 
 private:
     static constexpr int maxIntegerDigits = 18, maxExponentDigits = 4;
 
+    const char* const begin;
     const char* p;
     const char* const end;
     const int maxDepth;
@@ -55,6 +62,20 @@ private:
 
     static bool isDigit (char c) { return c >= '0' && c <= '9'; }
     static bool isHex (char c) { return isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+    // Four hex digits at p, read as one UTF-16 unit.
+    bool hexUnit (int& unit)
+    {
+        unit = 0;
+        for (int i = 0; i < 4; ++i)
+        {
+            if (p == end || !isHex (*p))
+                return false;
+            const char c = *p++;
+            unit = unit * 16 + (isDigit (c) ? c - '0' : (c | 0x20) - 'a' + 10);
+        }
+        return true;
+    }
 
     bool digits()
     {
@@ -124,11 +145,28 @@ private:
                 const char e = *p++;
                 if (e == 'u')
                 {
-                    for (int i = 0; i < 4; ++i)
-                        if (p == end || !isHex (*p++))
-                            return false;
+                    const auto* escape = p - 2;
+                    int unit = 0;
+                    if (!hexUnit (unit))
+                        return false;
+                    // The framework's writer escapes a character outside the first plane as a pair of UTF-16 halves,
+                    // which its parser would read as two characters: the pair is noted, to be read as one.
+                    if (unit >= 0xD800 && unit < 0xDC00 && end - p >= 6 && p[0] == '\\' && p[1] == 'u')
+                    {
+                        const auto* after = p;
+                        p += 2;
+                        int low = 0;
+                        if (hexUnit (low) && low >= 0xDC00 && low < 0xE000)
+                            pairs.push_back (
+                                { (size_t) (escape - begin),
+                                  (juce::juce_wchar) (0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)) });
+                        else
+                            p = after; // a half alone: what follows is checked as it is
+                    }
                 }
-                else if (e != '"' && e != '\\' && e != '/' && e != 'b' && e != 'f' && e != 'n' && e != 'r' && e != 't')
+                // "\a" as well: the framework's writer escapes U+0007 so, and its parser reads it back.
+                else if (e != '"' && e != '\\' && e != '/' && e != 'a' && e != 'b' && e != 'f' && e != 'n' && e != 'r'
+                         && e != 't')
                     return false;
             }
         }
@@ -197,6 +235,22 @@ private:
         }
     }
 };
+
+// The text with each escaped UTF-16 pair replaced by the character itself, which the framework's parser reads as one.
+juce::String withPairsJoined (const char* text, size_t size,
+                              const std::vector<std::pair<size_t, juce::juce_wchar>>& pairs)
+{
+    juce::MemoryOutputStream out (size);
+    size_t done = 0;
+    for (const auto& [at, character] : pairs)
+    {
+        out.write (text + done, at - done);
+        out.appendUTF8Char (character);
+        done = at + 12;
+    }
+    out.write (text + done, size - done);
+    return out.toUTF8();
+}
 } // namespace
 
 namespace Json_Reader
@@ -322,13 +376,14 @@ Result parse (const void* data, size_t size, size_t maxBytes, int maxNesting)
         result.outcome = Outcome::empty;
         return result;
     }
-    bool tooDeep = false;
-    if (!isStrictJson (text, size, maxNesting, tooDeep))
+    Strict_Checker checker (text, size, maxNesting);
+    if (!checker.check())
     {
-        result.outcome = tooDeep ? Outcome::tooDeep : Outcome::notJson;
+        result.outcome = checker.tooDeep ? Outcome::tooDeep : Outcome::notJson;
         return result;
     }
-    const auto checked = juce::String::fromUTF8 (text, (int) size);
+    const auto checked = checker.pairs.empty() ? juce::String::fromUTF8 (text, (int) size)
+                                               : withPairsJoined (text, size, checker.pairs);
     // Checked text is one JSON value: an object or an array for the full parser, a lone scalar for the value reader.
     const auto start = text[first];
     if (start == '{' || start == '[')

@@ -40,6 +40,8 @@ struct Bytes
 Bytes readFile (const juce::File& file, juce::int64 maxBytes);
 
 // Parses UTF-8 bytes holding exactly one JSON value (a leading byte-order mark and surrounding white space allowed).
+// Besides JSON's own escapes, a string may hold "\a", which the framework's writer writes for U+0007; an escaped
+// UTF-16 pair reads as the one character it stands for.
 Result parse (const void* data, size_t size, size_t maxBytes, int maxNesting);
 Result parse (const juce::String& text, size_t maxBytes, int maxNesting);
 

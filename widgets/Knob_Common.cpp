@@ -95,6 +95,9 @@ void setValueAsUserAction (QM_Plugin_Template& processor, juce::Slider& slider, 
 {
     auto* parameter = parameterFor (processor, parameterId);
     value = juce::jlimit (slider.getMinimum(), slider.getMaximum(), value);
+    // A typed value or a reset is a user move too: with a step option on it lands on a step, as a drag does.
+    if (const auto* knob = dynamic_cast<const Multi_Image_Knob*> (&slider); knob != nullptr && knob->userStep > 0.0)
+        value = Typed_Value::onStep (value, slider.getMinimum(), slider.getMaximum(), knob->userStep);
     if (parameter == nullptr)
     {
         slider.setValue (value, juce::sendNotificationAsync);

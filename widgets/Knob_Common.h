@@ -42,7 +42,8 @@ bool isResetClick (const juce::MouseEvent& e);
 juce::RangedAudioParameter* parameterFor (QM_Plugin_Template& processor, const juce::String& parameterId);
 // Sets a slider's value as one user action: for a bound parameter one undo step and one host gesture, with the
 // change passed through the slider's attachment at once; for an unbound slider an asynchronous change. The value is
-// clamped to the slider's range (the parameter's range when bound) and snapped to its step.
+// clamped to the slider's range (the parameter's range when bound), put on the knob's step option when one is on, and
+// snapped to the parameter's step.
 void setValueAsUserAction (QM_Plugin_Template& processor, juce::Slider& slider, const juce::String& parameterId,
                            double value);
 } // namespace Knob_Common

@@ -1,5 +1,7 @@
 #include "widgets/Multi_Image_Knob.h"
 
+#include "widgets/Typed_Value.h"
+
 #include <cmath>
 
 Multi_Image_Knob::Multi_Image_Knob (int, bool transparent)
@@ -34,7 +36,7 @@ double Multi_Image_Knob::snapValue (double attemptedValue, DragMode dragMode)
             = attemptedValue > current ? std::floor (position + 1e-9) + 1.0 : std::ceil (position - 1e-9) - 1.0;
         return juce::jlimit (low, high, low + next * userStep);
     }
-    const double step = juce::jlimit (low, high, low + std::round ((attemptedValue - low) / userStep) * userStep);
+    const double step = Typed_Value::onStep (attemptedValue, low, high, userStep);
     return std::abs (attemptedValue - dragStartValue) < std::abs (attemptedValue - step) ? dragStartValue : step;
 }
 

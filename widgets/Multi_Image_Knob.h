@@ -15,9 +15,9 @@ public:
     // Recomputes the frame from the value; owners call it after every value change and resize.
     void Update();
     void paint (juce::Graphics& g) override;
-    // With userStep set, what the user moves lands on the steps (from the range's start); values set by code (the
-    // parameter, a preset, typed entry) are shown as they are. A drag leaves the starting value only when the pointer
-    // is nearer a step than that value; a wheel notch goes to the next step.
+    // With userStep set, what the user moves or types lands on the steps (from the range's start); values set by code
+    // (the parameter, a preset, automation) are shown as they are. A drag leaves the starting value only when the
+    // pointer is nearer a step than that value; a wheel notch goes to the next step.
     double snapValue (double attemptedValue, DragMode dragMode) override;
     void startedDragging() override;
 

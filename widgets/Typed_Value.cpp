@@ -47,4 +47,9 @@ double legal (double value, double sliderMin, double sliderMax, const juce::Norm
     value = juce::jlimit ((double) range.start, (double) range.end, value);
     return (double) range.snapToLegalValue ((float) value);
 }
+
+double onStep (double value, double low, double high, double step)
+{
+    return juce::jlimit (low, high, low + std::round ((value - low) / step) * step);
+}
 } // namespace Typed_Value

@@ -12,4 +12,6 @@ namespace Typed_Value
 std::optional<double> read (const juce::String& text);
 // A value as a bound knob sets it: within the slider's range, then within the parameter's, snapped to its step.
 double legal (double value, double sliderMin, double sliderMax, const juce::NormalisableRange<float>& range);
+// The step nearest the value, steps counted from low, within low..high: where a knob with a step option lands.
+double onStep (double value, double low, double high, double step);
 } // namespace Typed_Value

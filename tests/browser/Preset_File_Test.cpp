@@ -1,6 +1,7 @@
 // The preset file: exact bytes, a round trip, and what the reader does with damaged or hostile files.
 #include "browser/PatchBrowser.h"
 #include "browser/Preset_File.h"
+#include "processor/Json_Reader.h"
 #include "tests/browser/Browser_Fixture.h"
 
 using Preset_File_Test = Browser_Fixture;
@@ -49,6 +50,44 @@ TEST_F (Preset_File_Test, WriteThenLoadRestoresEveryParameter)
             << id;
     EXPECT_EQ (pane.presetInfo["patch_name"], "round");
     EXPECT_EQ (pane.presetInfo["folder_name"], "User");
+}
+
+// Whatever name the writer is given, every escape it writes (and a character outside the first plane, which it writes
+// as two escaped halves) reads back as the same name.
+TEST_F (Preset_File_Test, EveryCharacterOfANameReadsBackAsWritten)
+{
+    juce::StringArray names;
+    for (juce::juce_wchar c = 1; c < 0x20; ++c)
+        names.add ("a" + juce::String::charToString (c) + "b");
+    for (const juce::juce_wchar c : { 0x7F, 0x80, 0xE9, 0x200F, 0xFEFF, 0xFFFF, 0x10000, 0x1F3B5, 0x10FFFF })
+        names.add ("a" + juce::String::charToString (c) + "b");
+    names.add (juce::CharPointer_UTF8 ("\x01\x07\"\\/\xf0\x9f\x8e\xb5\xf0\x9f\x8e\xb5\xe2\x80\x8f\\ud83c"));
+    const Preset_File::Settings settings { { "Trim", 0.5f } };
+    for (const auto& name : names)
+    {
+        const auto text = Preset_File::toText (name, settings, "1.0.7");
+        const auto read = Json_Reader::parse (text, (size_t) Preset_File::maxFileBytes, Preset_File::maxNesting);
+        ASSERT_TRUE (read.ok()) << text;
+        EXPECT_EQ (read.value.getProperty ("Info", {}).toString(), "Preset Name" + name) << text;
+        EXPECT_TRUE (Preset_File::parse (text).ok) << text;
+    }
+
+    // Escapes that only look like a pair stay as they are.
+    const struct
+    {
+        const char* json;
+        juce::String info;
+    } near[] = {
+        { R"({"Info": "\\ud83c\\udfb5"})", R"(\ud83c\udfb5)" }, // escaped backslashes, no escapes
+        { R"({"Info": "\ud83c\u0041"})", juce::String::charToString (0xD83C) + "A" }, // a high half alone
+        { R"({"Info": "\udfb5\ud83c"})", juce::String::charToString (0xDFB5) + juce::String::charToString (0xD83C) },
+    };
+    for (const auto& c : near)
+    {
+        const auto read = Json_Reader::parse (juce::String (c.json), 1000, 4);
+        ASSERT_TRUE (read.ok()) << c.json;
+        EXPECT_EQ (read.value.getProperty ("Info", {}).toString(), c.info) << c.json;
+    }
 }
 
 // Each damaged file either changes nothing (refused) or sets only what it validly holds.

@@ -1,5 +1,7 @@
 // The save dialog: typed names made safe, saving and overwriting, a write that fails, export, the suggested name and
 // the library folders of its first set-up.
+#include "browser/PatchBrowser.h"
+#include "processor/Json_Reader.h"
 #include "tests/browser/Save_Delete_Fixture.h"
 
 namespace
@@ -85,6 +87,61 @@ TEST_F (Save_Dialog_Test, TypedNamesBecomeSafeFilesInsideTheUserFolder)
     dialog.createNewBank();
     EXPECT_TRUE (LoadSave::getBankDirectory().getChildFile ("__-Escaped").isDirectory());
     EXPECT_FALSE (LoadSave::getBankDirectory().getParentDirectory().getChildFile ("Escaped").exists());
+}
+
+// A name holding a control character, a character outside the first plane or a right-to-left mark, saved and exported:
+// the control character is dropped (a name of nothing else is refused), everything else reads back as typed.
+TEST_F (Save_Dialog_Test, EveryCharacterIsDroppedOrReadBackTheSame)
+{
+    std::vector<juce::juce_wchar> characters;
+    for (juce::juce_wchar c = 1; c < 0x20; ++c)
+        characters.push_back (c);
+    for (const juce::juce_wchar c : { 0x7F, 0x1F3B5, 0x200F })
+        characters.push_back (c);
+
+    auto& dialog = browser->saveDialog();
+    dialog.Image_Load();
+    const auto out = root.getChildFile ("exports");
+    ASSERT_TRUE (out.createDirectory());
+    PatchBrowser pane (*processor, false);
+    // The file holds the name and is read back, under the name, by the reader a pick and an import use.
+    auto readsBackAs = [&] (const juce::File& file, const juce::String& name)
+    {
+        const auto parsed = Json_Reader::readAndParse (file, Preset_File::maxFileBytes, Preset_File::maxNesting);
+        ASSERT_TRUE (parsed.ok()) << file.getFullPathName();
+        EXPECT_EQ (parsed.value.getProperty ("Info", {}).toString(), "Preset Name" + name);
+        ASSERT_TRUE (pane.loadFromFile (file, true)) << pane.lastRefusal;
+        EXPECT_EQ (pane.presetInfo["patch_name"], name);
+    };
+    for (const auto c : characters)
+    {
+        const auto typed = "Mix" + juce::String::charToString (c) + "Bus " + juce::String ((int) c);
+        const bool control = c < 0x20 || c == 0x7F;
+        const auto name = control ? "MixBus " + juce::String ((int) c) : typed;
+        SCOPED_TRACE ("U+" + juce::String::toHexString ((int) c));
+
+        dialog.open ("Default");
+        dialog.nameEditor->setText (typed, false);
+        ASSERT_TRUE (dialog.save()) << dialog.lastRefusal;
+        readsBackAs (LoadSave::userFolder().getChildFile (name + ext()), name);
+
+        const auto exported = dialog.exportTo (out.getChildFile (typed + ext()));
+        EXPECT_EQ (exported, out.getChildFile (name + ext()));
+        readsBackAs (exported, name);
+    }
+
+    // Nothing but control characters: refused with the message of any unusable name, and nothing is written.
+    const auto before = userFileNames();
+    const juce::String onlyControls ("\a\x1b\x7f");
+    dialog.open ("Default");
+    dialog.nameEditor->setText (onlyControls, false);
+    EXPECT_FALSE (dialog.save());
+    EXPECT_EQ (dialog.lastRefusal, "This name cannot be used for a preset.");
+    EXPECT_EQ (userFileNames(), before);
+    dialog.lastRefusal.clear();
+    EXPECT_EQ (dialog.exportTo (out.getChildFile (onlyControls + ext())), juce::File());
+    EXPECT_EQ (dialog.lastRefusal, "This name cannot be used for a preset.");
+    EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFiles), (int) characters.size());
 }
 
 TEST_F (Save_Dialog_Test, SaveSelectsTheNewRowAndAnEqualNameOverwrites)

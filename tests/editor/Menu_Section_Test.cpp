@@ -1,6 +1,8 @@
 // The options menu, headless: every switch writes its static and, through the editor's next paint, the options file;
 // "Analog Noise" follows its parameter both ways; reset; the update status texts; the close paths; and the menu's
 // screenshot written into the build tree.
+#include "editor/AF_Anime.h"
+#include "editor/For_Anime_Meter.h"
 #include "editor/Menu_Section.h"
 #include "editor/Update_Checker.h"
 #include "tests/editor/Editor_Fixture.h"
@@ -181,19 +183,30 @@ TEST_F (Menu_Section_Test, MeterReferenceKnobMovesTheMetersAndTheFileHoldsItsVal
     // The VU bars' window follows the new reference.
     EXPECT_FLOAT_EQ (editor->meterMaster->bars[1]->minDb, -134.0f);
 
-    // A stored reference outside the knob's steps is shown and written as the nearest step; the process keeps the
-    // stored value until the file is read again.
-    for (const auto& [stored, shown] : { std::pair { 5.0f, 2.0 }, { -3.0f, -2.0 }, { -20.0f, -8.0 } })
+    // A stored reference off the knob's steps, or outside them, is taken as the nearest step when the editor opens:
+    // the knob, its text, every meter and the file written back all hold that one value from the start.
+    for (const auto& [stored, used] :
+         { std::pair { "-3", -2.0 }, { "1", 2.0 }, { "5", 2.0 }, { "7", 2.0 }, { "-20", -8.0 } })
     {
+        SCOPED_TRACE (stored);
         editor.reset();
-        QM_Plugin_Template::Meter_Scale_Change = stored;
-        editor = editorAt (1.0f);
+        ASSERT_TRUE (optionsFile().replaceWithText (
+            juce::String (R"({"Option_Resize_Scale": 1.0, "Option_Meter_Scale": ")") + stored + "\"}"));
+        editor = std::make_unique<QM_Plugin_Template_Editor> (*processor);
         editor->optionsSettleMs = 0;
         menu = &editor->browser->menu();
-        pump();
-        EXPECT_DOUBLE_EQ (menu->meterScaleKnob->slider->getValue(), shown) << stored;
-        EXPECT_DOUBLE_EQ ((double) paintAndReadFile().getProperty ("Option_Meter_Scale", {}), shown) << stored;
-        EXPECT_FLOAT_EQ (QM_Plugin_Template::Meter_Scale_Change.load(), stored);
+        for (const char* when : { "opened", "after its first events" })
+        {
+            EXPECT_DOUBLE_EQ (menu->meterScaleKnob->slider->getValue(), used) << when;
+            EXPECT_EQ (menu->meterScaleValue->getText(), Menu_Section::meterReferenceText (used)) << when;
+            EXPECT_FLOAT_EQ (QM_Plugin_Template::Meter_Scale_Change.load(), (float) used) << when;
+            EXPECT_FLOAT_EQ (editor->meterMaster->bars[1]->minDb, (float) used - 130.0f) << when;
+            EXPECT_FLOAT_EQ (editor->meterOver->glows[1]->minDb, (float) used - 150.0f) << when;
+            const auto& tubes = *editor->browser->knobMaster->flavorPanel->tubeMeter;
+            EXPECT_FLOAT_EQ (tubes.tubeMeters[For_Anime_Meter::tubeB]->minDb, (float) used - 130.0f) << when;
+            pump();
+        }
+        EXPECT_DOUBLE_EQ ((double) paintAndReadFile().getProperty ("Option_Meter_Scale", {}), used);
     }
 }
 

@@ -1,5 +1,5 @@
 // The 5 dB step of "Preamp" and the 2 dB step of the compressor knobs: the knob and its read-out show the value that
-// plays, whatever the preset set; only what the user moves lands on the steps.
+// plays, whatever the preset set; only what the user moves or types lands on the steps.
 #include "panels/Knob1_Pre.h"
 #include "panels/Knob2_Comp.h"
 #include "tests/panels/Panel_Fixture.h"
@@ -54,7 +54,7 @@ juce::MouseEvent wheelAt (juce::Slider& slider)
 }
 } // namespace
 
-TEST_F (Stepped_Knobs, KnobAndReadOutShowWhatPlaysAndDragsLandOnTheSteps)
+TEST_F (Stepped_Knobs, KnobAndReadOutShowWhatPlaysAndDragsAndTypedValuesLandOnTheSteps)
 {
     struct Case
     {
@@ -63,6 +63,8 @@ TEST_F (Stepped_Knobs, KnobAndReadOutShowWhatPlaysAndDragsLandOnTheSteps)
         std::function<void (bool)> option; // switches the option as the menu does and lets the panel follow
         double step, preset, nearStep;
         const char* presetText;
+        const char* typed; // typed into the read-out
+        double typedValue, typedStep, top; // what it plays without and with the option; the top step
     };
     const Case cases[] = {
         { "Preamp", [&]() -> Knob_QM_Mod& { return *pre->preampKnob; },
@@ -71,21 +73,21 @@ TEST_F (Stepped_Knobs, KnobAndReadOutShowWhatPlaysAndDragsLandOnTheSteps)
               QM_Plugin_Template::Step_Preamp = on;
               pre->Step_Preamp_Change();
           },
-          5.0, 12.3, 10.0, "12.3dB" },
+          5.0, 12.3, 10.0, "12.3dB", "13.1", 13.1, 15.0, 80.0 },
         { "Threshold", [&]() -> Knob_QM_Mod& { return *comp->thresholdKnob; },
           [&] (bool on)
           {
               QM_Plugin_Template::Step_Comp = on;
               comp->applyStepOption();
           },
-          2.0, -3.3, -4.0, "-3.3dB" },
+          2.0, -3.3, -4.0, "-3.3dB", "-3.3", -3.3, -4.0, 10.0 },
         { "Gain Makeup", [&]() -> Knob_QM_Mod& { return *comp->makeupKnob; },
           [&] (bool on)
           {
               QM_Plugin_Template::Step_Comp = on;
               comp->applyStepOption();
           },
-          2.0, 7.3, 8.0, "7.3dB" },
+          2.0, 7.3, 8.0, "7.3dB", "7.3 dB", 7.3, 8.0, 20.0 },
     };
     for (const auto& c : cases)
     {
@@ -126,13 +128,25 @@ TEST_F (Stepped_Knobs, KnobAndReadOutShowWhatPlaysAndDragsLandOnTheSteps)
         slider.mouseUp (mouseAt (slider, 300.0f + pixels + stepPixels));
         EXPECT_EQ (std::fmod (slider.getValue() - slider.getMinimum(), c.step), 0.0);
 
-        // Without the option a drag moves in the parameter's own steps.
+        // A typed value lands on the nearest step, one above the range on the top step; automation afterwards plays
+        // and shows as it comes.
+        auto type = [&] (const char* text) { knob.valueLabel->setText (text, juce::sendNotificationSync); };
+        type (c.typed);
+        check (c.typedStep, "typed");
+        type ("1000");
+        check (c.top, "typed above the range");
+        setPlain (*processor, c.id, (float) c.preset);
+        check (c.preset, "automated after typing");
+
+        // Without the option a drag moves, and a typed value plays, in the parameter's own steps.
         c.option (false);
         setPlain (*processor, c.id, (float) c.preset);
         slider.mouseDown (mouseAt (slider, 300.0f));
         slider.mouseDrag (mouseAt (slider, 300.0f - (float) (0.5 * pixelsPerUnit)));
         slider.mouseUp (mouseAt (slider, 300.0f - (float) (0.5 * pixelsPerUnit)));
         check (c.preset + 0.5, "without the option");
+        type (c.typed);
+        check (c.typedValue, "typed without the option");
     }
 }
 
