@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -81,8 +82,8 @@ template <> struct Raw<4>
 template <typename T, int N> struct Array
 {
     T e[N];
-    T& operator[] (int i) noexcept { return e[i]; }
-    const T& operator[] (int i) const noexcept { return e[i]; }
+    T& operator[] (int i) noexcept { return e[static_cast<std::size_t> (i)]; }
+    const T& operator[] (int i) const noexcept { return e[static_cast<std::size_t> (i)]; }
 };
 template <int N> struct Raw
 {
