@@ -81,9 +81,9 @@ template <> struct Raw<4>
 #else
 template <typename T, int N> struct Array
 {
-    T e[N];
-    T& operator[] (int i) noexcept { return e[static_cast<std::size_t> (i)]; }
-    const T& operator[] (int i) const noexcept { return e[static_cast<std::size_t> (i)]; }
+    T e[static_cast<std::size_t> (N)];
+    T& operator[] (int i) noexcept { return e[i]; }
+    const T& operator[] (int i) const noexcept { return e[i]; }
 };
 template <int N> struct Raw
 {
