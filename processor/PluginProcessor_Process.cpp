@@ -445,8 +445,12 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
     }
     pathPlaying = playing;
 
-    // Output meters and the drive level
-    if (metersActive == 1 && !hostBypassed)
+    // Output meters and the drive level. The drive stage measures its levels only while the meters run: measuring
+    // keeps it off its one-pass forms, so the flags drop again as soon as the editor stops asking.
+    const bool metering = metersActive == 1 && !hostBypassed;
+    preamp->stage1.peakOn = metering;
+    preamp->stage1.rmsOn = metering;
+    if (metering)
     {
         double peaks[2], rms[2];
         measureLevels (workBuffer, channels, peaks, rms);
@@ -459,8 +463,6 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
         meterManagers[meterGainReduction]->process_Meter (mainEngine.finalGainLeft, mainEngine.finalGainRight, n);
         meterManagers[meterOutputPeak]->process_Meter (peaks[0], peaks[1], n);
         meterManagers[meterOutputRms]->process_Meter (rms[0], rms[1], n);
-        preamp->stage1.peakOn = true;
-        preamp->stage1.rmsOn = true;
         driveLevel->setLevel ((preamp->stage1.rmsLevel + preamp->stage1.peakLevel) * driveMeterScale);
     }
 

@@ -15,9 +15,11 @@
 // Arguments outside the reduced range (NaN, infinities, zero, negative, subnormal or huge) go to libm,
 // so the special cases behave exactly as before. Defined here so they inline into the sample loops.
 //
-// Built with CORVEX_REFERENCE_MATH every fast form in dsp/ takes its plain form instead: the libm function for
-// each approximation, the per-sample step for each block or fused loop. A test build renders the chain both
-// ways and holds the two together, so a change to a fast form shows as a change of the sound.
+// Built with CORVEX_REFERENCE_MATH the code that includes this header takes its plain forms instead: the libm
+// function for each approximation here, the per-sample step for the block and fused loops written both ways. A test
+// build renders the chain and the engines both ways and holds the two together, so a change to a fast form shows as
+// a change of the sound. Code that does not include it (dsp/filters/, most numbered drive models) has no plain form
+// and is compared elsewhere (tests/CMakeLists.txt lists which).
 namespace Fast_Math
 {
 #if defined(CORVEX_REFERENCE_MATH)

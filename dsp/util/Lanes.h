@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -80,7 +81,7 @@ template <> struct Raw<4>
 #else
 template <typename T, int N> struct Array
 {
-    T e[N];
+    T e[static_cast<std::size_t> (N)];
     T& operator[] (int i) noexcept { return e[i]; }
     const T& operator[] (int i) const noexcept { return e[i]; }
 };

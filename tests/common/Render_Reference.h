@@ -3,8 +3,10 @@
 // Whole renders held to the renders of the plain forms. With CORVEX_RENDER_DUMP set to a folder, each render is
 // written there (raw doubles, channel after channel); with CORVEX_RENDER_REFERENCE set to a folder of such files,
 // each render is held to its file within the bound on any change of the sound. The reference program (built with
-// CORVEX_REFERENCE_MATH: the library functions for every approximation, the per-sample steps for every block and
-// fused loop) dumps, the normal test programs compare.
+// CORVEX_REFERENCE_MATH: the library functions for the approximations, the per-sample steps for the block and fused
+// loops that have them) dumps, the normal test programs compare. Code without a plain form (the equaliser's filters,
+// the oversampler, most numbered drive models) renders the same in both: tests/CMakeLists.txt names those cases and
+// where they are compared instead.
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <gtest/gtest.h>

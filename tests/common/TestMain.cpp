@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -37,6 +39,64 @@ struct Temporary_Home
     ~Temporary_Home() { folder.deleteRecursively(); }
     juce::File folder;
 };
+
+// GoogleTest's own filter wildcards: '*' any run of characters, '?' any one.
+bool matchesPattern (const char* pattern, const char* name)
+{
+    if (*pattern == '\0')
+        return *name == '\0';
+    if (*pattern == '*')
+        return matchesPattern (pattern + 1, name) || (*name != '\0' && matchesPattern (pattern, name + 1));
+    return *name != '\0' && (*pattern == '?' || *pattern == *name) && matchesPattern (pattern + 1, name + 1);
+}
+
+// GoogleTest passes a filter that selects nothing, and a run whose every test skipped. The CTest entries that pick
+// their tests by a filter set CORVEX_REQUIRE_TESTS=1: each positive pattern of the filter must then have selected at
+// least one test that ran and did not skip, or the program fails, so a renamed suite or a missing precondition cannot
+// pass as a run.
+bool everyPatternRanATest()
+{
+    const std::string filter = ::testing::GTEST_FLAG (filter);
+    const std::string positive = filter.substr (0, filter.find ('-'));
+    std::vector<std::string> patterns;
+    for (size_t start = 0; start <= positive.size();)
+    {
+        const size_t end = std::min (positive.find (':', start), positive.size());
+        if (end > start)
+            patterns.push_back (positive.substr (start, end - start));
+        start = end + 1;
+    }
+    if (patterns.empty())
+        patterns.push_back ("*");
+
+    const auto& unit = *::testing::UnitTest::GetInstance();
+    bool ok = true;
+    for (const auto& pattern : patterns)
+    {
+        int selected = 0, ran = 0;
+        for (int s = 0; s < unit.total_test_suite_count(); ++s)
+        {
+            const auto& suite = *unit.GetTestSuite (s);
+            for (int t = 0; t < suite.total_test_count(); ++t)
+            {
+                const auto& test = *suite.GetTestInfo (t);
+                const std::string name = std::string (test.test_suite_name()) + "." + test.name();
+                if (!test.should_run() || !matchesPattern (pattern.c_str(), name.c_str()))
+                    continue;
+                ++selected;
+                if (!test.result()->Skipped())
+                    ++ran;
+            }
+        }
+        if (ran == 0)
+        {
+            std::fprintf (stderr, "CORVEX_REQUIRE_TESTS: filter pattern '%s' selected %d test(s) and none ran\n",
+                          pattern.c_str(), selected);
+            ok = false;
+        }
+    }
+    return ok;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -48,5 +108,9 @@ int main (int argc, char** argv)
     // Tests never ask the real update server; those that check talk to their own loopback server.
     LatestVersionCheckerAndUpdater::setServerBase ({});
 #endif
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    const char* require = std::getenv ("CORVEX_REQUIRE_TESTS");
+    if (require != nullptr && std::string (require) == "1" && !everyPatternRanATest())
+        return 1;
+    return result;
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -232,24 +233,53 @@ std::vector<Engine_Case> engineCases()
     return cases;
 }
 
-class Engine_Reference : public ::testing::TestWithParam<Engine_Case>
-{
-};
-
-TEST_P (Engine_Reference, RendersWithinTheBoundOfThePlainForms)
-{
-    const auto& c = GetParam();
-    const auto output = render (c.channels, c.make());
-    for (int ch = 0; ch < output.getNumChannels(); ++ch)
-        for (int i = 0; i < output.getNumSamples(); ++i)
-            ASSERT_TRUE (std::isfinite (output.getSample (ch, i))) << c.name << " channel " << ch << " sample " << i;
-    Render_Reference::checkWholeRender (output, c.name.c_str(), "engine");
-}
-
 std::string caseName (const ::testing::TestParamInfo<Engine_Case>& info)
 {
     return info.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P (Engines, Engine_Reference, ::testing::ValuesIn (engineCases()), caseName);
+// Every engine case on the build's own forms: the output stays finite. A test of its own in the signal tests.
+class Engine_Render : public ::testing::TestWithParam<Engine_Case>
+{
+};
+
+void expectFinite (const juce::AudioBuffer<double>& output, const std::string& name)
+{
+    for (int ch = 0; ch < output.getNumChannels(); ++ch)
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (output.getSample (ch, i))) << name << " channel " << ch << " sample " << i;
+}
+
+TEST_P (Engine_Render, OutputStaysFinite)
+{
+    const auto& c = GetParam();
+    expectFinite (render (c.channels, c.make()), c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P (Engines, Engine_Render, ::testing::ValuesIn (engineCases()), caseName);
+
+// The comparison itself: only where there is something to write or to compare with, that is in the reference
+// program's run (which writes the renders) and in the CTest entry that holds the normal build's renders to them.
+// Elsewhere the suite has no cases, so no test claims a comparison it does not make.
+class Engine_Reference : public ::testing::TestWithParam<Engine_Case>
+{
+};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST (Engine_Reference);
+
+std::vector<Engine_Case> comparedCases()
+{
+    if (std::getenv ("CORVEX_RENDER_DUMP") == nullptr && std::getenv ("CORVEX_RENDER_REFERENCE") == nullptr)
+        return {};
+    return engineCases();
+}
+
+TEST_P (Engine_Reference, RendersWithinTheBoundOfThePlainForms)
+{
+    const auto& c = GetParam();
+    const auto output = render (c.channels, c.make());
+    expectFinite (output, c.name);
+    Render_Reference::checkWholeRender (output, c.name.c_str(), "engine");
+}
+
+INSTANTIATE_TEST_SUITE_P (Engines, Engine_Reference, ::testing::ValuesIn (comparedCases()), caseName);
 } // namespace

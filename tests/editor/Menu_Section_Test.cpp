@@ -149,19 +149,16 @@ TEST_F (Menu_Section_Test, SmallKnobsResetOnAModifierClickOnlyAndTurnInsideTheir
         EXPECT_EQ (slider.getBounds(), juce::Rectangle<int> (0, 0, 53, 53));
         EXPECT_EQ (slider.getMouseDragSensitivity(), 270);
 
+        // A double click, which must not reset, comes through the window's peer: Menu_Window_Test.cpp.
         slider.setValue (c.turned, juce::sendNotificationSync);
-        c.knob->mouseDown (mouseEventOn (slider));
-        c.knob->mouseUp (mouseEventOn (slider, {}, 2)); // a double click
-        pump();
-        EXPECT_DOUBLE_EQ (slider.getValue(), c.turned);
         c.knob->mouseDown (mouseEventOn (slider, juce::ModifierKeys::altModifier));
         c.knob->mouseUp (mouseEventOn (slider, juce::ModifierKeys::altModifier));
         pump();
         EXPECT_DOUBLE_EQ (slider.getValue(), c.reset);
     }
     // Every press frees the pointer for an unbounded drag and every release puts it back.
-    EXPECT_EQ (pointer.unboundedDrags, 4);
-    EXPECT_EQ (pointer.restoredTo.size(), 4u);
+    EXPECT_EQ (pointer.unboundedDrags, 2);
+    EXPECT_EQ (pointer.restoredTo.size(), 2u);
     EXPECT_DOUBLE_EQ (QM_Plugin_Template::Knob_Weight.load(), 1.0);
     EXPECT_FLOAT_EQ (QM_Plugin_Template::Meter_Scale_Change.load(), 0.0f);
 

@@ -22,6 +22,28 @@ void click (juce::ComponentPeer& peer, juce::Component& editor, juce::Component&
     peer.handleMouseEvent (Source::mouse, at, {}, 0.0f, 0.0f, t + 60);
     pump (60);
 }
+
+// Two presses and releases on one spot within the double-click time, as the peer gets them from the window system:
+// the framework's pointer source counts the clicks and calls mouseDoubleClick after the second release.
+void doubleClick (juce::ComponentPeer& peer, juce::Point<float> at)
+{
+    using Source = juce::MouseInputSource::InputSourceType;
+    pump (juce::MouseEvent::getDoubleClickTimeout() + 50); // no earlier press counts towards this one
+    const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const auto t = juce::Time::currentTimeMillis();
+    peer.handleMouseEvent (Source::mouse, at, {}, 0.0f, 0.0f, t);
+    peer.handleMouseEvent (Source::mouse, at, left, 1.0f, 0.0f, t + 5);
+    peer.handleMouseEvent (Source::mouse, at, {}, 0.0f, 0.0f, t + 40);
+    peer.handleMouseEvent (Source::mouse, at, left, 1.0f, 0.0f, t + 80);
+    peer.handleMouseEvent (Source::mouse, at, {}, 0.0f, 0.0f, t + 120);
+    pump (60);
+}
+
+struct Double_Click_Count : juce::MouseListener
+{
+    void mouseDoubleClick (const juce::MouseEvent&) override { ++count; }
+    int count = 0;
+};
 } // namespace
 
 using Editor_Window_Test = Editor_Fixture;
@@ -104,6 +126,20 @@ TEST_F (Editor_Window_Test, OptionsMenuWithRealMouseEvents)
         pump (60);
         EXPECT_DOUBLE_EQ (knob.getValue(), 0.0);
         EXPECT_FLOAT_EQ (QM_Plugin_Template::Meter_Scale_Change.load(), 0.0f);
+        EXPECT_TRUE (menu->isOpen());
+    }
+    // A double click resets neither small knob: only a modifier click does (above).
+    for (const auto& [small, turned] :
+         { std::pair { menu->knobWeightKnob.get(), 1.6 }, { menu->meterScaleKnob.get(), -4.0 } })
+    {
+        auto& slider = *small->slider;
+        slider.setValue (turned, juce::sendNotificationSync);
+        Double_Click_Count clicks;
+        slider.addMouseListener (&clicks, false);
+        doubleClick (*peer, editor->getLocalPoint (&slider, slider.getLocalBounds().getCentre()).toFloat());
+        slider.removeMouseListener (&clicks);
+        EXPECT_EQ (clicks.count, 1) << "the events made no double click on the knob";
+        EXPECT_DOUBLE_EQ (slider.getValue(), turned);
         EXPECT_TRUE (menu->isOpen());
     }
     click (*peer, *editor, *menu->guideButton);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 // The parameter with an ID; an unknown ID fails the test and gives a stand-in, never a null reference.
@@ -490,6 +492,35 @@ TEST (AB, SaveStateToXmlReplacesAttributes)
     EXPECT_FALSE (e.hasAttribute ("stale"));
     EXPECT_EQ (e.getNumAttributes(), 32);
     EXPECT_NE (e.getChildByName ("kept"), nullptr);
+}
+
+// The drive stage measures its levels for the meters, which keeps it off its one-pass forms: it must be back on them
+// once the editor has closed, as it was before the editor opened.
+TEST (Editor, DriveMeasuresOnlyWhileTheMetersRun)
+{
+    const auto folder = juce::File::createTempFile ("corvex_paths");
+    SupportPaths::setOverride ({ folder.getChildFile ("Documents"), folder.getChildFile ("config") });
+    auto p = test_utils::makePrepared (48000.0, 512);
+    Processor_Test_Access access (*p);
+    juce::AudioBuffer<float> input (2, 2048);
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            input.setSample (c, i, 0.3f * std::sin (0.05f * (float) i));
+    const auto measuring = [&] { return access.preamp->stage1.peakOn || access.preamp->stage1.rmsOn; };
+
+    test_utils::render (*p, input, 512);
+    EXPECT_FALSE (measuring()) << "before the editor opens";
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditor());
+        ASSERT_NE (editor, nullptr);
+        editor->createComponentSnapshot (editor->getLocalBounds()); // a paint starts the meters
+        test_utils::render (*p, input, 512);
+        EXPECT_TRUE (access.preamp->stage1.peakOn && access.preamp->stage1.rmsOn) << "while the meters run";
+    }
+    test_utils::render (*p, input, 512);
+    EXPECT_FALSE (measuring()) << "after the editor closed";
+    SupportPaths::setOverride ({});
+    folder.deleteRecursively();
 }
 
 TEST (Editor, PaintAndCloseDriveMetersActive)

@@ -1,7 +1,8 @@
 // An offline render (the host's non-realtime mode) on a rendering thread of its own, while the message
 // thread does not serve its timer: "OverSampling" IN set before playback, and automated at 1.0 s, must
 // switch within the routing fade. The gap (the output below -40 dBFS) is compared with the gap the same
-// fade leaves for a "Routing" switch automated at 1.0 s, which needs no re-preparation.
+// fade leaves for a "Routing" switch automated at 1.0 s, which needs no re-preparation. The switch itself must have
+// happened, and the host must be told the new latency once the message thread runs again.
 #include "tests/processor/ProcessorTestUtils.h"
 
 #include <gtest/gtest.h>
@@ -43,11 +44,21 @@ double longestGap (const juce::AudioBuffer<float>& output)
     return longest * window / rate;
 }
 
+struct Offline_Render
+{
+    juce::AudioBuffer<float> output;
+    bool oversampled = false;
+    int latencyBefore = 0, latencyAfter = 0, oversamplerLatency = 0;
+};
+
 // Renders the sine offline on a thread of its own. The change is made before the first block (at = 0) or
-// between the blocks around `at` seconds, from the rendering thread, as host automation arrives.
-juce::AudioBuffer<float> renderOffline (int blockSize, const char* id, float value, double at)
+// between the blocks around `at` seconds, from the rendering thread, as host automation arrives. Then the
+// message thread runs until the reported latency changes (at most a second).
+Offline_Render renderOffline (int blockSize, const char* id, float value, double at)
 {
     auto p = makePrepared (rate, blockSize);
+    Offline_Render result;
+    result.latencyBefore = p->getLatencySamples();
     p->setNonRealtime (true);
     auto output = makeSine();
     std::thread renderer (
@@ -69,7 +80,14 @@ juce::AudioBuffer<float> renderOffline (int blockSize, const char* id, float val
             }
         });
     renderer.join();
-    return output;
+    Processor_Test_Access access (*p);
+    result.oversampled = access.oversamplingOn.load();
+    result.oversamplerLatency = static_cast<int> (std::lround (access.oversampler->getLatencyInSamples()));
+    for (int tick = 0; tick < 100 && p->getLatencySamples() == result.latencyBefore; ++tick)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    result.latencyAfter = p->getLatencySamples();
+    result.output = std::move (output);
+    return result;
 }
 } // namespace
 
@@ -78,14 +96,26 @@ TEST (Offline_Render, OverSamplingSwitchesWithinTheFade)
     for (const int blockSize : { 512, 1024 })
     {
         SCOPED_TRACE (testing::Message() << blockSize << "-sample blocks");
-        const auto fade = longestGap (renderOffline (blockSize, "Routing", 0.0f, 1.0));
+        const auto routing = renderOffline (blockSize, "Routing", 0.0f, 1.0);
+        const auto fade = longestGap (routing.output);
         const auto blockSeconds = blockSize / rate;
         EXPECT_LT (fade, 0.5) << "the routing fade itself";
+        EXPECT_FALSE (routing.oversampled);
 
-        const auto beforePlayback = longestGap (renderOffline (blockSize, "OverSampling", 1.0f, 0.0));
-        EXPECT_LT (beforePlayback, blockSeconds) << "set before playback: nothing was heard, nothing fades";
+        const auto beforePlayback = renderOffline (blockSize, "OverSampling", 1.0f, 0.0);
+        EXPECT_LT (longestGap (beforePlayback.output), blockSeconds)
+            << "set before playback: nothing was heard, nothing fades";
 
-        const auto automated = longestGap (renderOffline (blockSize, "OverSampling", 1.0f, 1.0));
-        EXPECT_LE (automated, fade + blockSeconds) << "automated at 1.0 s; the routing fade leaves " << fade << " s";
+        const auto automated = renderOffline (blockSize, "OverSampling", 1.0f, 1.0);
+        EXPECT_LE (longestGap (automated.output), fade + blockSeconds)
+            << "automated at 1.0 s; the routing fade leaves " << fade << " s";
+
+        for (const auto* render : { &beforePlayback, &automated })
+        {
+            EXPECT_TRUE (render->oversampled) << "the switch was dropped";
+            EXPECT_GT (render->oversamplerLatency, 0);
+            EXPECT_EQ (render->latencyAfter, render->latencyBefore + render->oversamplerLatency)
+                << "the host is told the oversampler's latency";
+        }
     }
 }

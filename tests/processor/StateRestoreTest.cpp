@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace test_utils;
@@ -44,19 +45,25 @@ juce::AudioBuffer<float> renderFromRest (QM_Plugin_Template& p, const juce::Audi
     return render (p, input, blockSize);
 }
 
-// Largest difference relative to the reference's peak, in dB (-400 for identical renders).
+// Largest difference relative to the reference's peak, in dB (-400 for identical renders). A sample that is not
+// finite in either render gives +infinity: std::max would pass over it.
 double nullDepthDb (const juce::AudioBuffer<float>& reference, const juce::AudioBuffer<float>& other)
 {
     double peak = 0.0, diff = 0.0;
     for (int c = 0; c < reference.getNumChannels(); ++c)
         for (int i = 0; i < reference.getNumSamples(); ++i)
         {
-            peak = std::max (peak, std::abs (static_cast<double> (reference.getSample (c, i))));
-            diff = std::max (diff, std::abs (static_cast<double> (reference.getSample (c, i))
-                                             - static_cast<double> (other.getSample (c, i))));
+            const auto r = static_cast<double> (reference.getSample (c, i));
+            const auto o = static_cast<double> (other.getSample (c, i));
+            if (!std::isfinite (r) || !std::isfinite (o))
+                return std::numeric_limits<double>::infinity();
+            peak = std::max (peak, std::abs (r));
+            diff = std::max (diff, std::abs (r - o));
         }
-    if (diff == 0.0 || peak == 0.0)
+    if (diff == 0.0)
         return -400.0;
+    if (peak == 0.0)
+        return std::numeric_limits<double>::infinity();
     return 20.0 * std::log10 (diff / peak);
 }
 

@@ -1,5 +1,6 @@
 // The host's state blob as untrusted input: a deterministic mutation loop over real blobs and XML-shaped fragments.
-// Every restore must leave a state that saves and restores again to the same bytes, with every parameter in range.
+// A refused blob changes nothing (the state saves to the same bytes as before it). Every accepted restore must leave
+// a state that saves and restores again to the same bytes, with every parameter in range.
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,7 @@ TEST (State_Mutation, MutatedBlobsRestoreSaveAndRestoreAgain)
 
     QM_Plugin_Template target;
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + 20000.0; // a slow sanitizer build stops early
-    int iteration = 0;
+    int iteration = 0, refused = 0, accepted = 0;
     for (; iteration < 3000 && juce::Time::getMillisecondCounterHiRes() < deadline; ++iteration)
     {
         juce::MemoryBlock blob (valid);
@@ -110,14 +111,31 @@ TEST (State_Mutation, MutatedBlobsRestoreSaveAndRestoreAgain)
             break;
         }
 
+        juce::MemoryBlock before;
+        target.getStateInformation (before);
+        target.stateRestored = false;
         target.setStateInformation (blob.getData(), (int) blob.getSize());
         expectParametersInRange (target, iteration);
-        const auto restored = snapshot (target);
         juce::MemoryBlock saved;
         target.getStateInformation (saved);
+        if (!target.stateRestored.exchange (false))
+        {
+            ++refused;
+            ASSERT_EQ (saved, before) << "a refused blob changed the state, iteration " << iteration;
+            continue;
+        }
+        ++accepted;
+        const auto restored = snapshot (target);
         target.setStateInformation (saved.getData(), (int) saved.getSize());
+        ASSERT_TRUE (target.stateRestored.exchange (false)) << "its own save refused, iteration " << iteration;
         expectParametersInRange (target, iteration);
         ASSERT_EQ (snapshot (target), restored) << "iteration " << iteration;
+        juce::MemoryBlock savedAgain;
+        target.getStateInformation (savedAgain);
+        ASSERT_EQ (savedAgain, saved) << "iteration " << iteration;
     }
     EXPECT_GT (iteration, 100);
+    // Both outcomes are exercised, or the loop checks only one of its promises.
+    EXPECT_GT (refused, 10);
+    EXPECT_GT (accepted, 10);
 }
