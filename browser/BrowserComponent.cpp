@@ -526,6 +526,13 @@ void BrowserComponent::followRestoredState()
         stateTree = processor.parameterState.state;
         stateTree.addListener (this);
         Valuetree_Init();
+        // Slot A is live now: an open list of B would load a pick into A's parameters, so it closes.
+        for (int slot = 0; slot < 2; ++slot)
+            if (slot != activeSlot)
+            {
+                factoryPane (slot).setVisible (false);
+                userPane (slot).setVisible (false);
+            }
         showSlotFace();
         nameRefresh = true;
     }

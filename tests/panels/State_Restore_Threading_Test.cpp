@@ -176,9 +176,14 @@ TEST_F (State_Restore_Threading, EverySaveWhileTheUserActsRestoresAsAWholeState)
         {
             auto& pane = browser.factoryPane (browser.activeSlot);
             pane.setVisible (true);
-            paint (browser); // an open pane loads what is picked
-            pane.presetList->selectRow (random.nextInt (pane.presetModel->getNumRows()));
-            pane.presetModel->itemClicked = true;
+            // The reconciliation a paint runs before the list shows: an open list loads what is picked, and the list
+            // of a slot that a restore has made inactive closes. (A paint only tries the lock, so it may not run it.)
+            browser.settleSlots();
+            if (pane.isVisible())
+            {
+                pane.presetList->selectRow (random.nextInt (pane.presetModel->getNumRows()));
+                pane.presetModel->itemClicked = true;
+            }
             pane.setVisible (false);
             break;
         }
