@@ -33,7 +33,6 @@ std::unique_ptr<juce::Label> nameLabel (juce::Colour colour)
 
 BrowserComponent::BrowserComponent (QM_Plugin_Template& p)
     : processor (p)
-    , stateTree (p.parameterState.state)
     , undoManager (&p.undoManager)
 {
     knobMaster = std::make_unique<KnobMaster> (processor);
@@ -101,10 +100,24 @@ BrowserComponent::BrowserComponent (QM_Plugin_Template& p)
     for (auto& pane : panes)
     {
         pane->loadOnSelect = false;
-        pane->onPicked = [this] { settleSlots(); };
+        // The picked preset names the slot in the pick's own step, as the arrows do, not at the next repaint: a host
+        // saving in between would otherwise store the new preset under the old name.
+        pane->onPicked = [this]
+        {
+            const juce::ScopedLock treeLock (processor.stateLock);
+            settleSlots();
+            if (nameRefresh)
+                refreshName();
+            writeSlotProperties();
+        };
     }
-    Valuetree_Init();
-    stateTree.addListener (this);
+    {
+        // A host's thread may be restoring: the tree handle, its listener and the slot state are taken under the lock.
+        const juce::ScopedLock treeLock (processor.stateLock);
+        stateTree = processor.parameterState.state;
+        Valuetree_Init();
+        stateTree.addListener (this);
+    }
     processor.recordPendingSlotState = [this] { recordPendingSlotState(); };
     showSlotFace();
     setUndoRedoFace (188);
@@ -132,7 +145,10 @@ BrowserComponent::~BrowserComponent()
         pane->searchEditor->removeKeyListener (this);
     removeKeyListener (this);
     removeMouseListener (this);
-    stateTree.removeListener (this);
+    {
+        const juce::ScopedLock treeLock (processor.stateLock);
+        stateTree.removeListener (this);
+    }
     paneAnimator.cancelAllAnimations (false);
 }
 
@@ -418,7 +434,12 @@ void BrowserComponent::mouseDown (const juce::MouseEvent&)
         setSlotFace (aActive ? 175 : 176);
     else if (km->slotBButton->isMouseOver())
         setSlotFace (aActive ? 174 : 172);
-    const bool canUndo = undoManager->canUndo(), canRedo = undoManager->canRedo();
+    bool canUndo = false, canRedo = false;
+    {
+        const juce::ScopedLock treeLock (processor.stateLock);
+        canUndo = undoManager->canUndo();
+        canRedo = undoManager->canRedo();
+    }
     if (km->undoButton->isMouseOver() && canUndo)
         setUndoRedoFace (canRedo ? 195 : 194);
     else if (km->redoButton->isMouseOver() && canRedo)
@@ -505,6 +526,13 @@ void BrowserComponent::followRestoredState()
         stateTree = processor.parameterState.state;
         stateTree.addListener (this);
         Valuetree_Init();
+        // Slot A is live now: an open list of B would load a pick into A's parameters, so it closes.
+        for (int slot = 0; slot < 2; ++slot)
+            if (slot != activeSlot)
+            {
+                factoryPane (slot).setVisible (false);
+                userPane (slot).setVisible (false);
+            }
         showSlotFace();
         nameRefresh = true;
     }

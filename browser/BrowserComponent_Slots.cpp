@@ -94,6 +94,7 @@ void BrowserComponent::setUndoRedoFace (int picture)
 
 void BrowserComponent::Valuetree_Init()
 {
+    const juce::ScopedLock treeLock (processor.stateLock);
     activeSlot = (int) stateTree.getProperty (ID::Undo_Change_AB, 0) != 0 ? 1 : 0;
     slotUserA = (bool) stateTree.getProperty (ID::Undo_Factory_or_UserA, false);
     slotUserB = (bool) stateTree.getProperty (ID::Undo_Factory_or_UserB, false);
@@ -154,6 +155,8 @@ void BrowserComponent::valueTreePropertyChanged (juce::ValueTree& tree, const ju
 
 void BrowserComponent::Patch_Paint()
 {
+    // The write-back at its end and the slot state it settles form one change of the state tree.
+    const juce::ScopedLock treeLock (processor.stateLock);
     // 1. Presets loaded by import: the slot's name follows the file.
     for (int slot = 0; slot < 2; ++slot)
     {
@@ -317,6 +320,7 @@ void BrowserComponent::takeEditedMark()
 
 void BrowserComponent::writeSlotProperties()
 {
+    const juce::ScopedLock treeLock (processor.stateLock);
     // Only changed values become undoable actions of the current transaction.
     stateTree.setProperty (ID::Undo_Change_AB, activeSlot, undoManager);
     stateTree.setProperty (ID::Undo_Factory_or_UserA, slotUserA, undoManager);
@@ -335,12 +339,14 @@ void BrowserComponent::writeSlotProperties()
 
 void BrowserComponent::settleSlots()
 {
+    const juce::ScopedLock treeLock (processor.stateLock);
     followRestoredState();
     Patch_Paint();
 }
 
 void BrowserComponent::recordPendingSlotState()
 {
+    const juce::ScopedLock treeLock (processor.stateLock);
     followRestoredState();
     takeListClicks();
     takeEditedMark();
@@ -349,6 +355,7 @@ void BrowserComponent::recordPendingSlotState()
 
 void BrowserComponent::refreshName()
 {
+    const juce::ScopedLock treeLock (processor.stateLock);
     const int slot = activeSlot;
     const bool user = slotUser (slot);
     auto& pane = user ? userPane (slot) : factoryPane (slot);
@@ -378,6 +385,7 @@ void BrowserComponent::refreshName()
 
 void BrowserComponent::setUndoRedoButtons()
 {
+    const juce::ScopedLock treeLock (processor.stateLock);
     const bool canUndo = undoManager->canUndo();
     const bool canRedo = undoManager->canRedo();
     auto* km = knobMaster.get();
@@ -394,6 +402,8 @@ void BrowserComponent::setUndoRedoButtons()
 
 void BrowserComponent::switchSlot (int slot)
 {
+    // The swap of the parameters and the slot it names change under one hold: a host's save sees both or neither.
+    const juce::ScopedLock treeLock (processor.stateLock);
     processor.undoInProgress = true;
     settleSlots();
     Undo_Step::begin (processor);
@@ -414,6 +424,7 @@ void BrowserComponent::switchSlot (int slot)
 
 void BrowserComponent::copySlot()
 {
+    const juce::ScopedLock treeLock (processor.stateLock);
     const int x = activeSlot, y = 1 - activeSlot;
     const bool list = slotUser (x);
     nameFor (y, list) = nameFor (x, list);
@@ -443,6 +454,8 @@ void BrowserComponent::copySlot()
 
 void BrowserComponent::stepPreset (int step)
 {
+    // The preset's parameters and its name and row are recorded under one hold (the file read included).
+    const juce::ScopedLock treeLock (processor.stateLock);
     processor.undoInProgress = true;
     if (!LoadSave::factoryDefault().existsAsFile())
     {
@@ -481,6 +494,7 @@ void BrowserComponent::stepPreset (int step)
 
 void BrowserComponent::undoAction()
 {
+    const juce::ScopedLock treeLock (processor.stateLock);
     // What the last action left pending belongs to the step about to be undone.
     settleSlots();
     Undo_Step::flushPending (processor);
@@ -495,6 +509,7 @@ void BrowserComponent::undoAction()
 
 void BrowserComponent::redoAction()
 {
+    const juce::ScopedLock treeLock (processor.stateLock);
     processor.undoInProgress = true;
     settleSlots();
     Undo_Step::flushPending (processor);
@@ -554,6 +569,7 @@ void BrowserComponent::importPreset()
                                     const auto file = chooser.getResult();
                                     if (file == juce::File())
                                         return; // cancelled
+                                    const juce::ScopedLock treeLock (safe->processor.stateLock);
                                     safe->settleSlots();
                                     Undo_Step::begin (safe->processor);
                                     safe->ownPane().loadFromFile (file, true);

@@ -188,6 +188,8 @@ void PatchBrowser::selectedFilesChanged (FileListBoxModel* model)
         return;
     // A pick in the list is an undo step of its own; a load by the arrows belongs to the arrow's step.
     const bool pick = !jumping;
+    // The pick's step, the preset's parameters and the slot it names change under one hold of the state lock.
+    const juce::ScopedLock treeLock (processor.stateLock);
     if (pick)
         Undo_Step::begin (processor);
     loadFromFile (getSelectedPatch(), false);

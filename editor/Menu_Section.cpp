@@ -7,6 +7,7 @@
 #include "processor/Constants.h"
 #include "processor/PluginProcessor.h"
 #include "processor/Undo_Step.h"
+#include "widgets/Parameter_Attachment.h"
 #include "widgets/Picture_Cache.h"
 
 const char* const Menu_Section::webAddress = "https://halvern.com";
@@ -130,8 +131,7 @@ Menu_Section::Menu_Section (QM_Plugin_Template& p)
 
     noiseSlider = std::make_unique<juce::Slider>();
     noiseSlider->addListener (this);
-    noiseAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-        processor.parameterState, "Analog Noise", *noiseSlider);
+    noiseAttachment = Parameter_Attachment::slider (processor, "Analog Noise", *noiseSlider);
 
     for (auto* b :
          { (juce::Button*) guideButton.get(), (juce::Button*) webLink.get(), (juce::Button*) debugHotSpot.get(),

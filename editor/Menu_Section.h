@@ -89,7 +89,7 @@ public:
         noisePicture, resetButton;
     std::array<std::unique_ptr<juce::TextButton>, 3> noiseButtons;
     std::unique_ptr<juce::Slider> noiseSlider;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> noiseAttachment;
+    std::unique_ptr<juce::SliderParameterAttachment> noiseAttachment;
 
 private:
     // Children that fade with the menu, in fade order.

@@ -2,6 +2,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "processor/Undo_Step.h"
+#include "widgets/Parameter_Attachment.h"
 #include "widgets/Picture_Cache.h"
 
 namespace
@@ -79,8 +80,7 @@ Knob1_Pre::Knob1_Pre (QM_Plugin_Template& p)
     lineMicSelector->set_Light_Image (pic (196), 0.2f, pic (197), 0.1f);
 
     lineMicSlider = std::make_unique<juce::Slider>();
-    lineMicAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-        processor.parameterState, "LINE MIC", *lineMicSlider);
+    lineMicAttachment = Parameter_Attachment::slider (processor, "LINE MIC", *lineMicSlider);
     lineMicSlider->addListener (this);
 
     showImage (*trimBackground, pic (354));

@@ -58,7 +58,7 @@ public:
     std::unique_ptr<Triple_Image_Button> modelSelector;
     std::unique_ptr<Double_Image_Button> lineMicSelector;
     std::unique_ptr<juce::Slider> lineMicSlider; // hidden, never a child
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> lineMicAttachment;
+    std::unique_ptr<juce::SliderParameterAttachment> lineMicAttachment;
     std::unique_ptr<juce::ImageComponent> lineMicFace;
     std::unique_ptr<juce::ImageComponent> lineMicOverlay;
     std::unique_ptr<Knob_QM_Mod> trimKnob;

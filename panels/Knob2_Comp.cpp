@@ -5,6 +5,7 @@
 #include "processor/PluginProcessor.h"
 #include "widgets/Image_Button_Parts.h"
 #include "widgets/Knob_Common.h"
+#include "widgets/Parameter_Attachment.h"
 
 namespace
 {
@@ -146,8 +147,7 @@ Knob2_Comp::Knob2_Comp (QM_Plugin_Template& p)
 
     nuanceBackground = picture();
     nuanceButton = std::make_unique<On_Off_Push_Image_Button> (1);
-    nuanceAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-        processor.parameterState, "Nuance Slam", *nuanceButton->button);
+    nuanceAttachment = Parameter_Attachment::button (processor, "Nuance Slam", *nuanceButton->button);
     nuanceButton->button->addListener (this);
     enableButton = std::make_unique<Single_Image_Button> (processor, "Comp Enable");
     enableButton->setImage (knobImages.image40, knobImages.image41);

@@ -70,7 +70,7 @@ public:
     std::unique_ptr<Knob_QM_Mod> mixKnob;
     std::unique_ptr<juce::ImageComponent> nuanceBackground;
     std::unique_ptr<On_Off_Push_Image_Button> nuanceButton;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> nuanceAttachment;
+    std::unique_ptr<juce::ButtonParameterAttachment> nuanceAttachment;
     std::unique_ptr<Single_Image_Button> enableButton;
     std::unique_ptr<juce::ImageComponent> badge, badgeOverlay;
     std::unique_ptr<juce::ImageComponent> panelPlate;

@@ -5,6 +5,7 @@
 #include "processor/PluginProcessor.h"
 #include "widgets/Image_Button_Parts.h"
 #include "widgets/Knob_Common.h"
+#include "widgets/Parameter_Attachment.h"
 
 const char* const Knob3_EQ::bandParameters[Knob3_EQ::numBands]
     = { "Hi Freq", "Mid Freq", "Low Freq", "High Pass", "Low Pass" };
@@ -196,8 +197,7 @@ Knob3_EQ::Knob3_EQ (QM_Plugin_Template& p)
     makeBand (midFreq);
     makeGain (1);
     hiQButton = std::make_unique<On_Off_Push_Image_Button> (1);
-    hiQAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-        processor.parameterState, "Mid HiQ", *hiQButton->button);
+    hiQAttachment = Parameter_Attachment::button (processor, "Mid HiQ", *hiQButton->button);
     hiQButton->button->addListener (this);
     makeBand (lowFreq);
     makeGain (2);

@@ -76,7 +76,7 @@ public:
     std::array<std::unique_ptr<juce::ImageComponent>, 3> gainBackgrounds;
     std::array<std::unique_ptr<Knob_QM_Mod>, 3> gainKnobs; // "Hi Gain", "Mid Gain", "Low Gain"
     std::unique_ptr<On_Off_Push_Image_Button> hiQButton;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> hiQAttachment;
+    std::unique_ptr<juce::ButtonParameterAttachment> hiQAttachment;
     std::unique_ptr<Single_Image_Button> enableButton;
     std::unique_ptr<juce::ImageComponent> panelPlate;
     // H0..H3, M0..M6, L0..L4, P0..P4, Q0..Q5.

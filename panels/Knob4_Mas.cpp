@@ -1,6 +1,7 @@
 #include "panels/Knob4_Mas.h"
 
 #include "processor/PluginProcessor.h"
+#include "widgets/Parameter_Attachment.h"
 #include "widgets/Picture_Cache.h"
 
 namespace
@@ -35,18 +36,15 @@ constexpr float gapRects[14][4]
 Knob4_Mas::Knob4_Mas (QM_Plugin_Template& p)
     : Section_Panel (p, "", 0)
 {
-    using Attachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
-
     overSamplingButton = pushSwitch (129, 128, 130);
-    overSamplingAttachment
-        = std::make_unique<Attachment> (processor.parameterState, "OverSampling", *overSamplingButton->button);
+    overSamplingAttachment = Parameter_Attachment::button (processor, "OverSampling", *overSamplingButton->button);
     overSamplingButton->button->setImage (overSamplingButton->onImage, overSamplingButton->offImage,
                                           overSamplingButton->pressImage, true);
     overSamplingButton->button->addListener (this);
     overSamplingCaption = imageHolder (348);
 
     routingButton = pushSwitch (132, 131, 133);
-    routingAttachment = std::make_unique<Attachment> (processor.parameterState, "Routing", *routingButton->button);
+    routingAttachment = Parameter_Attachment::button (processor, "Routing", *routingButton->button);
     routingButton->button->setImage (routingButton->onImage, routingButton->offImage, routingButton->pressImage, true);
     routingButton->button->addListener (this);
     routingCaption = imageHolder (350);

@@ -42,10 +42,10 @@ public:
     std::unique_ptr<Knob_QM_Mod> conditionKnob;
     std::unique_ptr<juce::ImageComponent> conditionBackground;
     std::unique_ptr<On_Off_Push_Image_Button> overSamplingButton;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> overSamplingAttachment;
+    std::unique_ptr<juce::ButtonParameterAttachment> overSamplingAttachment;
     std::unique_ptr<juce::ImageComponent> overSamplingCaption;
     std::unique_ptr<On_Off_Push_Image_Button> routingButton;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> routingAttachment;
+    std::unique_ptr<juce::ButtonParameterAttachment> routingAttachment;
     std::unique_ptr<juce::ImageComponent> routingCaption;
     std::unique_ptr<juce::ImageComponent> flavorCaption;
     std::unique_ptr<Knob_QM_Mod> masterGainKnob;

@@ -3,6 +3,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/Undo_Step.h"
 #include "widgets/Knob_QM_Mod.h"
+#include "widgets/Parameter_Attachment.h"
 #include "widgets/Picture_Cache.h"
 
 #include <algorithm>
@@ -21,8 +22,7 @@ Section_Panel::Section_Panel (QM_Plugin_Template& p, const juce::String& modelPa
     {
         undoManager = &processor.undoManager;
         modelSlider = std::make_unique<juce::Slider>();
-        modelAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-            processor.parameterState, modelParameterId, *modelSlider);
+        modelAttachment = Parameter_Attachment::slider (processor, modelParameterId, *modelSlider);
         // The listener comes after the attachment: building the panel re-skins it below, but changes nothing.
         modelSlider->addListener (this);
         runSetUp ((int) modelSlider->getValue());
@@ -108,8 +108,8 @@ void Section_Panel::buttonClicked (juce::Button*)
 
 void Section_Panel::buttonStateChanged (juce::Button* b)
 {
-    // A press on a switch begins its undo step: the parameter attachment begins one at the click too, but records
-    // nothing still pending first. Only the mouse and keys press a button, so automation opens no step here.
+    // A press on a switch begins its undo step (the attachment opens none: Parameter_Attachment). Only the mouse and
+    // keys press a button, so automation opens no step here.
     if (b->getState() == juce::Button::buttonDown
         && std::find (onOffToggles.begin(), onOffToggles.end(), b) != onOffToggles.end())
         Undo_Step::begin (processor);

@@ -62,7 +62,7 @@ public:
     std::unique_ptr<juce::Label> overlayLabel;
     std::vector<std::unique_ptr<juce::Label>> hotSpots;
     std::unique_ptr<juce::Slider> modelSlider; // hidden, never a child
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> modelAttachment;
+    std::unique_ptr<juce::SliderParameterAttachment> modelAttachment;
     // The selector's toggles; the panel's own Part adds them (each a plain toggle, without attachment).
     std::vector<juce::Button*> selectorToggles;
     std::vector<juce::Button*> onOffToggles;

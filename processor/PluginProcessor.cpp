@@ -328,7 +328,9 @@ bool QM_Plugin_Template::isBusesLayoutSupported (const BusesLayout& layouts) con
 
 void QM_Plugin_Template::getStateInformation (juce::MemoryBlock& destData)
 {
-    // copyState flushes the parameters into the tree first, so a change made just now is saved.
+    // copyState flushes the parameters into the tree first, so a change made just now is saved. Under the state lock,
+    // so that an editor action on the message thread is saved whole or not at all.
+    const juce::ScopedLock treeLock (stateLock);
     const auto xml = parameterState.copyState().createXml();
     if (xml != nullptr)
         copyXmlToBinary (*xml, destData);
@@ -373,7 +375,8 @@ void QM_Plugin_Template::setStateInformation (const void* data, int sizeInBytes)
 
     // Every parameter is applied again by the audio thread at its next block (or by the next preparation).
     applyAllPending = true;
-    makeSlotALive();
+    if (!restored)
+        makeSlotALive (parameterState.state);
     // Raised last, so that the browser never reads the tree before its slots are rewritten.
     if (restored)
         stateRestored = true;
@@ -411,8 +414,10 @@ void QM_Plugin_Template::applyRestoredTree (const juce::ValueTree& restored)
         clean.appendChild (paramChild, nullptr);
     }
 
+    // The restored tree is whole before it becomes the state tree: its slots are tidied first, and replaceState
+    // swaps it in and clears the undo history under the tree state's lock.
+    makeSlotALive (clean);
     parameterState.replaceState (clean);
-    undoManager.clearUndoHistory();
 }
 
 void QM_Plugin_Template::setSlotProperty (const juce::Identifier& id, const juce::var& value)
@@ -420,9 +425,10 @@ void QM_Plugin_Template::setSlotProperty (const juce::Identifier& id, const juce
     parameterState.state.setProperty (id, value, nullptr);
 }
 
-void QM_Plugin_Template::makeSlotALive()
+void QM_Plugin_Template::makeSlotALive (juce::ValueTree& tree)
 {
-    auto& tree = parameterState.state;
+    const auto set
+        = [&tree] (const juce::Identifier& id, const juce::var& value) { tree.setProperty (id, value, nullptr); };
     const auto isFalse = [&tree] (const juce::Identifier& id)
     {
         const auto& v = tree.getProperty (id);
@@ -433,13 +439,13 @@ void QM_Plugin_Template::makeSlotALive()
     {
         if (isFalse (ID::Undo_Factory_or_UserA))
         {
-            setSlotProperty (ID::Undo_Factory_or_UserB, false);
-            setSlotProperty (ID::Undo_PatchSelect_User_A, -1);
+            set (ID::Undo_Factory_or_UserB, false);
+            set (ID::Undo_PatchSelect_User_A, -1);
         }
         else
         {
-            setSlotProperty (ID::Undo_Factory_or_UserB, true);
-            setSlotProperty (ID::Undo_PatchSelect_Factory_A, -1);
+            set (ID::Undo_Factory_or_UserB, true);
+            set (ID::Undo_PatchSelect_Factory_A, -1);
             restoredUserListA = true;
         }
     }
@@ -447,28 +453,28 @@ void QM_Plugin_Template::makeSlotALive()
     {
         if (isFalse (ID::Undo_Factory_or_UserB))
         {
-            setSlotProperty (ID::Undo_Factory_or_UserA, false);
-            setSlotProperty (ID::Undo_PatchSelect_Factory_A, tree.getProperty (ID::Undo_PatchSelect_Factory_B));
-            setSlotProperty (ID::Undo_PatchSelect_User_A, -1);
-            setSlotProperty (ID::Undo_PatchName_Factory_A, tree.getProperty (ID::Undo_PatchName_Factory_B));
+            set (ID::Undo_Factory_or_UserA, false);
+            set (ID::Undo_PatchSelect_Factory_A, tree.getProperty (ID::Undo_PatchSelect_Factory_B));
+            set (ID::Undo_PatchSelect_User_A, -1);
+            set (ID::Undo_PatchName_Factory_A, tree.getProperty (ID::Undo_PatchName_Factory_B));
         }
         else
         {
-            setSlotProperty (ID::Undo_Factory_or_UserA, true);
-            setSlotProperty (ID::Undo_PatchSelect_User_A, tree.getProperty (ID::Undo_PatchSelect_User_B));
-            setSlotProperty (ID::Undo_PatchSelect_Factory_A, -1);
-            setSlotProperty (ID::Undo_PatchName_User_A, tree.getProperty (ID::Undo_PatchName_User_B));
+            set (ID::Undo_Factory_or_UserA, true);
+            set (ID::Undo_PatchSelect_User_A, tree.getProperty (ID::Undo_PatchSelect_User_B));
+            set (ID::Undo_PatchSelect_Factory_A, -1);
+            set (ID::Undo_PatchName_User_A, tree.getProperty (ID::Undo_PatchName_User_B));
             restoredUserListB = true;
         }
-        setSlotProperty (ID::Undo_Change_AB, 0);
+        set (ID::Undo_Change_AB, 0);
     }
 
-    setSlotProperty (ID::Undo_PatchSelect_Factory_B, -1);
-    setSlotProperty (ID::Undo_PatchSelect_User_B, -1);
-    setSlotProperty (ID::Undo_PatchName_Factory_B, "Default");
-    setSlotProperty (ID::Undo_PatchName_User_B, "Default");
-    setSlotProperty (ID::Patch_Edit_A, false);
-    setSlotProperty (ID::Patch_Edit_B, false);
+    set (ID::Undo_PatchSelect_Factory_B, -1);
+    set (ID::Undo_PatchSelect_User_B, -1);
+    set (ID::Undo_PatchName_Factory_B, "Default");
+    set (ID::Undo_PatchName_User_B, "Default");
+    set (ID::Patch_Edit_A, false);
+    set (ID::Patch_Edit_B, false);
 }
 
 //==============================================================================

@@ -109,8 +109,17 @@ public:
 
     // Requests the processor raises and the editor serves (cleared by the editor's paint or timers).
     std::atomic<bool> stateRestored { false };
-    // Held while a restore rewrites the state tree (possibly on a host's thread); the browser holds it while it
-    // reads the tree on the message thread.
+    // The one rule for the saved state: the state tree (parameter values and slot properties), the undo history, the
+    // A/B snapshot and the browser's slot state are read and written only while this is held, on whatever thread.
+    // - A host's save or restore holds it throughout, and so does every editor action that changes them as a whole
+    //   (A/B, the arrows, a pick, an import, undo and redo, Undo_Step's flush and begin): a save sees the state before
+    //   or after an action, never half of it. The browser's paint only tries it and leaves the tree alone when taken.
+    // - The framework's own timer writes parameter values into the tree on the message thread under the tree state's
+    //   lock alone; other threads touch the tree only inside copyState and replaceState, which take that lock too
+    //   (always after this one; no tree or parameter listener takes this one). Controls attach without the undo
+    //   manager, so that only Undo_Step opens a step.
+    // - The audio thread never takes it (parameter callbacks only post into the hand-over), and no thread holding it
+    //   waits for the message thread. It is re-entrant: an action that holds it may call others that take it.
     juce::CriticalSection stateLock;
     std::atomic<bool> restoredUserListA { false };
     std::atomic<bool> restoredUserListB { false };
@@ -327,7 +336,8 @@ private:
     int mainInputChannels() const;
 
     void setSlotProperty (const juce::Identifier& id, const juce::var& value);
-    void makeSlotALive();
+    // Makes slot A the live one in the given tree (the state tree, or a restored tree before it becomes it).
+    void makeSlotALive (juce::ValueTree& tree);
     void applyRestoredTree (const juce::ValueTree& restored);
 
     // Parameter notifications are ignored until construction has finished.

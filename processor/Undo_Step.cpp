@@ -6,6 +6,8 @@ namespace Undo_Step
 {
 void flushPending (QM_Plugin_Template& processor)
 {
+    // The slot state, the tree and the history change together, so a host's save sees all of it or none.
+    const juce::ScopedLock treeLock (processor.stateLock);
     if (processor.recordPendingSlotState)
         processor.recordPendingSlotState();
     // Copying the state is the framework's way to write the parameter values the tree has not taken yet.
@@ -14,6 +16,7 @@ void flushPending (QM_Plugin_Template& processor)
 
 void begin (QM_Plugin_Template& processor)
 {
+    const juce::ScopedLock treeLock (processor.stateLock);
     flushPending (processor);
     processor.undoManager.beginNewTransaction ("AAA");
 }

@@ -38,9 +38,9 @@ public:
 
     std::unique_ptr<juce::ImageComponent> imageComponent;
     std::unique_ptr<juce::ToggleButton> toggle1;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment1;
+    std::unique_ptr<juce::ButtonParameterAttachment> attachment1;
     std::unique_ptr<juce::ToggleButton> toggle2;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment2;
+    std::unique_ptr<juce::ButtonParameterAttachment> attachment2;
     std::unique_ptr<juce::ImageComponent> light1;
     bool lightHeld1 = false;
     std::unique_ptr<juce::ImageComponent> light2;

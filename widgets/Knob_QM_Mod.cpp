@@ -6,6 +6,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/Undo_Step.h"
 #include "widgets/Knob_Common.h"
+#include "widgets/Parameter_Attachment.h"
 
 #include <cmath>
 
@@ -27,8 +28,7 @@ Knob_QM_Mod::Knob_QM_Mod (QM_Plugin_Template& p, const juce::String& id, int dra
 
     slider = std::make_unique<Multi_Image_Knob> (0, transparentSlider);
     if (Knob_Common::parameterFor (processor, parameterId) != nullptr)
-        attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameterState,
-                                                                                             parameterId, *slider);
+        attachment = Parameter_Attachment::slider (processor, parameterId, *slider);
     // The attachment turns double-click-to-default on; the double-click is for typed entry here.
     slider->setDoubleClickReturnValue (false, 1.0, juce::ModifierKeys::altModifier);
     slider->addListener (this);
@@ -337,7 +337,7 @@ void Knob_QM_Mod::sliderDragStarted (juce::Slider* changed)
 {
     if (changed != slider.get())
         return;
-    // A drag is one undo step (the attachment begins one too, without recording what is still pending first).
+    // A drag is one undo step (the attachment opens none: Parameter_Attachment).
     if (attachment != nullptr)
         Undo_Step::begin (processor);
     if (transparentSlider && bufferingEnabled)

@@ -77,7 +77,7 @@ public:
     int hoverState = 0; // 0 idle, 1 hover delay, 2 drag follow, 3 delayed hide
     QM_Plugin_Template& processor;
     LabelLookAndFeel labelLookAndFeel;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    std::unique_ptr<juce::SliderParameterAttachment> attachment;
 
 private:
     enum class Show

@@ -4,6 +4,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/Undo_Step.h"
 #include "widgets/Knob_Common.h"
+#include "widgets/Parameter_Attachment.h"
 
 Knob_QM_Simple::Knob_QM_Simple (QM_Plugin_Template& p, const juce::String& id, int drag, int)
     : processor (p)
@@ -16,8 +17,7 @@ Knob_QM_Simple::Knob_QM_Simple (QM_Plugin_Template& p, const juce::String& id, i
 
     slider = std::make_unique<Multi_Image_Knob> (0, transparentSlider);
     if (Knob_Common::parameterFor (processor, parameterId) != nullptr)
-        attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameterState,
-                                                                                             parameterId, *slider);
+        attachment = Parameter_Attachment::slider (processor, parameterId, *slider);
     slider->setDoubleClickReturnValue (false, 1.0, juce::ModifierKeys::altModifier);
     slider->addListener (this);
     addAndMakeVisible (*slider);
@@ -91,7 +91,7 @@ void Knob_QM_Simple::sliderValueChanged (juce::Slider* changed)
 
 void Knob_QM_Simple::sliderDragStarted (juce::Slider* changed)
 {
-    // The attachment begins a step as well, but records nothing pending first.
+    // A drag is one undo step (the attachment opens none: Parameter_Attachment).
     if (changed == slider.get() && attachment != nullptr)
         Undo_Step::begin (processor);
 }

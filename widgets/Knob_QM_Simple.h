@@ -37,7 +37,7 @@ public:
     int frameCount = 1;
     bool horizontalStrip = false;
     QM_Plugin_Template& processor;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    std::unique_ptr<juce::SliderParameterAttachment> attachment;
     bool transparentSlider = true;
     juce::Image stripImage;
     float resetValue = 1.0f;

@@ -33,7 +33,7 @@ public:
     int sliderX = 1, sliderY = 1;
     float imageScale = 1.0f;
     QM_Plugin_Template& processor;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    std::unique_ptr<juce::SliderParameterAttachment> attachment;
     bool transparentSlider = true;
     // The picture the owner hands in; it copies it into the slider's image and lays the knob out itself.
     juce::Image knobImage;

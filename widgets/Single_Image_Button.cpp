@@ -4,6 +4,7 @@
 #include "processor/Undo_Step.h"
 #include "widgets/Image_Button_Parts.h"
 #include "widgets/Knob_Common.h"
+#include "widgets/Parameter_Attachment.h"
 
 Single_Image_Button::Single_Image_Button (QM_Plugin_Template& p, const juce::String& parameterId, bool, bool)
     : processor (p)
@@ -13,8 +14,7 @@ Single_Image_Button::Single_Image_Button (QM_Plugin_Template& p, const juce::Str
     toggle = Image_Button_Parts::makeToggle();
     addAndMakeVisible (*toggle);
     if (Knob_Common::parameterFor (processor, parameterId) != nullptr)
-        attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.parameterState,
-                                                                                             parameterId, *toggle);
+        attachment = Parameter_Attachment::button (processor, parameterId, *toggle);
     addMouseListener (this, true);
 }
 

@@ -30,7 +30,7 @@ public:
 
     std::unique_ptr<juce::ImageComponent> imageComponent;
     std::unique_ptr<juce::ToggleButton> toggle;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
+    std::unique_ptr<juce::ButtonParameterAttachment> attachment;
     QM_Plugin_Template& processor;
     juce::Image onImage, offImage;
 };
