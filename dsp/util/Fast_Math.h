@@ -3,8 +3,8 @@
 #include "dsp/util/Lanes.h"
 #include "dsp/util/Math_Constants.h"
 
+#include <cmath>
 #include <cstdint>
-#include <cstring>
 
 // Replacements for the libm functions the detectors and curves call on every sample, one header per family:
 // Fast_Math_Log.h (logarithms and levels in dB), Fast_Math_Exp.h (exponentials and gains of levels),
@@ -32,18 +32,15 @@ inline constexpr bool referenceMath = false;
 
 namespace Detail
 {
+// A double's bits as an unsigned number, and back.
 inline std::uint64_t bitsOf (double x) noexcept
 {
-    std::uint64_t b;
-    std::memcpy (&b, &x, sizeof b);
-    return b;
+    return static_cast<std::uint64_t> (Lanes::bitsOf (x));
 }
 
 inline double fromBits (std::uint64_t b) noexcept
 {
-    double x;
-    std::memcpy (&x, &b, sizeof x);
-    return x;
+    return Lanes::fromBits (static_cast<std::int64_t> (b));
 }
 
 // The nearest integer (ties to even) of |v| < 2^51, without a library call; needs IEEE round-to-nearest.
@@ -70,6 +67,24 @@ template <typename Value, typename... Rest>
 LANES_INLINE Value horner (Value p, Value z, double next, Rest... rest) noexcept
 {
     return horner (p * z + Lanes::constant<Value> (next), z, rest...);
+}
+
+// A fine tier's function of one value or of each lane: inRange (x) within the reduced range |x| <= limit, libm's
+// function outside it (NaN included); a lane out of range sends every lane to the one-value form.
+template <typename InRange, typename Libm>
+LANES_INLINE double fineOf (double x, double limit, InRange inRange, Libm libm) noexcept
+{
+    if (referenceMath || !(std::abs (x) <= limit))
+        return libm (x);
+    return inRange (x);
+}
+
+template <int N, typename InRange, typename Libm>
+LANES_INLINE Lanes::Doubles<N> fineOf (Lanes::Doubles<N> x, double limit, InRange inRange, Libm libm) noexcept
+{
+    if (referenceMath || !Lanes::allSet (Lanes::abs (x) <= Lanes::Doubles<N>::expand (limit)))
+        return Lanes::eachLane (x, [&] (double v) { return fineOf (v, limit, inRange, libm); });
+    return inRange (x);
 }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop

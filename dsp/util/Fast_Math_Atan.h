@@ -193,14 +193,44 @@ template <typename Value> LANES_INLINE Value fineAtanInRange (Value x) noexcept
     return Lanes::select (a < constant<Value> (0x1p-27), x, Lanes::flipped (r, negate));
 }
 
-// The close tier, for every argument (NaN stays NaN, the infinities give +-pi/2). No table: |x| above 1 goes over
-// its reciprocal (pi/2 - atan (1/|x|)); v in 0..1 is moved by the nearest quarter T = k/4 (k = 0..4, found by
-// rounding 4 v) into t = (v - T) / (1 + v T), |t| <= 1/8, where atan t is t plus t^3 times a cubic in t^2 fitted to
-// the series over that range. The angles atan (k/4) come from the quartic through them (within 6e-17). Arguments
-// near 0 take k = 0, so a tiny one comes back as itself.
-template <typename Value> LANES_INLINE Value closeAtan (Value x) noexcept
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+} // namespace Detail
+
+// Within a few units in the last place of libm: atan (x), 4.1e-16 relative worst against libm (recorded in
+// tests/dsp/util/Fast_MathTest.cpp), of one value or of each lane (the one-value bits). Fast path for
+// |x| <= 2^60; beyond, libm's.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+namespace Fine
 {
+template <typename Value> LANES_INLINE Value atan (Value x) noexcept
+{
+    return Detail::fineOf (
+        x, 0x1p60, [] (auto v) LANES_LAMBDA_INLINE { return Detail::fineAtanInRange (v); },
+        [] (double v) { return std::atan (v); });
+}
+} // namespace Fine
+
+// For curves whose result is only scaled and summed, never compared against a threshold: atan of each lane (or of
+// one value) within 7e-13 of its value (relative), for every argument; recorded in
+// tests/dsp/util/Fast_Math_DriveTest.cpp.
+namespace Close
+{
+// NaN stays NaN, the infinities give +-pi/2. No table: |x| above 1 goes over its reciprocal (pi/2 - atan (1/|x|)); v in
+// 0..1 is moved by the nearest quarter T = k/4 (k = 0..4, found by rounding 4 v) into t = (v - T) / (1 + v T), |t| <=
+// 1/8, where atan t is t plus t^3 times a cubic in t^2 fitted to the series over that range. The angles atan (k/4) come
+// from the quartic through them (within 6e-17). Arguments near 0 take k = 0, so a tiny one comes back as itself.
+template <typename Value> LANES_INLINE Value atan (Value x) noexcept
+{
+    using Detail::halfPiHigh;
+    using Detail::signBit;
     using Lanes::constant;
+    if constexpr (referenceMath)
+        return Lanes::eachLane (x, [] (double v) { return std::atan (v); });
     const Value a = Lanes::abs (x);
     const Value one = constant<Value> (1.0);
     const auto reciprocal = a > one;
@@ -230,48 +260,6 @@ template <typename Value> LANES_INLINE Value closeAtan (Value x) noexcept
     const Value r = base + (t + series);
     // Negative arguments: -r (the sign bit of x copied).
     return Lanes::fromBits (Lanes::bitsOf (r) | (Lanes::bitsOf (x) & signBit));
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-} // namespace Detail
-
-// Within a few units in the last place of libm: atan (x), 4.1e-16 relative worst against libm (recorded in
-// tests/dsp/util/Fast_MathTest.cpp). Fast path for |x| <= 2^60; beyond, libm's.
-namespace Fine
-{
-inline double atan (double x) noexcept
-{
-    if (referenceMath || !(std::abs (x) <= 0x1p60))
-        return std::atan (x);
-    return Detail::fineAtanInRange (x);
-}
-
-// Each lane the one-lane atan's bits. A lane outside the reduced range (or NaN) sends every lane to the one-lane
-// form.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-template <int N> LANES_INLINE Lanes::Doubles<N> atan (Lanes::Doubles<N> x) noexcept
-{
-    using Value = Lanes::Doubles<N>;
-    if (referenceMath || !Lanes::allSet (Lanes::abs (x) <= Value::expand (0x1p60)))
-        return Lanes::eachLane (x, [] (double v) { return Fine::atan (v); });
-    return Detail::fineAtanInRange (x);
-}
-} // namespace Fine
-
-// For curves whose result is only scaled and summed, never compared against a threshold: atan of each lane (or of
-// one value) within 7e-13 of its value (relative), for every argument; recorded in
-// tests/dsp/util/Fast_Math_DriveTest.cpp.
-namespace Close
-{
-template <typename Value> LANES_INLINE Value atan (Value x) noexcept
-{
-    if constexpr (referenceMath)
-        return Lanes::eachLane (x, [] (double v) { return std::atan (v); });
-    return Detail::closeAtan (x);
 }
 } // namespace Close
 #if defined(__GNUC__) && !defined(__clang__)

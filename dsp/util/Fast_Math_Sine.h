@@ -66,13 +66,35 @@ template <typename Value> LANES_INLINE Value fineSinInRange (Value x) noexcept
     return Lanes::select (Lanes::abs (x) < constant<Value> (0x1p-26), x, Lanes::flipped (v, negate));
 }
 
-// The close tier for |x| <= 4.5: |x| beyond a quarter wave is mirrored (sin a = sin (pi - a), pi in two parts so
-// the mirrored argument keeps its digits near the zero crossing; the smaller of a and pi - a is the one within the
-// quarter wave); there sin r is r - r z p (z), z = r^2, p of degree 5 (to r^13) fitted to (1 - sin r / r) / z over
-// the quarter wave. The sign of x is put back last (pi - a below 0 beyond pi carries its own).
-template <typename Value> LANES_INLINE Value closeSin (Value x) noexcept
+} // namespace Detail
+
+// Within a few units in the last place of libm: sin (x), 4e-16 relative worst against libm (recorded in
+// tests/dsp/util/Fast_MathTest.cpp), of one value or of each lane (the one-value bits). Fast path for |x| <= 2^17;
+// beyond, libm's.
+namespace Fine
+{
+template <typename Value> LANES_INLINE Value sin (Value x) noexcept
+{
+    return Detail::fineOf (
+        x, 0x1p17, [] (auto v) LANES_LAMBDA_INLINE { return Detail::fineSinInRange (v); },
+        [] (double v) { return std::sin (v); });
+}
+} // namespace Fine
+
+// For curves whose result is only scaled and summed, never compared against a threshold: sin of each lane (or of
+// one value) within 4e-13 of its value (relative, or 1e-18 absolute where the sine is smaller than 1e-3), for
+// |x| <= 4.5 (the caller keeps NaN and larger arguments away); recorded in tests/dsp/util/Fast_Math_DriveTest.cpp.
+namespace Close
+{
+// |x| beyond a quarter wave is mirrored (sin a = sin (pi - a), pi in two parts so the mirrored argument keeps its
+// digits near the zero crossing; the smaller of a and pi - a is the one within the quarter wave); there sin r is r - r
+// z p (z), z = r^2, p of degree 5 (to r^13) fitted to (1 - sin r / r) / z over the quarter wave. The sign of x is put
+// back last (pi - a below 0 beyond pi carries its own).
+template <typename Value> LANES_INLINE Value sin (Value x) noexcept
 {
     using Lanes::constant;
+    if constexpr (referenceMath)
+        return Lanes::eachLane (x, [] (double v) { return std::sin (v); });
     constexpr double piHigh = 0x1.921fb54442d18p+1, piLow = 0x1.1a62633145c07p-53;
     const Value a = Lanes::abs (x);
     const Value mirrored = (constant<Value> (piHigh) - a) + constant<Value> (piLow);
@@ -84,42 +106,7 @@ template <typename Value> LANES_INLINE Value closeSin (Value x) noexcept
     const Value p23 = constant<Value> (0x1.a01a0011bd436p-13) + z * constant<Value> (-0x1.71dd8de2f9bb7p-19);
     const Value p45 = constant<Value> (0x1.ae20c4df64cebp-26) + z * constant<Value> (-0x1.54e75e0ac660ep-33);
     const Value y = r - (r * z) * (p01 + z2 * (p23 + z2 * p45)); // a zero stays a zero
-    return Lanes::flipped (y, Lanes::bitsOf (x) & signBit);
-}
-} // namespace Detail
-
-// Within a few units in the last place of libm: sin (x), 4e-16 relative worst against libm (recorded in
-// tests/dsp/util/Fast_MathTest.cpp). Fast path for |x| <= 2^17; beyond, libm's.
-namespace Fine
-{
-inline double sin (double x) noexcept
-{
-    if (referenceMath || !(std::abs (x) <= 0x1p17))
-        return std::sin (x);
-    return Detail::fineSinInRange (x);
-}
-
-// Each lane the one-lane sin's bits. A lane outside the reduced range (or NaN) sends every lane to the one-lane
-// form.
-template <int N> LANES_INLINE Lanes::Doubles<N> sin (Lanes::Doubles<N> x) noexcept
-{
-    using Value = Lanes::Doubles<N>;
-    if (referenceMath || !Lanes::allSet (Lanes::abs (x) <= Value::expand (0x1p17)))
-        return Lanes::eachLane (x, [] (double v) { return Fine::sin (v); });
-    return Detail::fineSinInRange (x);
-}
-} // namespace Fine
-
-// For curves whose result is only scaled and summed, never compared against a threshold: sin of each lane (or of
-// one value) within 4e-13 of its value (relative, or 1e-18 absolute where the sine is smaller than 1e-3), for
-// |x| <= 4.5 (the caller keeps NaN and larger arguments away); recorded in tests/dsp/util/Fast_Math_DriveTest.cpp.
-namespace Close
-{
-template <typename Value> LANES_INLINE Value sin (Value x) noexcept
-{
-    if constexpr (referenceMath)
-        return Lanes::eachLane (x, [] (double v) { return std::sin (v); });
-    return Detail::closeSin (x);
+    return Lanes::flipped (y, Lanes::bitsOf (x) & Detail::signBit);
 }
 } // namespace Close
 
