@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <limits>
 
 Stereo_Imager::Stereo_Imager() = default;
 
@@ -154,8 +152,7 @@ template <typename Value> LANES_INLINE Value shapedSide (Value h, const Shape_Se
     const Value m = h + k.f * (sineOf (h, k) - h);
     const Value q = lower (m * m, Lanes::constant<Value> (1.0));
     const Value r = Fast_Math::Coarse::oneMinusCosineScaled (q, k.shaper);
-    constexpr auto signBit = std::numeric_limits<std::int64_t>::min();
-    return m * k.sideGain + Lanes::flipped (r, Lanes::bitsOf (m) & signBit);
+    return m * k.sideGain + Lanes::flipped (r, Lanes::bitsOf (m) & Math_Constants::signBit);
 }
 
 // Whole groups of four without a tracker (every sample stands on its own); returns how many samples it

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 // The sine family. Each tier is written once over a value type (double, or Lanes::Doubles), so a block's last
 // samples, taken one at a time, get the same values as its body, taken four at a time.
@@ -17,7 +16,7 @@ namespace Detail
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
-constexpr std::int64_t signBit = std::numeric_limits<std::int64_t>::min();
+using Math_Constants::signBit;
 
 // The fine tier's reduction: x = k pi/2 + r, |r| <= pi/4, with k the nearest integer of x 2/pi held in the low bits
 // of x 2/pi plus the rounding shifter; pi/2 in three parts, the first two short enough that k times them is exact.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 // Numbers the approximations and the drive stages share, each written here once so two uses cannot drift apart.
 namespace Math_Constants
@@ -9,6 +10,9 @@ namespace Math_Constants
 // [1, 2)).
 constexpr std::uint64_t mantissaMask = 0x000fffffffffffffull;
 constexpr std::uint64_t exponentOfOne = 0x3ff0000000000000ull;
+
+// The sign bit of a double's bits read as a signed number (flipping it negates).
+constexpr std::int64_t signBit = std::numeric_limits<std::int64_t>::min();
 
 // The largest finite double, the top of every fast path's range.
 constexpr double topOfRange = 0x1.fffffffffffffp+1023;
