@@ -1,7 +1,8 @@
 #include "dsp/drive/All_Dist_Component.h"
 #include "dsp/drive/Drive_Gain.h"
 #include "dsp/util/Block_Ramp.h"
-#include "dsp/util/Fast_Math_Drive.h"
+#include "dsp/util/Fast_Math_Atan.h"
+#include "dsp/util/Fast_Math_Sine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -413,7 +414,7 @@ LANES_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, double* 
                 quadPeak = select (quadPeak < Lanes::abs (in), Lanes::abs (in), quadPeak);
                 const Doubles<4> squares = in * in;
                 channelSum = (((channelSum + squares[0]) + squares[1]) + squares[2]) + squares[3];
-                const Doubles<4> out = Fast_Math_Drive::atanClose (in * driveQuad * balanceQuad) * scaleQuad;
+                const Doubles<4> out = Fast_Math::Close::atan (in * driveQuad * balanceQuad) * scaleQuad;
                 storeAt (out * skewQuad * widthQuad, samples + j);
                 x = in[3];
                 y = out[3];
@@ -442,12 +443,12 @@ LANES_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, double* 
                     else if constexpr (decltype (trimmed)::value)
                         storeAt (v = v * (trimFromQuad + position * trimStepQuad), dry[c] + j);
                     if constexpr (decltype (steadyGains)::value)
-                        storeAt (Fast_Math_Drive::atanClose (v * throughFactor) * outFactor, samples + j);
+                        storeAt (Fast_Math::Close::atan (v * throughFactor) * outFactor, samples + j);
                     else
                     {
                         in = v * (gainFrom + position * gainStep);
                         position = position + four;
-                        storeAt (Fast_Math_Drive::atanClose (in * inFactor) * outFactor, samples + j);
+                        storeAt (Fast_Math::Close::atan (in * inFactor) * outFactor, samples + j);
                     }
                 }
                 if constexpr (decltype (steadyGains)::value)
@@ -465,7 +466,7 @@ LANES_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, double* 
             {
                 // The waveshaper's last values as the per-sample form leaves them.
                 x = in[3];
-                y = (Fast_Math_Drive::atanClose (in * driveQuad * balanceQuad) * scaleQuad)[3];
+                y = (Fast_Math::Close::atan (in * driveQuad * balanceQuad) * scaleQuad)[3];
             }
         }
         channelPeak = std::max (std::max (quadPeak[0], quadPeak[1]), std::max (quadPeak[2], quadPeak[3]));
@@ -476,7 +477,7 @@ LANES_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, double* 
             x = samples[j] * (from + j * step);
             channelPeak = std::max (channelPeak, std::abs (x));
             channelSum += x * x;
-            y = Fast_Math::atan (x * drive * inputBalance) * outputScale;
+            y = Fast_Math::Close::atan (x * drive * inputBalance) * outputScale;
             samples[j] = y * skew * width;
         }
         if (n > 0)
@@ -645,7 +646,8 @@ LANES_CLONES int All_Dist_Component::afterMixInOnePass (All_Dist_Component& firs
     const double inFrom = previousInputGain;
     const double inStep = inFrom == inputGain ? 0.0 : Block_Ramp::step (inFrom, inputGain, n);
     const double outStep = gainFrom == gainTo ? 0.0 : Block_Ramp::step (gainFrom, gainTo, n);
-    constexpr double tiny = 1.18e-23; // below it (or NaN) the clipper's dither substitutes the sample
+    // Below it (or NaN) the clipper's dither substitutes the sample.
+    constexpr double tiny = Math_Constants::ditherBelow;
     const double limit = clipper.limit;
     bool anyTiny = false;
     double lastClipped[2] = {};
@@ -687,7 +689,7 @@ LANES_CLONES int All_Dist_Component::afterMixInOnePass (All_Dist_Component& firs
                 Doubles<4> u = x * balanceQuad;
                 u = select (u < lower, lower, u);
                 u = select (upper < u, upper, u);
-                y = Fast_Math_Drive::sinClose (u);
+                y = Fast_Math::Close::sin (u);
                 if constexpr (restRamp)
                     storeAt ((y * (wet2From + position * wet2Step) + m * (dry2From + position * dry2Step))
                                  * (outFromQuad + position * outStepQuad),
@@ -717,7 +719,7 @@ LANES_CLONES int All_Dist_Component::afterMixInOnePass (All_Dist_Component& firs
             mixed[j] = m;
             const double x = m * (inFrom + j * inStep);
             anyTiny |= !(std::abs (x) >= tiny);
-            const double clipped = Fast_Math::sin (std::clamp (x * balance, -limit, limit));
+            const double clipped = Fast_Math::Close::sin (std::clamp (x * balance, -limit, limit));
             out[j] = (clipped * (ramps.wetFrom + j * ramps.wetStep) + m * (ramps.dryFrom + j * ramps.dryStep))
                      * (gainFrom + j * outStep);
             lastClipped[c] = clipped;

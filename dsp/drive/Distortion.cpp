@@ -1,5 +1,6 @@
 #include "dsp/drive/Distortion.h"
-#include "dsp/util/Fast_Math.h"
+#include "dsp/util/Fast_Math_Atan.h"
+#include "dsp/util/Fast_Math_Sine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,7 +71,7 @@ double Distortion::shapeSample (double x) const
     case 8:
         return ax <= 1.0 ? 0.800000011920929 * x : 0.800000011920929 * std::atan (x);
     case 9:
-        return ax >= 3.141592653589793 ? 0.9 * sgn (x) : 0.9 * Fast_Math::sin (x);
+        return ax >= 3.141592653589793 ? 0.9 * sgn (x) : 0.9 * Fast_Math::Fine::sin (x);
     case 10:
         return 1.8 / (std::exp (-2.0 * x) + 1.0) - 0.9;
     case 11:
@@ -88,7 +89,7 @@ double Distortion::shapeSample (double x) const
     case 15:
         return x / std::sqrt (x * x + 1.2);
     case 16:
-        return Fast_Math::atan (x * curveDrive * inputBalance) * (outputBalance * curveScale);
+        return Fast_Math::Fine::atan (x * curveDrive * inputBalance) * (outputBalance * curveScale);
     case 17:
         if (x > 1.0)
             return 0.5299999713897705;

@@ -1,4 +1,5 @@
 #include "dsp/drive/Drive_Algorithm_1.h"
+#include "dsp/util/Fast_Math_Sine.h"
 
 #include "dsp/drive/Drive_Math.h"
 
@@ -36,7 +37,7 @@ void Drive_Algorithm_1::processMono (double* samples, int numSamples)
         if (q > 1.0)
             q = 4.0;
         const double x2 = x * x;
-        incrementLeft = x2 * x2 * Drive_Math::S11 (q);
+        incrementLeft = x2 * x2 * Fast_Math::Coarse::sinToEleventh (q);
         gainState = g + incrementLeft;
         const double y = std::clamp (2.0 * x, -0.9999, 0.9999) * 0.67;
         lastOutputLeft = y;
@@ -57,8 +58,8 @@ void Drive_Algorithm_1::processStereo (double* left, double* right, int numSampl
             ql = 4.0;
         if (qr > 1.0)
             qr = 4.0;
-        incrementLeft = xl * xl * xl * xl * Drive_Math::S11 (ql);
-        incrementRight = xr * xr * xr * xr * Drive_Math::S11 (qr);
+        incrementLeft = xl * xl * xl * xl * Fast_Math::Coarse::sinToEleventh (ql);
+        incrementRight = xr * xr * xr * xr * Fast_Math::Coarse::sinToEleventh (qr);
         gainState = g + incrementLeft + incrementRight;
         lastOutputLeft = std::clamp (2.0 * xl, -0.9999, 0.9999) * 0.67;
         lastOutputRight = std::clamp (2.0 * xr, -0.9999, 0.9999) * 0.67;

@@ -1,4 +1,5 @@
 #include "dsp/drive/Drive_Algorithm_11.h"
+#include "dsp/util/Math_Constants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +31,8 @@ void Drive_Algorithm_11::prepare (double fs, const Drive_Seed_Source& seedSource
 
 double Drive_Algorithm_11::shape (int channel, double input, double gain)
 {
-    const double x = dither[channel].substitute (input, 1.18e-23, 1.18e-17) * gain * 1.35;
+    const double x
+        = dither[channel].substitute (input, Math_Constants::ditherBelow, Math_Constants::ditherScale) * gain * 1.35;
     const int p = writePosition;
     const double n = static_cast<double> (windowLength);
 

@@ -1,15 +1,17 @@
 #include "dsp/drive/Drive_Algorithm_13.h"
-#include "dsp/util/Fast_Math.h"
+#include "dsp/util/Fast_Math_Sine.h"
+#include "dsp/util/Math_Constants.h"
 
 #include <algorithm>
 #include <cmath>
 
 double Drive_Algorithm_13::shape (int channel, double x, double gain)
 {
-    const double u = std::clamp (dither[channel].substitute (x, 1.18e-23, 1.18e-17) * gain, -limit, limit);
-    const double y1 = sineVariant ? Fast_Math::sin (u) : Drive_Math::P (u);
+    const double u = std::clamp (
+        dither[channel].substitute (x, Math_Constants::ditherBelow, Math_Constants::ditherScale) * gain, -limit, limit);
+    const double y1 = sineVariant ? Fast_Math::Fine::sin (u) : Fast_Math::Coarse::sin (u);
     const double c = std::clamp (y1, -limit, limit);
-    const double y = sineVariant ? Fast_Math::sin (c) : Drive_Math::P (c);
+    const double y = sineVariant ? Fast_Math::Fine::sin (c) : Fast_Math::Coarse::sin (c);
     lastOutput[channel] = y;
     return y;
 }
@@ -33,9 +35,10 @@ LANES_CLONES void Drive_Algorithm_13::processStereo (double* left, double* right
         Doubles<2> y;
         for (int j = 0; j < numSamples; ++j)
         {
-            const Doubles<2> x = Lanes::make (dither[0].substitute (left[j], 1.18e-23, 1.18e-17),
-                                              dither[1].substitute (right[j], 1.18e-23, 1.18e-17));
-            y = Fast_Math::sin (clamp (Fast_Math::sin (clamp (x * gain))));
+            const Doubles<2> x = Lanes::make (
+                dither[0].substitute (left[j], Math_Constants::ditherBelow, Math_Constants::ditherScale),
+                dither[1].substitute (right[j], Math_Constants::ditherBelow, Math_Constants::ditherScale));
+            y = Fast_Math::Fine::sin (clamp (Fast_Math::Fine::sin (clamp (x * gain))));
             Lanes::store (y, left, right, j);
         }
         Lanes::split (y, lastOutput[0], lastOutput[1]);

@@ -1,6 +1,5 @@
 #include "dsp/drive/Drive_Algorithm_14.h"
-#include "dsp/util/Fast_Math.h"
-#include "dsp/util/Fast_Math_Drive.h"
+#include "dsp/util/Fast_Math_Sine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +11,8 @@
 
 namespace
 {
-constexpr double tiny = 1.18e-23;
-constexpr double tinyScale = 1.18e-17;
+constexpr double tiny = Math_Constants::ditherBelow;
+constexpr double tinyScale = Math_Constants::ditherScale;
 
 #if defined(__GNUC__)
 #define DRIVE_INLINE inline __attribute__ ((always_inline))
@@ -24,14 +23,15 @@ constexpr double tinyScale = 1.18e-17;
 // True when no sample of the block takes the dither's substitute (none is tiny or NaN).
 DRIVE_INLINE bool noneTiny (const double* x, int n)
 {
-    return Fast_Math_Drive::noneBelow (x, n, tiny);
+    return Lanes::noneBelow (x, n, tiny);
 }
 
 constexpr double closeSineLimit = Drive_Algorithm_14::closeSineLimit;
 
 // sin (clamp (gain x, -limit, limit)) over a block in place, four samples at a time; for blocks with no
-// substitute and a limit within the sine's reduced range. Up to closeSineLimit the short sine (within 4e-13 of
-// the per-sample form's), beyond it the per-sample form's values exactly.
+// substitute and a limit within the sine's reduced range. Up to closeSineLimit the close sine (within 4e-13 of
+// the per-sample form's), beyond it the per-sample form's values exactly; the last samples take the same curve
+// one at a time, so the block's length does not change a sample.
 DRIVE_INLINE void clipBlock (double* x, int n, double gain, double limit)
 {
     int j = 0;
@@ -44,7 +44,7 @@ DRIVE_INLINE void clipBlock (double* x, int n, double gain, double limit)
             Doubles<4> u = loadAt<4> (x + j) * g;
             u = select (u < lower, lower, u);
             u = select (upper < u, upper, u);
-            storeAt (Fast_Math_Drive::sinClose (u), x + j);
+            storeAt (Fast_Math::Close::sin (u), x + j);
         }
     else
         for (; j + 4 <= n; j += 4)
@@ -52,10 +52,13 @@ DRIVE_INLINE void clipBlock (double* x, int n, double gain, double limit)
             Doubles<4> u = loadAt<4> (x + j) * g;
             u = select (u < lower, lower, u);
             u = select (upper < u, upper, u);
-            storeAt (Fast_Math::sin (u), x + j);
+            storeAt (Fast_Math::Fine::sin (u), x + j);
         }
     for (; j < n; ++j)
-        x[j] = Fast_Math::sin (std::clamp (x[j] * gain, -limit, limit));
+    {
+        const double u = std::clamp (x[j] * gain, -limit, limit);
+        x[j] = limit <= closeSineLimit ? Fast_Math::Close::sin (u) : Fast_Math::Fine::sin (u);
+    }
 }
 
 } // namespace
@@ -63,7 +66,7 @@ DRIVE_INLINE void clipBlock (double* x, int n, double gain, double limit)
 double Drive_Algorithm_14::shape (int channel, double x, double gain)
 {
     const double u = std::clamp (dither[channel].substitute (x, tiny, tinyScale) * gain, -limit, limit);
-    const double y = sineVariant ? Fast_Math::sin (u) : Drive_Math::P (u);
+    const double y = sineVariant ? Fast_Math::Fine::sin (u) : Fast_Math::Coarse::sin (u);
     lastOutput[channel] = y;
     return y;
 }
@@ -107,7 +110,7 @@ LANES_CLONES void Drive_Algorithm_14::processStereo (double* left, double* right
             const Doubles<2> x = Lanes::make (dither[0].substitute (left[j], tiny, tinyScale),
                                               dither[1].substitute (right[j], tiny, tinyScale));
             // max then min leaves a NaN as it is, like std::clamp.
-            y = Fast_Math::sin (Lanes::min (upper, Lanes::max (lower, x * gain)));
+            y = Fast_Math::Fine::sin (Lanes::min (upper, Lanes::max (lower, x * gain)));
             Lanes::store (y, left, right, j);
         }
         Lanes::split (y, lastOutput[0], lastOutput[1]);

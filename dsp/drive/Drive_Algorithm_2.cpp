@@ -1,4 +1,5 @@
 #include "dsp/drive/Drive_Algorithm_2.h"
+#include "dsp/util/Fast_Math_Sine.h"
 
 #include "dsp/drive/Drive_Math.h"
 
@@ -21,7 +22,8 @@ double Drive_Algorithm_2::shape (int channel, int state, double x)
     lp = lp + (x - lp) * (0.005832 * rateRatio);
     const double h = x - lp;
     const double a = std::abs (h) * 1.57079633;
-    const double s = a > 1.57079633 ? 1.0 : (sineVariant ? Drive_Math::P (a) : Drive_Math::S11 (a));
+    const double s
+        = a > 1.57079633 ? 1.0 : (sineVariant ? Fast_Math::Coarse::sin (a) : Fast_Math::Coarse::sinToEleventh (a));
     double y = h > 0.0 ? (s - h) * 2.5600000000000005 + h : s * -2.5600000000000005 + h * -1.5600000000000005;
 
     double& p = previousOutput[channel];

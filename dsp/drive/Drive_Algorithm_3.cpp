@@ -1,4 +1,5 @@
 #include "dsp/drive/Drive_Algorithm_3.h"
+#include "dsp/util/Fast_Math_Sine.h"
 
 #include "dsp/drive/Drive_Math.h"
 
@@ -41,7 +42,7 @@ void Drive_Algorithm_3::prepare (double fs)
 
 double Drive_Algorithm_3::sine (double u) const
 {
-    return sineVariant ? Drive_Math::P (u) : Drive_Math::S11 (u);
+    return sineVariant ? Fast_Math::Coarse::sin (u) : Fast_Math::Coarse::sinToEleventh (u);
 }
 
 double Drive_Algorithm_3::tapSum (int channel) const

@@ -1,4 +1,5 @@
 #include "dsp/drive/Drive_Algorithm_6.h"
+#include "dsp/util/Fast_Math_Sine.h"
 
 #include "dsp/drive/Drive_Math.h"
 #include "dsp/util/Lanes.h"
@@ -10,7 +11,7 @@ namespace
 {
 double signedP (double v, double scale)
 {
-    const double y = Drive_Math::P (std::min (std::abs (v) * scale, 1.57079633));
+    const double y = Fast_Math::Coarse::sin (std::min (std::abs (v) * scale, 1.57079633));
     return v > 0.0 ? y : -y;
 }
 } // namespace
@@ -101,10 +102,10 @@ LANES_CLONES void Drive_Algorithm_6::processStereo (double* left, double* right,
     const Doubles<2> finalOut = Lanes::make (finalOutputGain[0], finalOutputGain[1]);
     const Doubles<2> limit = Doubles<2>::expand (1.57079633), zero = Doubles<2>::expand (0.0);
     const Bits<2> signBit = Bits<2>::expand (0x8000000000000000ull);
-    // Drive_Math::P of min(|v| scale, limit), negated unless v > 0.
+    // Fast_Math::Coarse::sin of min(|v| scale, limit), negated unless v > 0.
     const auto signedP = [&] (Doubles<2> v, Doubles<2> scale)
     {
-        const Doubles<2> y = Drive_Math::P (Lanes::min (limit, Lanes::abs (v) * scale));
+        const Doubles<2> y = Fast_Math::Coarse::sin (Lanes::min (limit, Lanes::abs (v) * scale));
         return Lanes::select ((v > zero), y, y ^ signBit);
     };
 

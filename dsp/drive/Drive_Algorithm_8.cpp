@@ -1,4 +1,5 @@
 #include "dsp/drive/Drive_Algorithm_8.h"
+#include "dsp/util/Fast_Math_Sine.h"
 
 #include "dsp/drive/Drive_Math.h"
 
@@ -44,7 +45,7 @@ double Drive_Algorithm_8::shapeMono (double x) const
     switch (curveType)
     {
     case 0:
-        return Drive_Math::P (std::clamp (x, -halfPi, halfPi));
+        return Fast_Math::Coarse::sin (std::clamp (x, -halfPi, halfPi));
     case 1:
     {
         const double c = std::clamp (x, -1.0, 1.0);
@@ -53,7 +54,7 @@ double Drive_Algorithm_8::shapeMono (double x) const
     case 2:
     {
         const double c = std::clamp (x, -rootHalfPi, rootHalfPi);
-        return Drive_Math::P (std::abs (c) * c) / divisor (c);
+        return Fast_Math::Coarse::sin (std::abs (c) * c) / divisor (c);
     }
     default:
         return x;
@@ -71,7 +72,7 @@ double Drive_Algorithm_8::shapeStereo (int channel, double x) const
     case 0:
     {
         const double c = std::clamp (scaled, -halfPi, halfPi);
-        return g2 * Drive_Math::P (g1 * c);
+        return g2 * Fast_Math::Coarse::sin (g1 * c);
     }
     case 1:
     {
@@ -82,7 +83,7 @@ double Drive_Algorithm_8::shapeStereo (int channel, double x) const
     {
         const double c = std::clamp (scaled, -rootHalfPi, rootHalfPi);
         const double u = std::abs (g1 * c) * c;
-        return g2 * Drive_Math::P (u) / divisor (c);
+        return g2 * Fast_Math::Coarse::sin (u) / divisor (c);
     }
     default:
         return scaled;

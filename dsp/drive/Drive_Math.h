@@ -11,26 +11,6 @@ using Drive_Seed_Source = std::function<std::uint32_t()>;
 
 struct Drive_Math
 {
-    // Short sine approximation (single-precision coefficients), for one value or for lanes.
-    template <typename Value> static inline Value P (Value u)
-    {
-        const Value u2 = u * u;
-        return ((u2 * 0.00761000020429492 - 0.1660500019788742) * u2 + 1.0) * u;
-    }
-
-    // Sine series up to the eleventh power (single-precision coefficients).
-    static inline double S11 (double u)
-    {
-        const double u2 = u * u;
-        return (((((-2.3900000201138027e-08 * u2 + 2.7526000394573202e-06) * u2 - 0.00019840900495182723) * u2
-                  + 0.008333331905305386)
-                     * u2
-                 - 0.1666666716337204)
-                    * u2
-                + 1.0)
-               * u;
-    }
-
     static inline double sign (double v) { return v > 0.0 ? 1.0 : (v < 0.0 ? -1.0 : 0.0); }
 
     // The default seed source: a per-thread generator, so no shared object is touched.

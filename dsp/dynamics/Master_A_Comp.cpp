@@ -1,5 +1,6 @@
 #include "dsp/dynamics/Master_A_Comp.h"
-#include "dsp/util/Fast_Math_Dyn.h"
+#include "dsp/util/Fast_Math_Exp.h"
+#include "dsp/util/Fast_Math_Log.h"
 
 #include "dsp/dynamics/Detector_Rules.h"
 
@@ -8,7 +9,7 @@
 
 double dbToNepers (const double& db)
 {
-    return Fast_Math_Dyn::dbToNepers (db);
+    return Fast_Math::dbToNepers (db);
 }
 
 void A_Comp::prepareToPlay (const double& newSampleRate)
@@ -44,7 +45,7 @@ double A_Comp::processStereo (double l, const double& r)
 
 double A_Comp::processSidechain (const double& level)
 {
-    const double u = Fast_Math_Dyn::log (std::max (level, 1e-6)) - threshold;
+    const double u = Fast_Math::Fine::log (std::max (level, 1e-6)) - threshold;
 
     double negativeSlope = -slope;
     if (std::abs (ratioModAmount) > 0.001)
@@ -67,7 +68,7 @@ double A_Comp::processSidechain (const double& level)
         r = coefficientFor (Detector_Rules::modulatedTime (releaseTime, modulation, releaseModAmount));
 
     envelope += (g - envelope) * (g > envelope ? a : r);
-    return Fast_Math_Dyn::exp (-envelope);
+    return Fast_Math::Fine::exp (-envelope);
 }
 
 void Master_A_Comp::prepareToPlay (const double& newSampleRate)
@@ -105,6 +106,6 @@ bool Master_A_Comp::Parameter (const float& threshold, const float& ratio, const
 
 void Master_A_Comp::Add_Threshold_For_FeedBack (const double& offsetDb)
 {
-    thresholdOffset = Fast_Math_Dyn::dbToNepers (offsetDb);
+    thresholdOffset = Fast_Math::dbToNepers (offsetDb);
     left->threshold = right->threshold = thresholdSetting + thresholdOffset;
 }

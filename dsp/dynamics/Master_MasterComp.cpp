@@ -1,6 +1,6 @@
 #include "dsp/dynamics/Master_MasterComp.h"
-#include "dsp/util/Fast_Math.h"
-#include "dsp/util/Fast_Math_Dyn.h"
+#include "dsp/util/Fast_Math_Exp.h"
+#include "dsp/util/Fast_Math_Log.h"
 
 #include "dsp/dynamics/Detector_Rules.h"
 #include "dsp/dynamics/F_Math.h"
@@ -94,7 +94,7 @@ double smoothBlock (double* io, int n, double env, double a, double r, bool tabl
     {
         for (; i < n; ++i)
         {
-            last = Fast_Math::exp10 (0.05 * io[i]);
+            last = Fast_Math::Fine::exp10 (0.05 * io[i]);
             io[i] = last * (2.0 - last);
         }
     }
@@ -136,7 +136,7 @@ LANES_CLONES void GainDynamics::processStereoBlock (const double* left, const do
     {
         const double sum = gains[i];
         // The mean's halving and the scaling to dB folded into the logarithm.
-        const double levelDb = sum * 0.5 > 1e-5 ? Fast_Math_Dyn::Short::decibelsOfHalf (sum) : -100.0;
+        const double levelDb = sum * 0.5 > 1e-5 ? Fast_Math::Short::decibelsOfHalf (sum) : -100.0;
 
         const double over = levelDb - t0;
         const double k = width * 0.5 + over;
@@ -157,14 +157,14 @@ LANES_CLONES void GainDynamics::processStereoBlock (const double* left, const do
     {
         const Doubles<2> sum = Lanes::loadAt<2> (gains + i);
         const auto inRange
-            = (sum * 0.5 > Doubles<2>::expand (1e-5)) & (sum <= Doubles<2>::expand (0x1.fffffffffffffp+1023));
+            = (sum * 0.5 > Doubles<2>::expand (1e-5)) & (sum <= Doubles<2>::expand (Math_Constants::topOfRange));
         if (!Lanes::allSet (inRange))
         {
             computeOne (i);
             computeOne (i + 1);
             continue;
         }
-        const Doubles<2> levelDb = Fast_Math_Dyn::Short::decibelsOfHalfTwo (sum);
+        const Doubles<2> levelDb = Fast_Math::Short::decibelsOfHalf (sum);
         const Doubles<2> over = levelDb - t0s;
         const Doubles<2> k = halfWidths + over;
         const Doubles<2> inKnee

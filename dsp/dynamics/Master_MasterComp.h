@@ -5,7 +5,8 @@
 
 #include "dsp/dynamics/Detector_Rules.h"
 #include "dsp/dynamics/F_Math.h"
-#include "dsp/util/Fast_Math.h"
+#include "dsp/util/Fast_Math_Exp.h"
+#include "dsp/util/Fast_Math_Log.h"
 
 // Master detector: an instant-attack level follower shared by both channels, a dB gain computer with a
 // soft knee and one-pole ballistics on the reduction. Times in seconds, levels in dB, reduction negative.
@@ -143,10 +144,10 @@ inline double GainDynamics::ProcessStereo (double l, const double& r)
     lastLeftLevel = followLevel (l);
     lastRightLevel = followLevel (r);
     lastMeanLevel = (lastLeftLevel + lastRightLevel) * 0.5;
-    const double levelDb = lastMeanLevel > 1e-5 ? 20.0 * Fast_Math::log10 (lastMeanLevel) : -100.0;
+    const double levelDb = lastMeanLevel > 1e-5 ? 20.0 * Fast_Math::Fine::log10 (lastMeanLevel) : -100.0;
 
     const double e = tick (targetReduction (levelDb));
-    const double g = useDbTable ? F_Math::dbtovol (e) : Fast_Math::exp10 (0.05 * e);
+    const double g = useDbTable ? F_Math::dbtovol (e) : Fast_Math::Fine::exp10 (0.05 * e);
     lastStereoGain = g;
     // Returned gain reduces less than the detector does: g + (1 - g) g.
     return g * (2.0 - g);
@@ -155,10 +156,10 @@ inline double GainDynamics::ProcessStereo (double l, const double& r)
 inline double GainDynamics::ProcessMono (double x)
 {
     const double follower = followLevel (x);
-    const double levelDb = follower > 1e-5 ? 20.0 * Fast_Math::log10 (follower) : -100.0;
+    const double levelDb = follower > 1e-5 ? 20.0 * Fast_Math::Fine::log10 (follower) : -100.0;
 
     const double e = tick (targetReduction (levelDb));
-    const double g = Fast_Math::exp10 (0.05 * e);
+    const double g = Fast_Math::Fine::exp10 (0.05 * e);
     lastMonoGain = g;
     return g * (2.0 - g);
 }

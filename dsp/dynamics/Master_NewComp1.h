@@ -5,8 +5,8 @@
 
 #include "dsp/dynamics/Detector_Rules.h"
 #include "dsp/dynamics/F_Math.h"
-#include "dsp/util/Fast_Math.h"
-#include "dsp/util/Fast_Math_Dyn.h"
+#include "dsp/util/Fast_Math_Exp.h"
+#include "dsp/util/Fast_Math_Log.h"
 
 // OPTO detector: level of the signed channel mean, a wide soft knee and dB-domain ballistics.
 // Times in milliseconds, levels in dB, reduction positive.
@@ -91,7 +91,7 @@ inline double NewComp1::compressor (const double& a, const double& b)
 {
     // Signed mean: opposite channels cancel.
     const double mean = std::abs ((a + b) * 0.5);
-    const double levelDb = mean >= 1e-6 ? 20.0 * Fast_Math::log10 (mean) : -120.0;
+    const double levelDb = mean >= 1e-6 ? 20.0 * Fast_Math::Fine::log10 (mean) : -120.0;
     lastInputLevel = levelDb;
 
     const double over = levelDb - threshold;
@@ -125,7 +125,7 @@ inline double NewComp1::compressor (const double& a, const double& b)
 
     envelope = (envelope <= g ? attack : release) * (envelope - g) + g;
 
-    lastGain = useDbTable ? F_Math::dbtovol (-envelope) : Fast_Math::exp10 (-0.05 * envelope);
+    lastGain = useDbTable ? F_Math::dbtovol (-envelope) : Fast_Math::Fine::exp10 (-0.05 * envelope);
     return lastGain;
 }
 
@@ -201,7 +201,7 @@ private:
         // The level as its distance from the threshold (the threshold taken off before the series is added),
         // and the reduction straight from it: levelDb - out without forming the output level.
         const double over
-            = twiceMean >= 2e-6 ? Fast_Math_Dyn::Short::decibelsOfHalfAbove (twiceMean, threshold) : -120.0 - threshold;
+            = twiceMean >= 2e-6 ? Fast_Math::Short::decibelsOfHalfAbove (twiceMean, threshold) : -120.0 - threshold;
         lastOver = over;
         overThreshold = threshold;
         double g = 0.0;
@@ -216,7 +216,7 @@ private:
 
         const bool attacking = envelope <= g;
         envelope = envelope * (attacking ? attack : release) + g * (attacking ? 1.0 - attack : 1.0 - release);
-        lastGain = useDbTable ? F_Math::dbtovol (-envelope) : Fast_Math_Dyn::Short::gainOfDecibels (-envelope);
+        lastGain = useDbTable ? F_Math::dbtovol (-envelope) : Fast_Math::Short::gainOfDecibels (-envelope);
         return lastGain;
     }
 

@@ -1,5 +1,6 @@
 #include "dsp/dynamics/Master_NewComp2.h"
-#include "dsp/util/Fast_Math.h"
+#include "dsp/util/Fast_Math_Exp.h"
+#include "dsp/util/Fast_Math_Log.h"
 
 #include "dsp/dynamics/Detector_Rules.h"
 #include "dsp/dynamics/F_Math.h"
@@ -48,7 +49,7 @@ double NewComp2::detect (const double& x)
 
     if (!outputInDb)
         return e;
-    return e == 0.0 ? -96.0 : 20.0 * Fast_Math::log10 (e);
+    return e == 0.0 ? -96.0 : 20.0 * Fast_Math::Fine::log10 (e);
 }
 
 double NewComp2::processNoLRLink (double x)
@@ -84,7 +85,7 @@ double NewComp2::computeGain (const double& d) const
         s = s * (d - lo) / (std::min (hi, 0.0) - lo);
 
     const double g = std::min (0.0, (lo - d) * s);
-    return useDbTable ? F_Math::dbtovol (g) : Fast_Math::exp10 (0.05 * g);
+    return useDbTable ? F_Math::dbtovol (g) : Fast_Math::Fine::exp10 (0.05 * g);
 }
 
 bool Master_NewComp2::Parameter (const float& threshold, const float& ratio, const float& attack, const float& release,

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "dsp/dynamics/Detector_Rules.h"
-#include "dsp/util/Fast_Math.h"
-#include "dsp/util/Fast_Math_Dyn.h"
+#include "dsp/util/Fast_Math_Exp.h"
+#include "dsp/util/Fast_Math_Log.h"
 
 // Modern detector: dB gain computer with a soft knee, dB-domain ballistics and optical lag.
 // Times in milliseconds, levels and reductions in dB, reduction positive.
@@ -88,7 +88,7 @@ public:
 inline double Modern_Process::Process_Stereo (double l, const double& r)
 {
     const double level = sumDetection ? std::abs ((l + r) * 0.5) : (std::abs (l) + std::abs (r)) * 0.5;
-    const double levelDb = level > 0.0 ? std::max (20.0 * Fast_Math::log10 (level), -100.0) : -100.0;
+    const double levelDb = level > 0.0 ? std::max (20.0 * Fast_Math::Fine::log10 (level), -100.0) : -100.0;
     lastDetectorLevel = levelDb;
     return processSample (levelDb);
 }
@@ -96,7 +96,7 @@ inline double Modern_Process::Process_Stereo (double l, const double& r)
 inline double Modern_Process::Process_Mono (double x)
 {
     const double level = std::abs (x);
-    const double levelDb = level > 0.0 ? std::max (20.0 * Fast_Math::log10 (level), -100.0) : -100.0;
+    const double levelDb = level > 0.0 ? std::max (20.0 * Fast_Math::Fine::log10 (level), -100.0) : -100.0;
     return processSample (levelDb);
 }
 
@@ -140,7 +140,7 @@ inline double Modern_Process::processSample (const double& levelDb)
     const double lagged = optoDetection.processGainReduction (envelope, staticReduction);
     const double h = direct + optoMix * (lagged - direct);
 
-    return h >= 100.0 ? 0.0 : Fast_Math::exp10 (-0.05 * h);
+    return h >= 100.0 ? 0.0 : Fast_Math::Fine::exp10 (-0.05 * h);
 }
 
 // Modern_Process's sample step for a block whose time constants and ratio are not modulated by a time amount
@@ -194,8 +194,7 @@ public:
         const double sum = sumDetection ? std::abs (l + r) : std::abs (l) + std::abs (r);
         const double floorOver = -100.0 - threshold;
         const double over
-            = sum > 0.0 ? std::max (Fast_Math_Dyn::Short::decibelsOfHalfAboveParallel (sum, threshold), floorOver)
-                        : floorOver;
+            = sum > 0.0 ? std::max (Fast_Math::Parallel::decibelsOfHalfAbove (sum, threshold), floorOver) : floorOver;
         lastDetectorLevel = over + threshold;
         return reduceOver (over, modulation);
     }
@@ -203,7 +202,7 @@ public:
     [[gnu::always_inline]] double mono (double x, double threshold, double modulation)
     {
         const double level = std::abs (x);
-        const double levelDb = level > 0.0 ? std::max (20.0 * Fast_Math::log10 (level), -100.0) : -100.0;
+        const double levelDb = level > 0.0 ? std::max (20.0 * Fast_Math::Fine::log10 (level), -100.0) : -100.0;
         return reduce (levelDb, threshold, modulation);
     }
 
@@ -278,7 +277,7 @@ private:
             const double denominator = ((limit * perDb + 1.0) - kept * perDb) - g * (rest * perDb);
             y = (envelope * envelopeShareScaled + ready) + lagNumeratorScaled / denominator;
         }
-        return y <= silentBelow ? 0.0 : Fast_Math_Dyn::Short::exp2Of1024ths (y);
+        return y <= silentBelow ? 0.0 : Fast_Math::Short::exp2Of1024ths (y);
     }
 
     const double slope, kneeHalfWidth, kneeScale;
@@ -290,7 +289,7 @@ private:
     const double optoMix, envelopeShare, floorDepth, lagNumerator, slopeSquareInput;
     // 1024ths of an octave per dB of reduction (negative), the terms scaled by it, and where 100 dB of reduction
     // lies on that scale: at and below it the gain is 0.
-    static constexpr double minusPerDb = -0x1.542a5a12e1c5bp+7;
+    static constexpr double minusPerDb = -(Math_Constants::sixtyFourthsPerDb * 16.0);
     const double envelopeShareScaled, lagNumeratorScaled;
     static constexpr double silentBelow = 100.0 * minusPerDb;
     double envelope, rmsState, staticReduction, lastDetectorLevel;

@@ -1,5 +1,5 @@
 #include "dsp/stereo/Stereo_Imager.h"
-#include "dsp/util/Fast_Math.h"
+#include "dsp/util/Fast_Math_Sine.h"
 #include "dsp/util/Lanes.h"
 
 #include <algorithm>
@@ -41,26 +41,6 @@ void Stereo_Imager::updateDerived()
     trackerCoefficient = t * t * t / rateRatio;
 }
 
-template <bool Fast> double Stereo_Imager::sine (double x)
-{
-    if constexpr (!Fast)
-        return Fast_Math::sin (x);
-    const double x2 = x * x;
-    return x * (1.0 + x2 * (-0.1660500019788742 + 0.00761000020429492 * x2));
-}
-
-template <bool Fast> double Stereo_Imager::oneMinusCosine (double o)
-{
-    if constexpr (!Fast)
-        return 1.0 - std::cos (o);
-    const double o2 = o * o;
-    return o2
-           * (0.5
-              + o2
-                    * (-0.04166664183139801
-                       + o2 * (0.001388839678838849 + o2 * (-2.476090048730839e-05 + 2.605000020139414e-07 * o2))));
-}
-
 void Stereo_Imager::ImagerProcess (juce::AudioBuffer<double>& buffer)
 {
     ImagerProcess (buffer, 1.0, 1.0);
@@ -85,26 +65,26 @@ namespace
 {
 // The fast shaping of the side signal, written so that every step is one operation per value and the
 // two signs of a sample take the same path:
-// - the sine polynomial is odd, so folding |h| and restoring the sign is the polynomial of h clamped to
+// - the short sine is odd, so folding |h| and restoring the sign is the polynomial of h clamped to
 //   +-1 (the angle limit's powers taken into its coefficients);
 // - h + f (l - h) on one side and (1 - f) h - f l on the other are both h + f (sign(h) l - h), and the
 //   same holds for the shaper's mix: (1 - t) m + t sign(m) r, the raised cosine r being even in m; its
 //   argument's square is the square of m up to 1 (times the angle limit's square, taken into the
 //   coefficients with the shaper's scale, the mix t and the side's output gain);
 // - the output is the mid (scaled once) plus and minus the shaped side.
-// Every form below (one sample, four samples) runs the same operations in the same order, so a block
-// gives the samples of one sample at a time.
-struct Shape_Settings
+// The shaping is written once over the value type, so a block taken four samples at a time gives the samples
+// of one sample at a time.
+template <typename Value> struct Shape_Settings
 {
-    double inputGain, f, midGain, sideGain; // sideGain: (1 - t) times the side's output gain
-    double sine[3]; // x e (1 + (x e)^2 (a + b (x e)^2)) as x (s0 + x^2 (s1 + s2 x^2))
-    double shaper[5]; // t, the side's output gain, the shaper's scale and e^2k taken into the raised cosine
+    Value inputGain, f, midGain, sideGain; // sideGain: (1 - t) times the side's output gain
+    Value sine[3]; // the short sine's coefficients with the angle limit's powers
+    Value shaper[5]; // the raised cosine's, with t, the side's output gain, the shaper's scale and e^2k
     int folds; // whole units of drive, each a full sine stage
 };
 
 // outputSide: the output gain of the side (1 gives the shaped side itself).
-Shape_Settings shapeSettings (double inputGain, double midOutput, double outputSide, double drive, double e,
-                              double shaperScale, double mix) noexcept
+Shape_Settings<double> shapeSettings (double inputGain, double midOutput, double outputSide, double drive, double e,
+                                      double shaperScale, double mix) noexcept
 {
     double f = drive;
     int folds = 0;
@@ -113,87 +93,33 @@ Shape_Settings shapeSettings (double inputGain, double midOutput, double outputS
         f -= 1.0;
         ++folds;
     }
-    const double a = -0.1660500019788742, b = 0.00761000020429492;
-    const double c[5] { 0.5, -0.04166664183139801, 0.001388839678838849, -2.476090048730839e-05,
-                        2.605000020139414e-07 };
+    using namespace Fast_Math::Coarse;
     const double e2 = e * e;
-    Shape_Settings k {
-        inputGain, f,    (0.5 * inputGain) * midOutput, (1.0 - mix) * outputSide, { e, e * e2 * a, e * e2 * e2 * b },
-        {},        folds
-    };
+    Shape_Settings<double> k { inputGain,
+                               f,
+                               (0.5 * inputGain) * midOutput,
+                               (1.0 - mix) * outputSide,
+                               { e, e * e2 * sinCubic, e * e2 * e2 * sinFifth },
+                               {},
+                               folds };
     double power = e2;
     for (int i = 0; i < 5; ++i, power *= e2)
-        k.shaper[i] = mix * outputSide * shaperScale * c[i] * power;
+        k.shaper[i] = mix * outputSide * shaperScale * oneMinusCosine[i] * power;
     return k;
 }
 
-// min (v, limit) and max (v, limit) keeping a NaN in v (the limit only where it is beyond v).
-inline double lower (double v, double limit) noexcept
-{
-    return limit < v ? limit : v;
-}
-inline double upper (double v, double limit) noexcept
-{
-    return limit > v ? limit : v;
-}
-
-inline double sineOf (double h, const double* s) noexcept
-{
-    const double x = upper (lower (h, 1.0), -1.0);
-    const double x2 = x * x;
-    return x * (s[0] + x2 * (s[1] + s[2] * x2));
-}
-
-inline double withSignOf (double r, double m) noexcept
-{
-    return std::signbit (m) ? -r : r;
-}
-
-// The shaped side of one sample whose (scaled) side is h, times its output gain.
-inline double shapedSide (double h, const Shape_Settings& k) noexcept
-{
-    for (int fold = 0; fold < k.folds; ++fold)
-        h = sineOf (h, k.sine);
-    const double m = h + k.f * (sineOf (h, k.sine) - h);
-    const double q = lower (m * m, 1.0);
-    const auto* c = k.shaper;
-    const double r = q * (c[0] + q * (c[1] + q * (c[2] + q * (c[3] + c[4] * q))));
-    return m * k.sideGain + withSignOf (r, m);
-}
-
-using Lanes::Bits;
 using Lanes::Doubles;
 
-LANES_INLINE Doubles<4> lower (const Doubles<4>& v, const Doubles<4>& limit) noexcept
-{
-    return Lanes::select (limit < v, limit, v);
-}
-LANES_INLINE Doubles<4> upper (const Doubles<4>& v, const Doubles<4>& limit) noexcept
-{
-    return Lanes::select (limit > v, limit, v);
-}
-
 // The settings as whole vectors, made once before the loop.
-struct Quad_Settings
+Shape_Settings<Doubles<4>> quadSettings (const Shape_Settings<double>& k) noexcept
 {
-    Doubles<4> inputGain, f, midGain, sideGain, one, minusOne;
-    Doubles<4> sine[3], shaper[5];
-    Bits<4> sign;
-    int folds;
-};
-
-Quad_Settings quadSettings (const Shape_Settings& k) noexcept
-{
-    Quad_Settings q { Doubles<4>::expand (k.inputGain),
-                      Doubles<4>::expand (k.f),
-                      Doubles<4>::expand (k.midGain),
-                      Doubles<4>::expand (k.sideGain),
-                      Doubles<4>::expand (1.0),
-                      Doubles<4>::expand (-1.0),
-                      {},
-                      {},
-                      Bits<4>::expand (std::uint64_t { 1 } << 63),
-                      k.folds };
+    Shape_Settings<Doubles<4>> q { Doubles<4>::expand (k.inputGain),
+                                   Doubles<4>::expand (k.f),
+                                   Doubles<4>::expand (k.midGain),
+                                   Doubles<4>::expand (k.sideGain),
+                                   {},
+                                   {},
+                                   k.folds };
     for (int i = 0; i < 3; ++i)
         q.sine[i] = Doubles<4>::expand (k.sine[i]);
     for (int i = 0; i < 5; ++i)
@@ -201,32 +127,40 @@ Quad_Settings quadSettings (const Shape_Settings& k) noexcept
     return q;
 }
 
-LANES_INLINE Doubles<4> sineOf (const Doubles<4>& h, const Quad_Settings& k) noexcept
+// min (v, limit) and max (v, limit) keeping a NaN in v (the limit only where it is beyond v).
+template <typename Value> LANES_INLINE Value lower (const Value& v, const Value& limit) noexcept
 {
-    const Doubles<4> x = upper (lower (h, k.one), k.minusOne);
-    const Doubles<4> x2 = x * x;
-    return x * (k.sine[0] + x2 * (k.sine[1] + k.sine[2] * x2));
+    return Lanes::select (limit < v, limit, v);
+}
+template <typename Value> LANES_INLINE Value upper (const Value& v, const Value& limit) noexcept
+{
+    return Lanes::select (limit > v, limit, v);
 }
 
-// The shaped side of four samples: shapedSide's operations lane by lane (flipping the sign bit where m's is
-// set is the negation withSignOf makes).
-LANES_INLINE Doubles<4> shapedSide (Doubles<4> h, const Quad_Settings& k) noexcept
+template <typename Value> LANES_INLINE Value sineOf (const Value& h, const Shape_Settings<Value>& k) noexcept
+{
+    const Value x = upper (lower (h, Lanes::constant<Value> (1.0)), Lanes::constant<Value> (-1.0));
+    return Fast_Math::Coarse::sinScaled (x, k.sine);
+}
+
+// The shaped side of a sample whose (scaled) side is h, times its output gain (flipping the sign bit where m's
+// is set gives the raised cosine m's sign).
+template <typename Value> LANES_INLINE Value shapedSide (Value h, const Shape_Settings<Value>& k) noexcept
 {
     for (int fold = 0; fold < k.folds; ++fold)
         h = sineOf (h, k);
-    const Doubles<4> m = h + k.f * (sineOf (h, k) - h);
-    const Doubles<4> q = lower (m * m, k.one);
-    const Doubles<4>* c = k.shaper;
-    const Doubles<4> r = q * (c[0] + q * (c[1] + q * (c[2] + q * (c[3] + c[4] * q))));
-    const Doubles<4> signedR = r ^ (Lanes::bitsOf (m) & k.sign);
-    return m * k.sideGain + signedR;
+    const Value m = h + k.f * (sineOf (h, k) - h);
+    const Value q = lower (m * m, Lanes::constant<Value> (1.0));
+    const Value r = Fast_Math::Coarse::oneMinusCosineScaled (q, k.shaper);
+    return m * k.sideGain + Lanes::flipped (r, Lanes::bitsOf (m) & Math_Constants::signBit);
 }
 
 // Whole groups of four without a tracker (every sample stands on its own); returns how many samples it
 // did. Compiled as AVX and baseline clones (a template member cannot be).
-LANES_CLONES int quadsWithoutTracker (double* left, double* right, int n, const Shape_Settings& settings) noexcept
+LANES_CLONES int quadsWithoutTracker (double* left, double* right, int n,
+                                      const Shape_Settings<double>& settings) noexcept
 {
-    const Quad_Settings k = quadSettings (settings);
+    const auto k = quadSettings (settings);
     int i = 0;
     for (; i + 3 < n; i += 4)
     {
@@ -240,10 +174,10 @@ LANES_CLONES int quadsWithoutTracker (double* left, double* right, int n, const 
 }
 
 // Shaped sides of four samples into u, for the tracker that then runs one sample at a time.
-LANES_CLONES void shapedSides (const double* left, const double* right, const Shape_Settings& settings,
+LANES_CLONES void shapedSides (const double* left, const double* right, const Shape_Settings<double>& settings,
                                double* u) noexcept
 {
-    const Quad_Settings k = quadSettings (settings);
+    const auto k = quadSettings (settings);
     Lanes::storeAt (shapedSide ((Lanes::loadAt<4> (left) - Lanes::loadAt<4> (right)) * k.inputGain, k), u);
 }
 } // namespace
@@ -307,16 +241,16 @@ LANES_CLONES void Stereo_Imager::run (double* left, double* right, int n, double
             double f = drive;
             while (f > 1.0)
             {
-                const double s = sine<Fast> (std::min (std::abs (h) * e, e));
+                const double s = Fast_Math::Fine::sin (std::min (std::abs (h) * e, e));
                 h = h > 0.0 ? s : -s;
                 f -= 1.0;
             }
 
-            const double l = sine<Fast> (std::min (std::abs (h) * e, e));
+            const double l = Fast_Math::Fine::sin (std::min (std::abs (h) * e, e));
             const double m = h > 0.0 ? h + f * (l - h) : (1.0 - f) * h - f * l;
 
             const double o = std::min (std::abs (m) * e, e);
-            const double r = shaperScale * oneMinusCosine<Fast> (o);
+            const double r = shaperScale * (1.0 - std::cos (o));
 
             const double t = mix;
             finish (i, rawL, rawR, m > 0.0 ? m + t * (r - m) : (1.0 - t) * m - t * r);

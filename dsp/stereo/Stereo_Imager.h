@@ -43,8 +43,6 @@ public:
 
 private:
     void updateDerived();
-    template <bool Fast> static double sine (double x);
-    template <bool Fast> static double oneMinusCosine (double x);
     template <bool Fast>
     void run (double* left, double* right, int n, double inputGain, double outputGain, double afterGain);
 

@@ -590,6 +590,102 @@ template <typename Value> LANES_INLINE Value constant (double c) noexcept
     return Constant<Value>::of (c);
 }
 
+// The lane operations above for one double, so a pipeline written once over the value type also serves a single
+// sample: a comparison gives a bool, the bits are one std::int64_t.
+LANES_INLINE std::int64_t bitsOf (double d) noexcept
+{
+    std::int64_t b;
+    std::memcpy (&b, &d, sizeof b);
+    return b;
+}
+
+LANES_INLINE double fromBits (std::int64_t b) noexcept
+{
+    double d;
+    std::memcpy (&d, &b, sizeof d);
+    return d;
+}
+
+LANES_INLINE double abs (double x) noexcept
+{
+    return fromBits (bitsOf (x) & ~(std::int64_t { 1 } << 63));
+}
+
+LANES_INLINE double select (bool m, double a, double b) noexcept
+{
+    return m ? a : b;
+}
+
+LANES_INLINE bool allSet (bool m) noexcept
+{
+    return m;
+}
+
+LANES_INLINE double biasedExponents (double v) noexcept
+{
+    return static_cast<double> (static_cast<int> ((bitsOf (v) >> 52) & 0x7ff));
+}
+
+LANES_INLINE double gather (const double* table, std::int64_t index) noexcept
+{
+    return table[index];
+}
+
+// From v + 1.5 * 2^52 for one value: whether its integer is odd, and the sign bit where its bit 1 is set.
+LANES_INLINE void quadrantBits (double shifted, bool& odd, std::int64_t& negate) noexcept
+{
+    const auto bits = static_cast<std::uint64_t> (bitsOf (shifted));
+    odd = (bits & 1) != 0;
+    negate = static_cast<std::int64_t> ((bits & 2) << 62);
+}
+
+// select (m, whereSet(), elsewhere()), for one value without working out the side not taken.
+template <typename WhereSet, typename Elsewhere>
+LANES_INLINE double choose (bool m, WhereSet whereSet, Elsewhere elsewhere) noexcept
+{
+    return m ? whereSet() : elsewhere();
+}
+template <int N, typename WhereSet, typename Elsewhere>
+LANES_INLINE Doubles<N> choose (const Bits<N>& m, WhereSet whereSet, Elsewhere elsewhere) noexcept
+{
+    return select (m, whereSet(), elsewhere());
+}
+
+// True when every value of x[0..n) has |x| >= threshold (so none is NaN); four at a time.
+LANES_INLINE bool noneBelow (const double* x, int n, double threshold) noexcept
+{
+    Bits<4> below = {};
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+        below |= ~(abs (loadAt<4> (x + j)) >= Doubles<4>::expand (threshold));
+    bool any = anySet (below);
+    for (; j < n; ++j)
+        any |= !(abs (x[j]) >= threshold);
+    return !any;
+}
+
+// eachLane for one value: f itself.
+template <typename Function> LANES_INLINE double eachLane (double x, Function f) noexcept
+{
+    return f (x);
+}
+
+// A comparison's result as a mask of every bit (where it holds) or none.
+LANES_INLINE std::int64_t maskOf (bool m) noexcept
+{
+    return -static_cast<std::int64_t> (m);
+}
+template <int N> LANES_INLINE Bits<N> maskOf (const Bits<N>& m) noexcept
+{
+    return m;
+}
+
+// v with the bits of a pattern flipped (the sign bit, to negate).
+template <typename Value, typename Pattern> LANES_INLINE Value flipped (const Value& v, const Pattern& bits) noexcept
+{
+    return fromBits (bitsOf (v) ^ bits);
+}
+
 // One lane's selections without a branch: a where x > y (or x >= y), else b (also where either is NaN). In the
 // detectors' loops the comparison flips with the waveform, and a mispredicted branch there costs more than the
 // whole selection. On arm64 the plain form compiles to a conditional select.

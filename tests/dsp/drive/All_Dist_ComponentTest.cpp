@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <tuple>
@@ -393,16 +394,13 @@ TEST (All_Dist_Component, StereoAtanCurveInOnePassEqualsTheSeparateSteps)
             peak = std::max (peak, std::abs (x));
             sum += x * x;
             const double expected = d.processSample (x) * skews[ch] * widths[ch];
-            // Groups of four take the table-free atan, the last one of the block the exact one.
-            if (j < n / 4 * 4)
-                ASSERT_NEAR (b.getSample (ch, j), expected, closeAtanError * std::abs (expected)) << ch << " at " << j;
-            else
-                ASSERT_EQ (b.getSample (ch, j), expected) << ch << " at " << j;
+            // Every sample takes the table-free atan: groups of four, and the last one of the block alone.
+            ASSERT_NEAR (b.getSample (ch, j), expected, closeAtanError * std::abs (expected)) << ch << " at " << j;
         }
         rms = std::max (rms, std::sqrt (sum / n));
         const Distortion& engineShaper = ch == 0 ? f.engine.waveshaperLeft : f.engine.waveshaperRight;
         EXPECT_EQ (engineShaper.lastInput, d.lastInput);
-        EXPECT_EQ (engineShaper.lastOutput, d.lastOutput); // from the exact atan of the block's last sample
+        EXPECT_NEAR (engineShaper.lastOutput, d.lastOutput, closeAtanError * std::abs (d.lastOutput));
     }
     EXPECT_EQ (f.engine.peakLevel, peak);
     EXPECT_EQ (f.engine.rmsLevel, rms);
@@ -672,4 +670,73 @@ TEST (All_Dist_Component, MixAndBlendInOnePassEqualsTheTwoSteps)
         for (int j = 0; j < 8; ++j)
             ASSERT_EQ (dryB.getSample (ch, j), dryA.getSample (ch, j) * 0.5 + wetA.getSample (ch, j) * 0.5);
     EXPECT_EQ (two.engine.previousWetGain, one.engine.previousWetGain);
+}
+
+// The block forms take four samples at a time and the block's last ones alone, through the same curve: the output
+// must not depend on where the host splits the signal. A stereo signal through the sine clipper (alone, and after a
+// first stage's mix in one pass) and through the atan curve with its levels measured, once as one block and once in
+// blocks of every length up to nine.
+TEST (All_Dist_Component, OutputDoesNotDependOnTheBlockLength)
+{
+    const int n = 240;
+    const auto signal = makeBuffer (2, testSignal (n));
+    struct Setup
+    {
+        const char* name;
+        std::function<void (Engine_Fixture& first, Engine_Fixture& second)> prepare;
+        bool afterMix;
+    };
+    const Setup setups[] = {
+        { "sine clipper", [] (Engine_Fixture&, Engine_Fixture& s) { s.set (-14, 1.0, 1.3, 1.0); }, false },
+        { "sine clipper after a mix",
+          [] (Engine_Fixture& f, Engine_Fixture& s)
+          {
+              f.set (16, 1.0, 1.5, 0.6);
+              s.set (-14, 1.0, 1.3, 0.7);
+              s.engine.set_StereoBalance (0.4, 0.0);
+          },
+          true },
+        { "atan curve with levels",
+          [] (Engine_Fixture&, Engine_Fixture& s)
+          {
+              s.set (16, 1.0, 1.5, 1.0);
+              s.engine.set_StereoBalance (0.3, -0.05);
+              s.engine.peakOn = s.engine.rmsOn = true;
+          },
+          false },
+    };
+    for (const auto& setup : setups)
+    {
+        auto render = [&] (const std::vector<int>& lengths)
+        {
+            Engine_Fixture first (2, n), second (2, n);
+            setup.prepare (first, second);
+            juce::AudioBuffer<double> out (2, n);
+            for (int start = 0, k = 0; start < n; ++k)
+            {
+                const int length = std::min (lengths[static_cast<size_t> (k) % lengths.size()], n - start);
+                juce::AudioBuffer<double> block (2, length), dry (2, length);
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    block.copyFrom (ch, 0, signal, ch, start, length);
+                    dry.copyFrom (ch, 0, signal, ch, start, length);
+                }
+                dry.applyGain (0.5);
+                if (setup.afterMix)
+                    second.engine.processAfterMix (first.engine, block, dry, 1.0, 1.0);
+                else
+                    second.engine.processAudio (block, true);
+                for (int ch = 0; ch < 2; ++ch)
+                    out.copyFrom (ch, start, block, ch, 0, length);
+                start += length;
+            }
+            return out;
+        };
+        const auto whole = render ({ n });
+        const auto pieces = render ({ 1, 2, 3, 4, 5, 6, 7, 8, 9 });
+        for (int ch = 0; ch < 2; ++ch)
+            for (int j = 0; j < n; ++j)
+                ASSERT_EQ (pieces.getSample (ch, j), whole.getSample (ch, j))
+                    << setup.name << ", " << ch << " at " << j;
+    }
 }

@@ -1,4 +1,5 @@
 #include "dsp/drive/All_Dist_Component.h"
+#include "dsp/util/Fast_Math_Sine.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,10 @@ struct Generator_Trio
     std::vector<double> l, r, lMono, rMono;
 
     Generator_Trio (double amount, std::vector<double> leftSignal, std::vector<double> rightSignal)
-        : l (std::move (leftSignal)), r (std::move (rightSignal)), lMono (l), rMono (r)
+        : l (std::move (leftSignal))
+        , r (std::move (rightSignal))
+        , lMono (l)
+        , rMono (r)
     {
         for (auto* m : { &stereo, &left, &right })
         {
@@ -222,7 +226,8 @@ TEST (Drive_Models, BandSplitSineShaper)
     {
         std::vector<double> x (400, level);
         m.processMono (x.data(), 400);
-        const double settled = Drive_Math::P (Drive_Math::P (std::min (std::abs (level), 1.57079633)));
+        const double settled
+            = Fast_Math::Coarse::sin (Fast_Math::Coarse::sin (std::min (std::abs (level), 1.57079633)));
         EXPECT_NEAR (x.back(), level > 0 ? settled : -settled, 1e-12);
     }
     m.setBalance (0.5);
@@ -240,7 +245,7 @@ TEST (Drive_Models, BandSplitSineShaperStereoFollowsTheSampleEquations)
 {
     const auto signedP = [] (double v, double scale)
     {
-        const double y = Drive_Math::P (std::min (std::abs (v) * scale, 1.57079633));
+        const double y = Fast_Math::Coarse::sin (std::min (std::abs (v) * scale, 1.57079633));
         return v > 0.0 ? y : -y;
     };
     Drive_Algorithm_6 m;
@@ -329,11 +334,11 @@ TEST (Drive_Models, ThreeCurveSineClipper)
     std::vector<double> z = { 0.0, 0.3 };
     m.processMono (z.data(), 2);
     EXPECT_EQ (z[0], 0.0);
-    EXPECT_DOUBLE_EQ (z[1], Drive_Math::P (0.09) / 0.3);
+    EXPECT_DOUBLE_EQ (z[1], Fast_Math::Coarse::sin (0.09) / 0.3);
     m.setAmount (0.0);
     std::vector<double> c0 = { 2.0 };
     m.processMono (c0.data(), 1);
-    EXPECT_DOUBLE_EQ (c0[0], Drive_Math::P (1.570796326794897));
+    EXPECT_DOUBLE_EQ (c0[0], Fast_Math::Coarse::sin (1.570796326794897));
     m.setBalance (0.5);
     EXPECT_DOUBLE_EQ (m.gain1[0], 1.15);
     EXPECT_DOUBLE_EQ (m.gain2[1], 1.02);
@@ -355,7 +360,7 @@ TEST (Drive_Models, DynamicHighPassShaper)
     const double xs = 0.402;
     const double d = std::abs (2.0 - (4.0 + xs) * 0.25);
     const double h0 = xs - 0.005832 * xs * d;
-    EXPECT_NEAR (x[0], Drive_Math::P (1.57079633 * h0), 1e-14);
+    EXPECT_NEAR (x[0], Fast_Math::Coarse::sin (1.57079633 * h0), 1e-14);
     EXPECT_NEAR (x.back(), 0.0, 1e-9); // a constant settles: only changes pass
     m.coefficientSelector = 0.5f;
     m.prepare (48000.0);
@@ -460,21 +465,20 @@ TEST (Drive_Models, OddHarmonicGeneratorTermSumMatchesTheTerms)
     {
         const long double x2 = x * x, x3 = x2 * x, x5 = x3 * x2, x7 = x5 * x2, x9 = x7 * x2, x11 = x9 * x2,
                           x13 = x11 * x2;
-        const long double h[6] = {
-            (x3 * 4.0L - x * 3.0L) * static_cast<long double> (-0.36),
-            x3 * static_cast<long double> (-4.050000000000001) + x * static_cast<long double> (1.0125000000000002)
-                + x5 * static_cast<long double> (3.24),
-            x7 * static_cast<long double> (-9.2416) - x3 * static_cast<long double> (8.0864)
-                + x * static_cast<long double> (1.0108) + x5 * static_cast<long double> (16.1728),
-            x7 * static_cast<long double> (-70.56) - x3 * static_cast<long double> (14.7)
-                + x * static_cast<long double> (1.1025) + x5 * static_cast<long double> (52.92)
-                + x9 * static_cast<long double> (31.36),
-            x * static_cast<long double> (1.1264) - x11 * static_cast<long double> (104.8576)
-                - x3 * static_cast<long double> (22.528000000000002) + x5 * static_cast<long double> (126.1568)
-                - (x7 - x9) * static_cast<long double> (288.3584),
-            (x13 * 4096.0L - x11 * 13312.0L + x9 * 16640.0L - x7 * 9984.0L + x5 * 2912.0L - x3 * 364.0L + x * 13.0L)
-                * static_cast<long double> (0.09)
-        };
+        const long double h[6]
+            = { (x3 * 4.0L - x * 3.0L) * static_cast<long double> (-0.36),
+                x3 * static_cast<long double> (-4.050000000000001) + x * static_cast<long double> (1.0125000000000002)
+                    + x5 * static_cast<long double> (3.24),
+                x7 * static_cast<long double> (-9.2416) - x3 * static_cast<long double> (8.0864)
+                    + x * static_cast<long double> (1.0108) + x5 * static_cast<long double> (16.1728),
+                x7 * static_cast<long double> (-70.56) - x3 * static_cast<long double> (14.7)
+                    + x * static_cast<long double> (1.1025) + x5 * static_cast<long double> (52.92)
+                    + x9 * static_cast<long double> (31.36),
+                x * static_cast<long double> (1.1264) - x11 * static_cast<long double> (104.8576)
+                    - x3 * static_cast<long double> (22.528000000000002) + x5 * static_cast<long double> (126.1568)
+                    - (x7 - x9) * static_cast<long double> (288.3584),
+                (x13 * 4096.0L - x11 * 13312.0L + x9 * 16640.0L - x7 * 9984.0L + x5 * 2912.0L - x3 * 364.0L + x * 13.0L)
+                    * static_cast<long double> (0.09) };
         return ((((h[0] + h[1]) + h[2]) + h[3]) + h[4]) + h[5];
     };
     double worstRelative = 0.0, worstAbsolute = 0.0;
@@ -482,9 +486,11 @@ TEST (Drive_Models, OddHarmonicGeneratorTermSumMatchesTheTerms)
     {
         const double x = 0.99 * i / 200000.0;
         const long double exact = reference (x);
-        const double error = static_cast<double> (std::abs (static_cast<long double> (Drive_Algorithm_10::termSum (x)) - exact));
+        const double error
+            = static_cast<double> (std::abs (static_cast<long double> (Drive_Algorithm_10::termSum (x)) - exact));
         if (std::abs (x) <= 0.134)
-            worstRelative = std::max (worstRelative, exact == 0.0L ? error : error / static_cast<double> (std::abs (exact)));
+            worstRelative
+                = std::max (worstRelative, exact == 0.0L ? error : error / static_cast<double> (std::abs (exact)));
         worstAbsolute = std::max (worstAbsolute, error);
     }
     std::printf ("odd-harmonic term sum: worst relative error %.3g (to 0.134), absolute %.3g (to 0.99)\n",
@@ -566,14 +572,15 @@ TEST (Drive_Models, ParabolicAndSineClippers)
     std::vector<double> a = { 3.0, 1.57 }, b = { 3.0 };
     once.processMono (a.data(), 2);
     twice.processMono (b.data(), 1);
-    EXPECT_DOUBLE_EQ (a[0], std::sin (2.16));
+    // A block without a tiny sample takes the close sine, within 4e-13 of sin, however short.
+    EXPECT_NEAR (a[0], std::sin (2.16), 4e-13 * std::sin (2.16));
     EXPECT_NEAR (a[1], 1.0, 1e-6);
     EXPECT_NEAR (b[0], 0.7389, 1e-4);
     EXPECT_DOUBLE_EQ (b[0], std::sin (std::sin (2.16)));
     once.sineVariant = false;
     std::vector<double> c = { 0.5 };
     once.processMono (c.data(), 1);
-    EXPECT_DOUBLE_EQ (c[0], Drive_Math::P (0.5));
+    EXPECT_DOUBLE_EQ (c[0], Fast_Math::Coarse::sin (0.5));
     EXPECT_FALSE (once.setAmount (-10.0));
     EXPECT_DOUBLE_EQ (once.limit, 2.16);
 }
@@ -699,7 +706,8 @@ TEST (Drive_Models, DitherBlockJumpEqualsSteppingOneByOne)
                 for (int j = 0; j < count; ++j)
                     stepped.advance();
                 jump.advance (jumped, count);
-                EXPECT_EQ (jumped.state, stepped.state) << "length " << length << ", seed " << seed << ", count " << count;
+                EXPECT_EQ (jumped.state, stepped.state)
+                    << "length " << length << ", seed " << seed << ", count " << count;
             }
     }
     Drive_Dither_Jump unprepared;

@@ -1,8 +1,12 @@
-#include "dsp/util/Fast_Math.h"
+#include "dsp/util/Fast_Math_Atan.h"
+#include "dsp/util/Fast_Math_Exp.h"
+#include "dsp/util/Fast_Math_Log.h"
+#include "dsp/util/Fast_Math_Sine.h"
 #include "tests/dsp/util/Neighbours.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -141,13 +145,13 @@ TEST_P (Fast_Math_Accuracy, GivesLibmsSpecialValues)
 
 INSTANTIATE_TEST_SUITE_P (
     Libm, Fast_Math_Accuracy,
-    ::testing::Values (Approximation { "log10", [] (double x) { return Fast_Math::log10 (x); },
+    ::testing::Values (Approximation { "log10", [] (double x) { return Fast_Math::Fine::log10 (x); },
                                        [] (double x) { return std::log10 (x); }, log10Arguments, 7e-16 },
-                       Approximation { "exp10 (pow (10, y))", [] (double y) { return Fast_Math::exp10 (y); },
+                       Approximation { "exp10 (pow (10, y))", [] (double y) { return Fast_Math::Fine::exp10 (y); },
                                        [] (double y) { return std::pow (10.0, y); }, exp10Arguments, 5e-16 },
-                       Approximation { "sin", [] (double x) { return Fast_Math::sin (x); },
+                       Approximation { "sin", [] (double x) { return Fast_Math::Fine::sin (x); },
                                        [] (double x) { return std::sin (x); }, sinArguments, 4e-16 },
-                       Approximation { "atan", [] (double x) { return Fast_Math::atan (x); },
+                       Approximation { "atan", [] (double x) { return Fast_Math::Fine::atan (x); },
                                        [] (double x) { return std::atan (x); }, atanArguments, 4.1e-16 }),
     [] (const ::testing::TestParamInfo<Approximation>& param)
     {
@@ -180,8 +184,8 @@ TEST (Fast_Math_Lanes, SineGivesTheScalarSineInEachLane)
     for (size_t i = 0; i + 1 < x.size(); i += 2)
     {
         double left, right;
-        Lanes::split (Fast_Math::sin (Lanes::make (x[i], x[i + 1])), left, right);
-        const double expectedLeft = Fast_Math::sin (x[i]), expectedRight = Fast_Math::sin (x[i + 1]);
+        Lanes::split (Fast_Math::Fine::sin (Lanes::make (x[i], x[i + 1])), left, right);
+        const double expectedLeft = Fast_Math::Fine::sin (x[i]), expectedRight = Fast_Math::Fine::sin (x[i + 1]);
         const bool same = (std::isnan (expectedLeft) ? std::isnan (left) : bits (left) == bits (expectedLeft))
                           && (std::isnan (expectedRight) ? std::isnan (right) : bits (right) == bits (expectedRight));
         if (!same && ++mismatches <= 5)
@@ -191,3 +195,46 @@ TEST (Fast_Math_Lanes, SineGivesTheScalarSineInEachLane)
 }
 
 } // namespace
+
+// The coarse tier, the drive and width stages' own polynomials: their absolute error against libm over the quarter
+// wave they serve (each is odd or even, so one side stands for both), densely and at its ends. The figures are printed;
+// the bounds are the ones their header states.
+TEST (Fast_Math_Coarse, StayWithinTheirStatedErrorsOverTheQuarterWave)
+{
+    const struct
+    {
+        const char* name;
+        std::function<double (double)> fast, reference;
+        double stated;
+    } cases[] = {
+        { "short sine", [] (double u) { return Fast_Math::Coarse::sin (u); }, [] (double u) { return std::sin (u); },
+          1.7e-4 },
+        { "sine to the eleventh power", [] (double u) { return Fast_Math::Coarse::sinToEleventh (u); },
+          [] (double u) { return std::sin (u); }, 2e-8 },
+        { "raised cosine",
+          [] (double o) { return Fast_Math::Coarse::oneMinusCosineScaled (o * o, Fast_Math::Coarse::oneMinusCosine); },
+          [] (double o) { return 1.0 - std::cos (o); }, 7e-9 },
+    };
+    const int steps = 200000;
+    for (const auto& c : cases)
+    {
+        double worst = 0.0;
+        for (int i = 0; i <= steps; ++i)
+        {
+            const double u = (M_PI / 2.0) * i / steps;
+            worst = std::max (worst, std::abs (c.fast (u) - c.reference (u)));
+        }
+        std::printf ("%s: worst absolute error against libm %.3g\n", c.name, worst);
+        EXPECT_LE (worst, c.stated) << c.name;
+    }
+}
+
+// The short sine of an angle scaled by e, with e's powers taken into the coefficients as the width stage does,
+// is the short sine of the scaled angle to within a few roundings.
+TEST (Fast_Math_Coarse, ScaledShortSineIsTheShortSineOfTheScaledAngle)
+{
+    const double e = M_PI / 2.0, e2 = e * e;
+    const double s[3] { e, e * e2 * Fast_Math::Coarse::sinCubic, e * e2 * e2 * Fast_Math::Coarse::sinFifth };
+    for (double x = -1.0; x <= 1.0; x += 1.0 / 64.0)
+        EXPECT_NEAR (Fast_Math::Coarse::sinScaled (x, s), Fast_Math::Coarse::sin (x * e), 1e-15) << x;
+}

@@ -1,5 +1,5 @@
-#include "dsp/util/Fast_Math_Drive.h"
-#include "dsp/util/Fast_Math.h"
+#include "dsp/util/Fast_Math_Atan.h"
+#include "dsp/util/Fast_Math_Sine.h"
 
 #include <gtest/gtest.h>
 
@@ -66,18 +66,23 @@ void expectSameBits (double fast, double reference, double x, const char* what)
 } // namespace
 
 // Two and four lanes alike, every lane the scalar bits, in range or not (a lane outside the reduced range or NaN
-// sends the whole value to the scalar function).
+// sends the whole value to the scalar function); for the close curves, outside their range too (the same
+// operations, whatever they give there).
 template <int N> void expectLanesGiveScalarBits (const std::vector<double>& xs)
 {
     for (size_t i = 0; i + N <= xs.size(); ++i)
     {
         Lanes::Doubles<N> x = Lanes::loadAt<N> (xs.data() + i);
-        const auto atan = Fast_Math::atan (x), sin = Fast_Math::sin (x);
+        const auto atan = Fast_Math::Fine::atan (x), sin = Fast_Math::Fine::sin (x);
+        const auto closeAtan = Fast_Math::Close::atan (x), closeSin = Fast_Math::Close::sin (x);
         for (int lane = 0; lane < N; ++lane)
         {
-            expectSameBits (atan[lane], Fast_Math::atan (x[lane]), x[lane],
-                            N == 2 ? "two-lane atan" : "four-lane atan");
-            expectSameBits (sin[lane], Fast_Math::sin (x[lane]), x[lane], N == 2 ? "two-lane sin" : "four-lane sin");
+            const double v = x[lane];
+            expectSameBits (atan[lane], Fast_Math::Fine::atan (v), v, N == 2 ? "two-lane atan" : "four-lane atan");
+            expectSameBits (sin[lane], Fast_Math::Fine::sin (v), v, N == 2 ? "two-lane sin" : "four-lane sin");
+            // The close curves' one-value form, which a block's last samples take, gives its lanes' bits too.
+            expectSameBits (closeAtan[lane], Fast_Math::Close::atan (v), v, "lane and one-value close atan");
+            expectSameBits (closeSin[lane], Fast_Math::Close::sin (v), v, "lane and one-value close sin");
         }
     }
 }
@@ -94,7 +99,6 @@ TEST (Fast_Math_Drive, LaneAtanAndSinGiveTheScalarBitsInEachLane)
 // NaN. The figure is printed; the bound holds it.
 TEST (Fast_Math_Drive, CloseQuadAtanStaysWithinItsErrorOfLibm)
 {
-    using namespace Fast_Math_Drive;
     auto xs = arguments (-1074, 1023);
     for (double p : { 0.125, 0.375, 0.625, 0.875, 1.0 })
         for (double v : { p, std::nextafter (p, 0.0), std::nextafter (p, 2.0), 1.0 / p, std::nextafter (1.0 / p, 0.0),
@@ -113,7 +117,7 @@ TEST (Fast_Math_Drive, CloseQuadAtanStaysWithinItsErrorOfLibm)
     double worst = 0.0, worstAt = 0.0;
     for (size_t i = 0; i < xs.size(); i += 4)
     {
-        const Lanes::Doubles<4> y = atanClose (Lanes::make (xs[i], xs[i + 1], xs[i + 2], xs[i + 3]));
+        const Lanes::Doubles<4> y = Fast_Math::Close::atan (Lanes::make (xs[i], xs[i + 1], xs[i + 2], xs[i + 3]));
         for (int lane = 0; lane < 4; ++lane)
         {
             const double x = xs[i + static_cast<size_t> (lane)], reference = std::atan (x);
@@ -138,8 +142,8 @@ TEST (Fast_Math_Drive, CloseQuadAtanStaysWithinItsErrorOfLibm)
     std::printf ("close quad atan: worst relative error %.3g (at %.17g)\n", worst, worstAt);
     EXPECT_LT (worst, 7e-13);
     // A tiny argument comes back as itself; the infinities give +-pi/2.
-    const Lanes::Doubles<4> edges = atanClose (Lanes::make (0x1p-30, -0x1p-600, std::numeric_limits<double>::infinity(),
-                                                            -std::numeric_limits<double>::infinity()));
+    const Lanes::Doubles<4> edges = Fast_Math::Close::atan (Lanes::make (
+        0x1p-30, -0x1p-600, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()));
     EXPECT_EQ (edges[0], 0x1p-30);
     EXPECT_EQ (edges[1], -0x1p-600);
     EXPECT_EQ (edges[2], std::atan (std::numeric_limits<double>::infinity()));
@@ -151,7 +155,6 @@ TEST (Fast_Math_Drive, CloseQuadAtanStaysWithinItsErrorOfLibm)
 // arguments. The figures are printed; the bounds hold them.
 TEST (Fast_Math_Drive, CloseQuadSinStaysWithinItsErrorOfLibm)
 {
-    using namespace Fast_Math_Drive;
     std::vector<double> xs;
     std::mt19937_64 random (13);
     std::uniform_real_distribution<double> uniform (-4.5, 4.5);
@@ -187,7 +190,7 @@ TEST (Fast_Math_Drive, CloseQuadSinStaysWithinItsErrorOfLibm)
     double worstRelative = 0.0, worstAbsolute = 0.0, relativeAt = 0.0;
     for (size_t i = 0; i < xs.size(); i += 4)
     {
-        const Lanes::Doubles<4> y = sinClose (Lanes::make (xs[i], xs[i + 1], xs[i + 2], xs[i + 3]));
+        const Lanes::Doubles<4> y = Fast_Math::Close::sin (Lanes::make (xs[i], xs[i + 1], xs[i + 2], xs[i + 3]));
         for (int lane = 0; lane < 4; ++lane)
         {
             const double x = xs[i + static_cast<size_t> (lane)], reference = std::sin (x);

@@ -1,4 +1,5 @@
-#include "dsp/util/Fast_Math_Dyn.h"
+#include "dsp/util/Fast_Math_Exp.h"
+#include "dsp/util/Fast_Math_Log.h"
 #include "tests/dsp/util/Neighbours.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ TEST (Fast_Math_Dyn, LogStaysWithinItsRecordedErrorOverThePositiveDoubles)
     for (double v : { 1.0, 0x1.6a09e667f3bcdp+0, 0x1.6a09e667f3bcdp-1, 1e-6, 2.0, 0.5 })
         addNeighbours (x, v, 1000);
 
-    const double worst = worstError (x, Fast_Math_Dyn::log, [] (double v) { return std::log (v); });
+    const double worst = worstError (x, Fast_Math::Fine::log, [] (double v) { return std::log (v); });
     std::printf ("log: worst relative error %.3g\n", worst);
     EXPECT_LE (worst, 4.0e-16); // 2.2e-16 found on x86-64
 }
@@ -77,7 +78,7 @@ TEST (Fast_Math_Dyn, ExpStaysWithinItsRecordedErrorOverItsNormalRange)
     for (double v : { 0.0, 0.0054152123481245725, -0.0054152123481245725, -707.9, 708.9 })
         addNeighbours (x, v, 1000);
 
-    const double worst = worstError (x, Fast_Math_Dyn::exp, [] (double v) { return std::exp (v); });
+    const double worst = worstError (x, Fast_Math::Fine::exp, [] (double v) { return std::exp (v); });
     std::printf ("exp: worst relative error %.3g\n", worst);
     EXPECT_LE (worst, 4.0e-16); // 2.2e-16 found on x86-64
 }
@@ -96,7 +97,7 @@ TEST (Fast_Math_Dyn, DecibelsOfHalfStayWithinTheRecordedErrorOverThePositiveDoub
     {
         const double reference = static_cast<double> (20.0L * std::log10 (0.5L * static_cast<long double> (v)));
         const double e
-            = std::abs (Fast_Math_Dyn::decibelsOfHalf (v) - reference) / std::max (std::abs (reference), 1.0);
+            = std::abs (Fast_Math::Fine::decibelsOfHalf (v) - reference) / std::max (std::abs (reference), 1.0);
         if (!(e <= worst))
             worst = e;
     }
@@ -118,7 +119,7 @@ TEST (Fast_Math_Dyn, GainOfDecibelsStaysWithinItsRecordedErrorOverItsNormalRange
     for (double v : x)
     {
         const double reference = static_cast<double> (std::pow (10.0L, static_cast<long double> (v) / 20.0L));
-        const double e = relativeError (Fast_Math_Dyn::gainOfDecibels (v), reference);
+        const double e = relativeError (Fast_Math::Fine::gainOfDecibels (v), reference);
         if (!(e <= worst))
             worst = e;
     }
@@ -143,15 +144,14 @@ TEST (Fast_Math_Dyn, ShortFormsStayWithinTheirRecordedErrors)
     {
         const double reference = static_cast<double> (20.0L * std::log10 (0.5L * static_cast<long double> (v)));
         const double scale = std::max (std::abs (reference), 1.0);
-        const double e = std::abs (Fast_Math_Dyn::Short::decibelsOfHalf (v) - reference) / scale;
+        const double e = std::abs (Fast_Math::Short::decibelsOfHalf (v) - reference) / scale;
         if (!(e <= worstDb))
             worstDb = e;
-        const double parallel
-            = std::abs (Fast_Math_Dyn::Short::decibelsOfHalfAboveParallel (v, 0.0) - reference) / scale;
+        const double parallel = std::abs (Fast_Math::Parallel::decibelsOfHalfAbove (v, 0.0) - reference) / scale;
         if (!(parallel <= worstParallel))
             worstParallel = parallel;
         // The reference taken off the level: the threshold's rounding adds to the error only as its own.
-        const double above = Fast_Math_Dyn::Short::decibelsOfHalfAboveParallel (v, -17.25) - (reference + 17.25);
+        const double above = Fast_Math::Parallel::decibelsOfHalfAbove (v, -17.25) - (reference + 17.25);
         if (!(std::abs (above) / std::max (std::abs (reference + 17.25), 1.0) <= worstParallelAbove))
             worstParallelAbove = std::abs (above) / std::max (std::abs (reference + 17.25), 1.0);
     }
@@ -172,7 +172,7 @@ TEST (Fast_Math_Dyn, ShortFormsStayWithinTheirRecordedErrors)
     for (double v : db)
     {
         const double reference = static_cast<double> (std::pow (10.0L, static_cast<long double> (v) / 20.0L));
-        const double e = relativeError (Fast_Math_Dyn::Short::gainOfDecibels (v), reference);
+        const double e = relativeError (Fast_Math::Short::gainOfDecibels (v), reference);
         if (!(e <= worstGain))
             worstGain = e;
     }
@@ -180,13 +180,13 @@ TEST (Fast_Math_Dyn, ShortFormsStayWithinTheirRecordedErrors)
     EXPECT_LE (worstGain, 2.5e-13); // 1.1e-13 found on x86-64, near +-6000 dB
 
     // 2^(y/64) over the same range in 64ths of an octave, and over the detectors' +-200 dB.
-    constexpr double sixtyFourthsPerDb = 0x1.542a5a12e1c5bp+3;
+    constexpr double sixtyFourthsPerDb = Math_Constants::sixtyFourthsPerDb;
     double worstExp2 = 0.0, worstExp2Detector = 0.0;
     for (double v : db)
     {
         const double y = v * sixtyFourthsPerDb;
         const double reference = static_cast<double> (std::exp2 (static_cast<long double> (y) / 64.0L));
-        const double e = relativeError (Fast_Math_Dyn::Short::exp2Of64ths (y), reference);
+        const double e = relativeError (Fast_Math::Short::exp2Of64ths (y), reference);
         if (!(e <= worstExp2))
             worstExp2 = e;
         if (std::abs (v) <= 200.0 && !(e <= worstExp2Detector))
@@ -207,31 +207,31 @@ TEST (Fast_Math_Dyn, ShortFormsStayWithinTheirRecordedErrors)
     for (int i = 0; i < 200000; ++i)
         y1024.push_back (std::uniform_real_distribution<double> (-2048.0, 2048.0) (random));
     const double worstExp2Fine = worstError (
-        y1024, Fast_Math_Dyn::Short::exp2Of1024ths,
+        y1024, Fast_Math::Short::exp2Of1024ths,
         [] (double y) { return static_cast<double> (std::exp2 (static_cast<long double> (y) / 1024.0L)); });
     std::printf ("Short::exp2Of1024ths: worst relative error %.3g\n", worstExp2Fine);
     EXPECT_LE (worstExp2Fine, 2.5e-12); // 1.6e-12 found on x86-64: the polynomial's own error
     constexpr double fineLimit = 6000.0 * 16.0 * sixtyFourthsPerDb;
     for (double v : { -fineLimit, fineLimit, -1.1 * fineLimit, 1.1 * fineLimit, inf, -inf, notANumber })
     {
-        const double fast = Fast_Math_Dyn::Short::exp2Of1024ths (v), reference = std::exp2 (v / 1024.0);
+        const double fast = Fast_Math::Short::exp2Of1024ths (v), reference = std::exp2 (v / 1024.0);
         EXPECT_TRUE (fast == reference || (std::isnan (fast) && std::isnan (reference))) << v;
     }
 
     for (double v : { 0.0, -0.0, -1.0, inf, -inf, notANumber, 0x1p-1074, 0x1p-1022 })
     {
-        const double fast = Fast_Math_Dyn::Short::decibelsOfHalf (v), reference = 20.0 * std::log10 (0.5 * v);
+        const double fast = Fast_Math::Short::decibelsOfHalf (v), reference = 20.0 * std::log10 (0.5 * v);
         EXPECT_TRUE (fast == reference || (std::isnan (fast) && std::isnan (reference))) << v;
     }
     for (double v : { 0.0, -0.0, -1.0, inf, -inf, notANumber, 0x1p-1074, 0x1p-1022 })
     {
-        const double fast = Fast_Math_Dyn::Short::decibelsOfHalfAboveParallel (v, 3.0),
+        const double fast = Fast_Math::Parallel::decibelsOfHalfAbove (v, 3.0),
                      reference = 20.0 * std::log10 (0.5 * v) - 3.0;
         EXPECT_TRUE (fast == reference || (std::isnan (fast) && std::isnan (reference))) << v;
     }
     for (double v : { -6000.0, 6000.0, -7000.0, 7000.0, inf, -inf, notANumber })
     {
-        const double fast = Fast_Math_Dyn::Short::gainOfDecibels (v), reference = std::pow (10.0, 0.05 * v);
+        const double fast = Fast_Math::Short::gainOfDecibels (v), reference = std::pow (10.0, 0.05 * v);
         EXPECT_TRUE (fast == reference || (std::isnan (fast) && std::isnan (reference))) << v;
     }
 }
@@ -246,9 +246,9 @@ TEST (Fast_Math_Dyn, ShortDecibelsOfTwoLanesEqualTheOneLaneForm)
         const double a = std::ldexp (mantissa (random), exponent (random)),
                      b = std::ldexp (mantissa (random), i % 2 == 0 ? exponent (random) : 1);
         double lanes[2];
-        Lanes::split (Fast_Math_Dyn::Short::decibelsOfHalfTwo (Lanes::make (a, b)), lanes[0], lanes[1]);
-        ASSERT_EQ (lanes[0], Fast_Math_Dyn::Short::decibelsOfHalf (a)) << a;
-        ASSERT_EQ (lanes[1], Fast_Math_Dyn::Short::decibelsOfHalf (b)) << b;
+        Lanes::split (Fast_Math::Short::decibelsOfHalf (Lanes::make (a, b)), lanes[0], lanes[1]);
+        ASSERT_EQ (lanes[0], Fast_Math::Short::decibelsOfHalf (a)) << a;
+        ASSERT_EQ (lanes[1], Fast_Math::Short::decibelsOfHalf (b)) << b;
     }
 }
 
@@ -256,22 +256,22 @@ TEST (Fast_Math_Dyn, SpecialValuesComeOutAsLibmGivesThem)
 {
     for (double v : { 0.0, -0.0, -1.0, inf, -inf, notANumber, 0x1p-1074, 0x1p-1030 })
     {
-        const double fast = Fast_Math_Dyn::log (v), reference = std::log (v);
+        const double fast = Fast_Math::Fine::log (v), reference = std::log (v);
         EXPECT_TRUE (fast == reference || (std::isnan (fast) && std::isnan (reference))) << v;
     }
     for (double v : { -708.0, 709.0, -745.0, -800.0, 710.0, inf, -inf, notANumber })
     {
-        const double fast = Fast_Math_Dyn::exp (v), reference = std::exp (v);
+        const double fast = Fast_Math::Fine::exp (v), reference = std::exp (v);
         EXPECT_TRUE (fast == reference || (std::isnan (fast) && std::isnan (reference))) << v;
     }
     for (double v : { 0.0, -0.0, -1.0, inf, -inf, notANumber, 0x1p-1074, 0x1p-1022 })
     {
-        const double fast = Fast_Math_Dyn::decibelsOfHalf (v), reference = 20.0 * std::log10 (0.5 * v);
+        const double fast = Fast_Math::Fine::decibelsOfHalf (v), reference = 20.0 * std::log10 (0.5 * v);
         EXPECT_TRUE (fast == reference || (std::isnan (fast) && std::isnan (reference))) << v;
     }
     for (double v : { -6000.0, 6000.0, -7000.0, 7000.0, inf, -inf, notANumber })
     {
-        const double fast = Fast_Math_Dyn::gainOfDecibels (v), reference = std::pow (10.0, 0.05 * v);
+        const double fast = Fast_Math::Fine::gainOfDecibels (v), reference = std::pow (10.0, 0.05 * v);
         EXPECT_TRUE (fast == reference || (std::isnan (fast) && std::isnan (reference))) << v;
     }
 }
@@ -282,7 +282,7 @@ TEST (Fast_Math_Dyn, DecibelsInNepersMatchTheLogarithmOfTheGain)
     for (double db = -200.0; db <= 200.0; db += 0.0137)
     {
         const double reference = std::log (std::pow (10.0, 0.05 * db));
-        worst = std::max (worst, std::abs (Fast_Math_Dyn::dbToNepers (db) - reference));
+        worst = std::max (worst, std::abs (Fast_Math::dbToNepers (db) - reference));
     }
     std::printf ("dbToNepers: worst absolute error %.3g neper\n", worst);
     EXPECT_LE (worst, 1e-14); // 7.1e-15 found: the power and the logarithm round too

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+// Numbers the approximations and the drive stages share, each written here once so two uses cannot drift apart.
+namespace Math_Constants
+{
+// The fields of a double: the mantissa's bits, and the exponent field of 1 (put under a mantissa, a number in
+// [1, 2)).
+constexpr std::uint64_t mantissaMask = 0x000fffffffffffffull;
+constexpr std::uint64_t exponentOfOne = 0x3ff0000000000000ull;
+
+// The sign bit of a double's bits read as a signed number (flipping it negates).
+constexpr std::int64_t signBit = std::numeric_limits<std::int64_t>::min();
+
+// The largest finite double, the top of every fast path's range.
+constexpr double topOfRange = 0x1.fffffffffffffp+1023;
+
+// Adding and taking away 1.5 * 2^52 rounds |v| < 2^51 to the nearest integer (ties to even) under IEEE
+// round-to-nearest; between the two steps the low mantissa bits hold that integer, two's complement.
+constexpr double roundingShifter = 0x1.8p52;
+
+// Levels: dB per neper (20 / ln 10), the level of a doubling (20 log10 2) and 64ths of an octave per dB
+// (64 log2 (10) / 20).
+constexpr double dbPerNeper = 0x1.15f2ced384f29p+3;
+constexpr double ln2Db = 0x1.8151824c7587fp+2;
+constexpr double sixtyFourthsPerDb = 0x1.542a5a12e1c5bp+3;
+
+// The drive stages' dither: a sample below ditherBelow (or NaN) is replaced by the dither state times
+// ditherScale, which keeps the curves away from the denormal range.
+constexpr double ditherBelow = 1.18e-23;
+constexpr double ditherScale = 1.18e-17;
+} // namespace Math_Constants
