@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr double tiny = 1.18e-23;
+constexpr double tiny = Drive_Algorithm_14::tiny;
 constexpr double tinyScale = 1.18e-17;
 
 #if defined(__GNUC__)
@@ -27,35 +27,27 @@ DRIVE_INLINE bool noneTiny (const double* x, int n)
     return Fast_Math_Drive::noneBelow (x, n, tiny);
 }
 
-constexpr double closeSineLimit = Drive_Algorithm_14::closeSineLimit;
-
 // sin (clamp (gain x, -limit, limit)) over a block in place, four samples at a time; for blocks with no
-// substitute and a limit within the sine's reduced range. Up to closeSineLimit the short sine (within 4e-13 of
-// the per-sample form's), beyond it the per-sample form's values exactly.
+// substitute and a limit within the sine's reduced range. Up to closeSineLimit the fused step's short sine,
+// beyond it the per-sample form's values exactly.
 DRIVE_INLINE void clipBlock (double* x, int n, double gain, double limit)
 {
     int j = 0;
     using namespace Lanes;
-    const Doubles<4> g = Doubles<4>::expand (gain), upper = Doubles<4>::expand (limit),
-                     lower = Doubles<4>::expand (-limit);
-    if (limit <= closeSineLimit)
+    const auto clip = Drive_Algorithm_14::fusedStep (gain, limit);
+    if (limit <= Drive_Algorithm_14::closeSineLimit)
         for (; j + 4 <= n; j += 4)
-        {
-            Doubles<4> u = loadAt<4> (x + j) * g;
-            u = select (u < lower, lower, u);
-            u = select (upper < u, upper, u);
-            storeAt (Fast_Math_Drive::sinClose (u), x + j);
-        }
+            storeAt (clip (loadAt<4> (x + j)), x + j);
     else
         for (; j + 4 <= n; j += 4)
         {
-            Doubles<4> u = loadAt<4> (x + j) * g;
-            u = select (u < lower, lower, u);
-            u = select (upper < u, upper, u);
+            Doubles<4> u = loadAt<4> (x + j) * clip.gain;
+            u = select (u < clip.lower, clip.lower, u);
+            u = select (clip.upper < u, clip.upper, u);
             storeAt (Fast_Math::sin (u), x + j);
         }
     for (; j < n; ++j)
-        x[j] = Fast_Math::sin (std::clamp (x[j] * gain, -limit, limit));
+        x[j] = clip (x[j]);
 }
 
 } // namespace
