@@ -1,4 +1,5 @@
 #include "dsp/filters/Biquad.h"
+#include "dsp/filters/Biquad_Step.h"
 #include "dsp/filters/Coefficient_Pair_Glide.h"
 #include "dsp/util/Decibels.h"
 #include "dsp/util/Lanes.h"
@@ -181,11 +182,7 @@ void Biquad::processSamples (double* samples, int count) noexcept
             c3 += d3;
             c4 += d4;
 
-            const double x = samples[i];
-            const double y = c0 * x + s1;
-            s1 = s2 + c1 * x - c3 * y;
-            s2 = c2 * x - c4 * y;
-            samples[i] = y;
+            samples[i] = biquadStep (c0, c1, c2, c3, c4, s1, s2, samples[i]);
         }
         current = { c0, c1, c2, c3, c4 };
         if (glideEnd == glideSamples)
@@ -198,13 +195,7 @@ void Biquad::processSamples (double* samples, int count) noexcept
 
     const double b0 = target.b0, b1 = target.b1, b2 = target.b2, a1 = target.a1, a2 = target.a2;
     for (; i < count; ++i)
-    {
-        const double x = samples[i];
-        const double y = b0 * x + s1;
-        s1 = s2 + b1 * x - a1 * y;
-        s2 = b2 * x - a2 * y;
-        samples[i] = y;
-    }
+        samples[i] = biquadStep (b0, b1, b2, a1, a2, s1, s2, samples[i]);
 
     z1 = std::abs (s1) > flushThreshold ? s1 : 0.0;
     z2 = std::abs (s2) > flushThreshold ? s2 : 0.0;
@@ -229,11 +220,9 @@ LANES_CLONES void Biquad::processPair (Biquad& a, double* samplesA, Biquad& b, d
                       { b.current, b.increment, b.target, b.gliding, b.glidePosition }, count, glideLength,
                       [&] (const Coefficient_Lanes& c, int i) LANES_LAMBDA_INLINE
                       {
-                          const Doubles<2> x = Lanes::load (samplesA, samplesB, i);
-                          const Doubles<2> y = c.b0 * x + s1;
-                          s1 = s2 + c.b1 * x - c.a1 * y;
-                          s2 = c.b2 * x - c.a2 * y;
-                          Lanes::store (y, samplesA, samplesB, i);
+                          Lanes::store (
+                              biquadStep (c.b0, c.b1, c.b2, c.a1, c.a2, s1, s2, Lanes::load (samplesA, samplesB, i)),
+                              samplesA, samplesB, i);
                       });
 
     double as1, bs1, as2, bs2;
