@@ -432,58 +432,12 @@ void All_Comp_Component::processChunk (double* const* io, const double* const* s
 
 namespace All_Comp_Loop
 {
-namespace
-{
-// The side chain's pass over a chunk with its filters gathered into Count slots, so their states stay in registers
-// across the loop. Inlined into the functions below, so each of their clones runs its own form of every loop.
-template <int Count, typename V, typename Load, typename Store>
-[[gnu::always_inline]] inline void filterSideChainWith (Biquad_Step<V>* filters, const bool* on, int n, Load&& load,
-                                                        Store&& store)
-{
-    Side_Chain<V, Count> chain (filters, on);
-    for (int i = 0; i < n; ++i)
-        store (i, chain.tick (load (i)));
-    chain.storeTo (filters);
-}
-
-template <typename V, typename Load, typename Store>
-[[gnu::always_inline]] inline void filterSideChainWith (Biquad_Step<V>* filters, const bool* on, int n, Load&& load,
-                                                        Store&& store)
-{
-    switch ((on[0] ? 1 : 0) + (on[1] ? 1 : 0) + (on[2] ? 1 : 0) + (on[3] ? 1 : 0))
-    {
-    case 0:
-        filterSideChainWith<0> (filters, on, n, load, store);
-        break;
-    case 1:
-        filterSideChainWith<1> (filters, on, n, load, store);
-        break;
-    case 2:
-        filterSideChainWith<2> (filters, on, n, load, store);
-        break;
-    case 3:
-        filterSideChainWith<3> (filters, on, n, load, store);
-        break;
-    default:
-        filterSideChainWith<4> (filters, on, n, load, store);
-        break;
-    }
-}
-} // namespace
-
 LANES_CLONES void filterSideChain (Side_Filter_Pair* filters, const bool* on, const double* l, const double* r,
                                    double* outL, double* outR, int n)
 {
     filterSideChainWith (
         filters, on, n, [l, r] (int i) LANES_LAMBDA_INLINE { return Lanes::load (l, r, i); },
         [outL, outR] (int i, const Lanes::Doubles<2>& s) LANES_LAMBDA_INLINE { Lanes::store (s, outL, outR, i); });
-}
-
-LANES_CLONES void filterSideChain (Side_Filter* filters, const bool* on, const double* x, double* out, int n)
-{
-    filterSideChainWith (
-        filters, on, n, [x] (int i) LANES_LAMBDA_INLINE { return x[i]; },
-        [out] (int i, double s) LANES_LAMBDA_INLINE { out[i] = s; });
 }
 
 } // namespace All_Comp_Loop

@@ -71,11 +71,36 @@ template <typename V, int Count> struct Side_Chain
     }
 };
 
-// The side chain over a chunk in a pass of its own: the input (or key) through the filters that are on (the
-// flags in the order of Side_Chain), the stereo one with both channels in one register.
+// The side chain's pass over a chunk with its filters gathered into Count slots, so their states stay in registers
+// across the loop. Inlined into its caller, so each clone of the caller runs its own form of every loop.
+template <int Count, typename V, typename Load, typename Store>
+[[gnu::always_inline]] inline void filterSideChainWith (Biquad_Step<V>* filters, const bool* on, int n,
+                                                        const Load& load, const Store& store)
+{
+    Side_Chain<V, Count> chain (filters, on);
+    for (int i = 0; i < n; ++i)
+        store (i, chain.tick (load (i)));
+    chain.storeTo (filters);
+}
+
+// The pass for as many filters as are on: Count counts up to that number.
+template <typename V, typename Load, typename Store, int Count = 0>
+[[gnu::always_inline]] inline void filterSideChainWith (Biquad_Step<V>* filters, const bool* on, int n,
+                                                        const Load& load, const Store& store)
+{
+    if constexpr (Count < 4)
+        if ((on[0] ? 1 : 0) + (on[1] ? 1 : 0) + (on[2] ? 1 : 0) + (on[3] ? 1 : 0) != Count)
+        {
+            filterSideChainWith<V, Load, Store, Count + 1> (filters, on, n, load, store);
+            return;
+        }
+    filterSideChainWith<Count> (filters, on, n, load, store);
+}
+
+// The stereo side chain over a chunk in a pass of its own: the input (or key) pair through the filters that are on
+// (the flags in the order of Side_Chain), both channels in one register.
 void filterSideChain (Side_Filter_Pair* filters, const bool* on, const double* l, const double* r, double* outL,
                       double* outR, int n);
-void filterSideChain (Side_Filter* filters, const bool* on, const double* x, double* out, int n);
 
 // Stands in for the Modern detectors' lean step in the loops that do not use it.
 struct Empty_Step
@@ -162,7 +187,9 @@ template <int Channels> struct Chunk_Side_Filters
         if constexpr (Channels == 2)
             filterSideChain (pairs, on, left, right, outLeft, outRight, n);
         else
-            filterSideChain (single, on, left, outLeft, n);
+            filterSideChainWith (
+                single, on, n, [left] (int i) LANES_LAMBDA_INLINE { return left[i]; },
+                [outLeft] (int i, double s) LANES_LAMBDA_INLINE { outLeft[i] = s; });
     }
 
     // The states of the filters that ran, back to the engine's biquads.

@@ -163,39 +163,11 @@ void Biquad::processSamples (double* samples, int count) noexcept
         return;
 
     double s1 = z1, s2 = z2;
-    int i = 0;
-
-    if (gliding)
-    {
-        // The glide covers at least one sample and ends with the one that reaches its length. The
-        // coefficients glide in locals so that stores to the output cannot force them through memory.
-        const int startPosition = glidePosition;
-        const int glideSamples = std::max (1, glideLength - startPosition);
-        const int glideEnd = std::min (count, glideSamples);
-        double c0 = current.b0, c1 = current.b1, c2 = current.b2, c3 = current.a1, c4 = current.a2;
-        const double d0 = increment.b0, d1 = increment.b1, d2 = increment.b2, d3 = increment.a1, d4 = increment.a2;
-        for (; i < glideEnd; ++i)
-        {
-            c0 += d0;
-            c1 += d1;
-            c2 += d2;
-            c3 += d3;
-            c4 += d4;
-
-            samples[i] = biquadStep (c0, c1, c2, c3, c4, s1, s2, samples[i]);
-        }
-        current = { c0, c1, c2, c3, c4 };
-        if (glideEnd == glideSamples)
-        {
-            current = target;
-            gliding = false;
-        }
-        glidePosition = startPosition + count;
-    }
-
-    const double b0 = target.b0, b1 = target.b1, b2 = target.b2, a1 = target.a1, a2 = target.a2;
-    for (; i < count; ++i)
-        samples[i] = biquadStep (b0, b1, b2, a1, a2, s1, s2, samples[i]);
+    runWithGlide<Coefficient_Values> (
+        count, glideLength,
+        [&] (const Coefficient_Values& c, int i) LANES_LAMBDA_INLINE
+        { samples[i] = biquadStep (c.b0, c.b1, c.b2, c.a1, c.a2, s1, s2, samples[i]); },
+        Coefficient_Glide { current, increment, target, gliding, glidePosition });
 
     z1 = std::abs (s1) > flushThreshold ? s1 : 0.0;
     z2 = std::abs (s2) > flushThreshold ? s2 : 0.0;

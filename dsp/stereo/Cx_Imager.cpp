@@ -1,7 +1,18 @@
 #include "dsp/stereo/Cx_Imager.h"
-#include "dsp/util/Block_Ramp.h"
+#include "dsp/drive/Drive_Gain.h"
+#include "dsp/util/Lanes.h"
 
 #include <cmath>
+
+namespace
+{
+// The gain stage after the pass over every channel of the buffer: Block_Ramp's products, with the loops compiled
+// four samples wide in the AVX clone as well.
+LANES_CLONES void applyGain (juce::AudioBuffer<double>& buffer, double from, double to) noexcept
+{
+    Drive_Gain::apply (buffer, buffer.getNumChannels(), buffer.getNumSamples(), from, to);
+}
+} // namespace
 
 Cx_Imager::Cx_Imager()
 {
@@ -94,7 +105,7 @@ void Cx_Imager::processPassTwo (juce::AudioBuffer<double>& buffer, double gainFr
         default:
             break;
         }
-    Block_Ramp::apply (buffer, buffer.getNumChannels(), buffer.getNumSamples(), gainFrom, gainTo);
+    applyGain (buffer, gainFrom, gainTo);
 }
 
 void Cx_Imager::Simple_Width::process (juce::AudioBuffer<double>& buffer, int channels) const
