@@ -75,17 +75,8 @@ void Master_OrfanidisCalc::setParameter (const int& mode, const float& frequency
     design.a2 = c.a2;
     target = c;
 
-    // Settled on the same coefficients: a glide would add zero for 1024 samples (the owners re-apply
-    // unchanged settings every block).
-    if (!gliding && current == target)
-        return;
-    glidePosition = 0;
-    increment.b0 = (target.b0 - current.b0) * glideStep;
-    increment.b1 = (target.b1 - current.b1) * glideStep;
-    increment.b2 = (target.b2 - current.b2) * glideStep;
-    increment.a1 = (target.a1 - current.a1) * glideStep;
-    increment.a2 = (target.a2 - current.a2) * glideStep;
-    gliding = true;
+    // Settled on the same coefficients, it stays settled (the owners re-apply unchanged settings every block).
+    startCoefficientGlide (current, target, glideStep, increment, gliding, glidePosition);
 }
 
 void Master_OrfanidisCalc::processSamples (double* samples, int count) noexcept
