@@ -10,6 +10,7 @@
 #include "dsp/dynamics/Cx_2254_Comp.h"
 #include "dsp/dynamics/Def_Comp_Component.h"
 #include "dsp/filters/Cx_EQ_Analog_Flavor.h"
+#include "dsp/filters/Cx_EQ_Cascade.h"
 #include "dsp/filters/Cx_EQ_Filter.h"
 #include "dsp/filters/Cx_EQ_Mid_PEQ.h"
 #include "dsp/filters/Cx_EQ_Shelf_1_Low.h"
@@ -368,19 +369,8 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
     if (imagerRuns && stageChannels == 2 && imager->getAmount() > 0.0)
         imager->processPassOne (processingBuffer);
 
-    // The equaliser's bands in their order, as one cascade: settled neighbours share passes over the block.
-    const auto equalise = [&]
-    {
-        constexpr int maxBands = 2 * Cx_EQ_Filter::maxBands + Cx_EQ_Shelf_1_Low::maxBands + Cx_EQ_Shelf_2_Hi::maxBands
-                                 + Cx_EQ_Mid_PEQ::maxBands;
-        All_EQ_Component* bands[maxBands];
-        int count = eqFilter->highPassBands (bands);
-        count += eqFilter->lowPassBands (bands + count);
-        count += eqLowShelf->activeBands (bands + count);
-        count += eqHighShelf->activeBands (bands + count);
-        count += eqMidPeak->activeBands (bands + count);
-        All_EQ_Component::processCascade (bands, count, processingBuffer);
-    };
+    const auto equalise
+        = [&] { Cx_EQ_Cascade::process (*eqFilter, *eqLowShelf, *eqHighShelf, *eqMidPeak, processingBuffer); };
 
     if (processing && stageChannels > 0)
     {
@@ -391,20 +381,9 @@ void QM_Plugin_Template::process (juce::AudioBuffer<double>& buffer)
         if (eqEnabled && routing == 0)
             equalise();
 
-        // Imager pass 2, and the master gain, ramped at the working rate when it changed. A gain that
-        // stays put rides on the imager's pass when it makes one (the same products as a pass of its own).
+        // Imager pass 2, and the master gain after it, ramped at the working rate when it changed.
         const auto g = masterGainFactor.load();
-        const auto p = previousMasterGain.load();
-        bool gainApplied = false;
-        if (imagerRuns && stageChannels == 2)
-            gainApplied = imager->processPassTwo (processingBuffer, g == p ? g : 1.0) && g == p;
-        if (!gainApplied)
-        {
-            if (g != p)
-                Block_Ramp::apply (processingBuffer, stageChannels, workingLength, p, g);
-            else if (g != 1.0)
-                scale (processingBuffer, stageChannels, g);
-        }
+        imager->processPassTwo (processingBuffer, previousMasterGain.load(), g, imagerRuns);
         previousMasterGain = g;
     }
 

@@ -219,7 +219,7 @@ LANES_CLONES void All_Dist_Component::processBlock (juce::AudioBuffer<double>& b
     const int channels = std::min (bufferChannels, numChannels);
     const bool silent = buffer.hasBeenCleared();
 
-    if (std::abs (dcBias) > 0.001)
+    if (addsBias())
         for (int ch = 0; ch < channels; ++ch)
             juce::FloatVectorOperations::add (buffer.getWritePointer (ch), dcBias, n);
 
@@ -325,7 +325,7 @@ LANES_CLONES bool All_Dist_Component::copyInOnePass (const juce::AudioBuffer<dou
     const int channels = wet.getNumChannels();
     if (Fast_Math::referenceMath || model >= 0 || model < -14 || n <= 0 || source.getNumSamples() != n
         || channels != source.getNumChannels() || channels < 1 || channels > 2 || source.hasBeenCleared()
-        || std::abs (dcBias) > 0.001 || peakOn || rmsOn)
+        || needsPlainSteps())
         return false;
 
     // The input gain's products written straight into the copy (a unity gain that stays: the samples themselves).
@@ -355,8 +355,7 @@ bool All_Dist_Component::trimmedInOnePass (juce::AudioBuffer<double>& buffer, do
 {
     const int n = buffer.getNumSamples();
     if (Fast_Math::referenceMath || model != 16 || numChannels != 2 || buffer.getNumChannels() != 2
-        || buffer.hasBeenCleared() || n <= 0 || std::abs (dcBias) > 0.001 || peakOn || rmsOn || dryLeft == nullptr
-        || dryRight == nullptr)
+        || buffer.hasBeenCleared() || n <= 0 || needsPlainSteps() || dryLeft == nullptr || dryRight == nullptr)
         return false;
     runAtanCurveStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), n, balanceSkew, balanceWidth, dryLeft,
                         dryRight, trimFrom, trimStep);
@@ -632,13 +631,12 @@ LANES_CLONES int All_Dist_Component::afterMixInOnePass (All_Dist_Component& firs
     if (Fast_Math::referenceMath || model != -14 || numChannels != 2 || first.numChannels != 2
         || buffer.getNumChannels() != 2 || firstDry.getNumChannels() != 2 || buffer.hasBeenCleared()
         || firstDry.hasBeenCleared() || n <= 0 || n != buffer.getNumSamples() || n > maxBlock
-        || dryCopy.getNumChannels() != 2 || (first.model < 0 && first.postGainOn) || postGainOn
-        || std::abs (dcBias) > 0.001 || peakOn || rmsOn || balanceSkew != 0.0 || !clipper.sineVariant
-        || !(clipper.limit <= Drive_Algorithm_14::closeSineLimit))
+        || dryCopy.getNumChannels() != 2 || (first.model < 0 && first.postGainOn) || postGainOn || needsPlainSteps()
+        || balanceSkew != 0.0 || !clipper.takesFusedStep())
         return 0;
 
-    // Per sample the products and sums of the separate steps: first's mix m, the input gain x = m g, the clip
-    // y = sin (clamp (x b)), the mix y w + m d against m as the dry share, the gain after it.
+    // Per sample the products and sums of the separate steps: first's mix m, the input gain x = m g, the clipper's
+    // fused step y, the mix y w + m d against m as the dry share, the gain after it.
     const double g1 = first.wetLevel * first.mix, d1 = first.dryLevel * first.mix;
     const Mix_Ramps firstRamps = mixRamps (first.previousWetGain, first.previousDryGain, g1, d1, n);
     const double g2 = wetLevel * mix, d2 = dryLevel * mix;
@@ -646,9 +644,6 @@ LANES_CLONES int All_Dist_Component::afterMixInOnePass (All_Dist_Component& firs
     const double inFrom = previousInputGain;
     const double inStep = inFrom == inputGain ? 0.0 : Block_Ramp::step (inFrom, inputGain, n);
     const double outStep = gainFrom == gainTo ? 0.0 : Block_Ramp::step (gainFrom, gainTo, n);
-    // Below it (or NaN) the clipper's dither substitutes the sample.
-    constexpr double tiny = Math_Constants::ditherBelow;
-    const double limit = clipper.limit;
     bool anyTiny = false;
     double lastClipped[2] = {};
     for (int c = 0; c < 2; ++c)
@@ -656,12 +651,10 @@ LANES_CLONES int All_Dist_Component::afterMixInOnePass (All_Dist_Component& firs
         double* out = buffer.getWritePointer (c);
         const double* firstIn = firstDry.getReadPointer (c);
         double* mixed = dryCopy.getWritePointer (c);
-        const double balance = clipper.balanceGain[c];
+        const auto clip = clipper.fusedStep (c);
         int j = 0;
         using namespace Lanes;
-        const Doubles<4> four = Doubles<4>::expand (4.0), tinyQuad = Doubles<4>::expand (tiny),
-                         upper = Doubles<4>::expand (limit), lower = Doubles<4>::expand (-limit),
-                         balanceQuad = Doubles<4>::expand (balance);
+        const Doubles<4> four = Doubles<4>::expand (4.0);
         const Doubles<4> wet1From = Doubles<4>::expand (firstRamps.wetFrom),
                          wet1Step = Doubles<4>::expand (firstRamps.wetStep),
                          dry1From = Doubles<4>::expand (firstRamps.dryFrom),
@@ -685,11 +678,8 @@ LANES_CLONES int All_Dist_Component::afterMixInOnePass (All_Dist_Component& firs
                                                : loadAt<4> (out + j) * wet1From + loadAt<4> (firstIn + j) * dry1From;
                 storeAt (m, mixed + j);
                 const Doubles<4> x = restRamp ? m * (inFromQuad + position * inStepQuad) : m * inFromQuad;
-                below |= ~(abs (x) >= tinyQuad);
-                Doubles<4> u = x * balanceQuad;
-                u = select (u < lower, lower, u);
-                u = select (upper < u, upper, u);
-                y = Fast_Math::Close::sin (u);
+                below |= clip.substitutes (x);
+                y = clip (x);
                 if constexpr (restRamp)
                     storeAt ((y * (wet2From + position * wet2Step) + m * (dry2From + position * dry2Step))
                                  * (outFromQuad + position * outStepQuad),
@@ -718,8 +708,8 @@ LANES_CLONES int All_Dist_Component::afterMixInOnePass (All_Dist_Component& firs
                              + firstIn[j] * (firstRamps.dryFrom + j * firstRamps.dryStep);
             mixed[j] = m;
             const double x = m * (inFrom + j * inStep);
-            anyTiny |= !(std::abs (x) >= tiny);
-            const double clipped = Fast_Math::Close::sin (std::clamp (x * balance, -limit, limit));
+            anyTiny |= clip.substitutes (x);
+            const double clipped = clip (x);
             out[j] = (clipped * (ramps.wetFrom + j * ramps.wetStep) + m * (ramps.dryFrom + j * ramps.dryStep))
                      * (gainFrom + j * outStep);
             lastClipped[c] = clipped;
@@ -735,10 +725,7 @@ LANES_CLONES int All_Dist_Component::afterMixInOnePass (All_Dist_Component& firs
         return 1;
     }
     previousInputGain = inputGain;
-    clipper.blockJump.advance (clipper.dither[0], n);
-    clipper.blockJump.advance (clipper.dither[1], n);
-    clipper.lastOutput[0] = lastClipped[0];
-    clipper.lastOutput[1] = lastClipped[1];
+    clipper.fusedBlockDone (n, lastClipped[0], lastClipped[1]);
     previousWetGain = g2;
     previousDryGain = d2;
     return 2;

@@ -19,6 +19,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cmath>
 #include <memory>
 
 // Drive engine: ramped input gain, one selectable saturation (a waveshaper curve for positive
@@ -125,6 +126,11 @@ private:
     bool postBlendInOnePass (juce::AudioBuffer<double>& wet, juce::AudioBuffer<double>& dry, double keep, double blend);
     int afterMixInOnePass (All_Dist_Component& first, juce::AudioBuffer<double>& buffer,
                            juce::AudioBuffer<double>& firstDry, double gainFrom, double gainTo);
+
+    // Whether a block adds the DC bias (one beyond the smallest that counts).
+    bool addsBias() const noexcept { return std::abs (dcBias) > 0.001; }
+    // Whether a block needs the plain steps: the one-pass forms add no bias and measure no levels.
+    bool needsPlainSteps() const noexcept { return addsBias() || peakOn || rmsOn; }
 
     void processBlock (juce::AudioBuffer<double>& buffer, bool callerMixes);
     void runModel (juce::AudioBuffer<double>& buffer, int channels, int numSamples);

@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr double tiny = Math_Constants::ditherBelow;
+constexpr double tiny = Drive_Algorithm_14::tiny;
 constexpr double tinyScale = Math_Constants::ditherScale;
 
 #if defined(__GNUC__)
@@ -26,39 +26,30 @@ DRIVE_INLINE bool noneTiny (const double* x, int n)
     return Lanes::noneBelow (x, n, tiny);
 }
 
-constexpr double closeSineLimit = Drive_Algorithm_14::closeSineLimit;
-
 // sin (clamp (gain x, -limit, limit)) over a block in place, four samples at a time; for blocks with no
-// substitute and a limit within the sine's reduced range. Up to closeSineLimit the close sine (within 4e-13 of
-// the per-sample form's), beyond it the per-sample form's values exactly; the last samples take the same curve
-// one at a time, so the block's length does not change a sample.
+// substitute and a limit within the sine's reduced range. Up to closeSineLimit the fused step's close sine (within
+// 4e-13 of the per-sample form's), beyond it the per-sample form's values exactly; the last samples take the same
+// curve one at a time, so the block's length does not change a sample.
 DRIVE_INLINE void clipBlock (double* x, int n, double gain, double limit)
 {
     int j = 0;
     using namespace Lanes;
-    const Doubles<4> g = Doubles<4>::expand (gain), upper = Doubles<4>::expand (limit),
-                     lower = Doubles<4>::expand (-limit);
-    if (limit <= closeSineLimit)
+    const auto clip = Drive_Algorithm_14::fusedStep (gain, limit);
+    if (limit <= Drive_Algorithm_14::closeSineLimit)
         for (; j + 4 <= n; j += 4)
-        {
-            Doubles<4> u = loadAt<4> (x + j) * g;
-            u = select (u < lower, lower, u);
-            u = select (upper < u, upper, u);
-            storeAt (Fast_Math::Close::sin (u), x + j);
-        }
+            storeAt (clip (loadAt<4> (x + j)), x + j);
     else
         for (; j + 4 <= n; j += 4)
         {
-            Doubles<4> u = loadAt<4> (x + j) * g;
-            u = select (u < lower, lower, u);
-            u = select (upper < u, upper, u);
+            Doubles<4> u = loadAt<4> (x + j) * clip.gain;
+            u = select (u < clip.lower, clip.lower, u);
+            u = select (clip.upper < u, clip.upper, u);
             storeAt (Fast_Math::Fine::sin (u), x + j);
         }
     for (; j < n; ++j)
-    {
-        const double u = std::clamp (x[j] * gain, -limit, limit);
-        x[j] = limit <= closeSineLimit ? Fast_Math::Close::sin (u) : Fast_Math::Fine::sin (u);
-    }
+        x[j] = limit <= Drive_Algorithm_14::closeSineLimit
+                   ? clip (x[j])
+                   : Fast_Math::Fine::sin (std::clamp (x[j] * gain, -limit, limit));
 }
 
 } // namespace

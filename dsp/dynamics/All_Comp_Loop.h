@@ -4,6 +4,7 @@
 // (All_Comp_Modern.cpp, All_Comp_Opto.cpp, ...), so no single object holds every form of it; the side-chain
 // passes it calls are compiled once, in All_Comp_Component.cpp.
 #include "dsp/dynamics/All_Comp_Component.h"
+#include "dsp/filters/Biquad_Step.h"
 #include "dsp/util/Fast_Math.h"
 #include "dsp/util/Lanes.h"
 
@@ -13,72 +14,93 @@
 
 namespace All_Comp_Loop
 {
-// A side-chain biquad's target coefficients and state held in locals for one chunk.
-struct Side_Filter
-{
-    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0, z1 = 0.0, z2 = 0.0;
+// A side-chain biquad's target coefficients and state held in locals for one chunk: one channel's, or the left
+// and right ones in one register.
+using Side_Filter = Biquad_Step<double>;
+using Side_Filter_Pair = Biquad_Step<Lanes::Doubles<2>>;
 
-    void load (const Biquad& f)
+inline Side_Filter sideFilterOf (const Biquad& f)
+{
+    const auto& c = f.getTargets();
+    return { c.b0, c.b1, c.b2, c.a1, c.a2, f.getZ1(), f.getZ2() };
+}
+
+inline Side_Filter_Pair sideFilterPairOf (const Side_Filter& l, const Side_Filter& r)
+{
+    using Lanes::make;
+    return { make (l.b0, r.b0), make (l.b1, r.b1), make (l.b2, r.b2), make (l.a1, r.a1),
+             make (l.a2, r.a2), make (l.z1, r.z1), make (l.z2, r.z2) };
+}
+
+// The side-chain filters that are on (of high pass, low shelf, high shelf, glue), gathered in that order into
+// Count slots, so that a loop runs just those: over the chunk in a pass of its own, or inside the detector's loop
+// where each sample passes them just before the detector hears it.
+template <typename V, int Count> struct Side_Chain
+{
+    Biquad_Step<V> first, second, third, fourth;
+    int slot[4] = { 0, 0, 0, 0 };
+
+    [[gnu::always_inline]] Side_Chain (const Biquad_Step<V>* filters, const bool* on)
     {
-        const auto& c = f.getTargets();
-        b0 = c.b0;
-        b1 = c.b1;
-        b2 = c.b2;
-        a1 = c.a1;
-        a2 = c.a2;
-        z1 = f.getZ1();
-        z2 = f.getZ2();
+        if constexpr (Count > 0)
+        {
+            Biquad_Step<V> picked[4] = { filters[0], filters[1], filters[2], filters[3] };
+            int count = 0;
+            for (int k = 0; k < 4; ++k)
+                if (on[k] && count < Count)
+                {
+                    slot[count] = k;
+                    picked[count++] = filters[k];
+                }
+            jassert (count == Count);
+            first = picked[0];
+            second = picked[1];
+            third = picked[2];
+            fourth = picked[3];
+        }
     }
 
-    // The same arithmetic as the biquad's own sample step on its targets.
-    double tick (double x)
+    [[gnu::always_inline]] V tick (V x) { return Lanes::tickThrough<Count> (x, first, second, third, fourth); }
+
+    // The states of the filters that ran, back to where they were gathered from.
+    [[gnu::always_inline]] void storeTo (Biquad_Step<V>* filters) const
     {
-        const double y = b0 * x + z1;
-        const double n1 = z2 + b1 * x - a1 * y;
-        const double n2 = b2 * x - a2 * y;
-        z1 = n1;
-        z2 = n2;
-        return y;
+        const Biquad_Step<V> ran[4] = { first, second, third, fourth };
+        for (int k = 0; k < Count; ++k)
+            filters[slot[k]] = ran[k];
     }
 };
 
-// Left and right side-chain biquads in one register: each lane the same arithmetic as Side_Filter::tick.
-struct Side_Filter_Pair
+// The side chain's pass over a chunk with its filters gathered into Count slots, so their states stay in registers
+// across the loop. Inlined into its caller, so each clone of the caller runs its own form of every loop.
+template <int Count, typename V, typename Load, typename Store>
+[[gnu::always_inline]] inline void filterSideChainWith (Biquad_Step<V>* filters, const bool* on, int n,
+                                                        const Load& load, const Store& store)
 {
-    Lanes::Doubles<2> b0, b1, b2, a1, a2, z1, z2;
+    Side_Chain<V, Count> chain (filters, on);
+    for (int i = 0; i < n; ++i)
+        store (i, chain.tick (load (i)));
+    chain.storeTo (filters);
+}
 
-    void load (const Side_Filter& l, const Side_Filter& r)
-    {
-        b0 = Lanes::make (l.b0, r.b0);
-        b1 = Lanes::make (l.b1, r.b1);
-        b2 = Lanes::make (l.b2, r.b2);
-        a1 = Lanes::make (l.a1, r.a1);
-        a2 = Lanes::make (l.a2, r.a2);
-        z1 = Lanes::make (l.z1, r.z1);
-        z2 = Lanes::make (l.z2, r.z2);
-    }
+// The pass for as many filters as are on: Count counts up to that number.
+template <typename V, typename Load, typename Store, int Count = 0>
+[[gnu::always_inline]] inline void filterSideChainWith (Biquad_Step<V>* filters, const bool* on, int n,
+                                                        const Load& load, const Store& store)
+{
+    if constexpr (Count < 4)
+        if ((on[0] ? 1 : 0) + (on[1] ? 1 : 0) + (on[2] ? 1 : 0) + (on[3] ? 1 : 0) != Count)
+        {
+            filterSideChainWith<V, Load, Store, Count + 1> (filters, on, n, load, store);
+            return;
+        }
+    filterSideChainWith<Count> (filters, on, n, load, store);
+}
 
-    void store (Side_Filter& l, Side_Filter& r) const
-    {
-        Lanes::split (z1, l.z1, r.z1);
-        Lanes::split (z2, l.z2, r.z2);
-    }
-
-    [[gnu::always_inline]] Lanes::Doubles<2> tick (Lanes::Doubles<2> x)
-    {
-        const auto y = b0 * x + z1;
-        const auto n1 = z2 + b1 * x - a1 * y;
-        const auto n2 = b2 * x - a2 * y;
-        z1 = n1;
-        z2 = n2;
-        return y;
-    }
-};
-
-// The stereo side chain over a chunk: the input (or key) pair through the filters that are on (flags: 1 high
-// pass, 2 low shelf, 4 high shelf, 8 glue), in that order.
-void filterSideChainPairs (Side_Filter_Pair* filters, int flags, const double* l, const double* r, double* outL,
-                           double* outR, int n);
+// The stereo side chain over a chunk in a pass of its own: the input (or key) pair through the filters that are on
+// (the flags in the order of Side_Chain), both channels in one register.
+void filterSideChain (Side_Filter_Pair* filters, const bool* on, const double* l, const double* r, double* outL,
+                      double* outR, int n);
 
 // Stands in for the Modern detectors' lean step in the loops that do not use it.
 struct Empty_Step
@@ -152,46 +174,22 @@ template <int Channels> struct Chunk_Side_Filters
     {
         for (int k = 0; k < 4; ++k)
         {
-            single[k].load (biquads[k][0]);
+            single[k] = sideFilterOf (biquads[k][0]);
             if constexpr (Channels == 2)
-            {
-                Side_Filter right;
-                right.load (biquads[k][1]);
-                pairs[k].load (single[k], right);
-            }
+                pairs[k] = sideFilterPairOf (single[k], sideFilterOf (biquads[k][1]));
         }
     }
 
-    // The key (or input) through the filters that are on, over the chunk, each choice made once.
+    // The key (or input) through the filters that are on, over the chunk.
     [[gnu::always_inline]] void filterChunk (const double* left, const double* right, double* outLeft, double* outRight,
                                              int n)
     {
         if constexpr (Channels == 2)
-        {
-            filterSideChainPairs (pairs, (on[0] ? 1 : 0) | (on[1] ? 2 : 0) | (on[2] ? 4 : 0) | (on[3] ? 8 : 0), left,
-                                  right, outLeft, outRight, n);
-        }
+            filterSideChain (pairs, on, left, right, outLeft, outRight, n);
         else
-        {
-            auto highPass = single[0], lowShelf = single[1], highShelf = single[2], glue = single[3];
-            for (int i = 0; i < n; ++i)
-            {
-                double s = left[i];
-                if (on[0])
-                    s = highPass.tick (s);
-                if (on[1])
-                    s = lowShelf.tick (s);
-                if (on[2])
-                    s = highShelf.tick (s);
-                if (on[3])
-                    s = glue.tick (s);
-                outLeft[i] = s;
-            }
-            single[0] = highPass;
-            single[1] = lowShelf;
-            single[2] = highShelf;
-            single[3] = glue;
-        }
+            filterSideChainWith (
+                single, on, n, [left] (int i) LANES_LAMBDA_INLINE { return left[i]; },
+                [outLeft] (int i, double s) LANES_LAMBDA_INLINE { outLeft[i] = s; });
     }
 
     // The states of the filters that ran, back to the engine's biquads.
@@ -203,57 +201,17 @@ template <int Channels> struct Chunk_Side_Filters
                 continue;
             if constexpr (Channels == 2)
             {
-                Side_Filter left, right;
-                pairs[k].store (left, right);
-                biquads[k][0].setState (left.z1, left.z2);
-                biquads[k][1].setState (right.z1, right.z2);
+                double left[2], right[2];
+                Lanes::split (pairs[k].z1, left[0], right[0]);
+                Lanes::split (pairs[k].z2, left[1], right[1]);
+                biquads[k][0].setState (left[0], left[1]);
+                biquads[k][1].setState (right[0], right[1]);
             }
             else
             {
                 biquads[k][0].setState (single[k].z1, single[k].z2);
             }
         }
-    }
-};
-
-// The Count filters that are on, run inside the detector's loop: each sample passes them just before the detector
-// hears it, rather than in a pass of their own over the chunk.
-template <int Count> struct Fused_Side_Chain
-{
-    Side_Filter_Pair first, second, third, fourth;
-    int slot[4] = { 0, 0, 0, 0 };
-
-    template <int Channels>
-    [[gnu::always_inline]] explicit Fused_Side_Chain (const Chunk_Side_Filters<Channels>& filters)
-    {
-        if constexpr (Count > 0)
-        {
-            Side_Filter_Pair picked[4] = { filters.pairs[0], filters.pairs[1], filters.pairs[2], filters.pairs[3] };
-            int count = 0;
-            for (int k = 0; k < 4; ++k)
-                if (filters.on[k] && count < Count)
-                {
-                    slot[count] = k;
-                    picked[count++] = filters.pairs[k];
-                }
-            jassert (count == Count);
-            first = picked[0];
-            second = picked[1];
-            third = picked[2];
-            fourth = picked[3];
-        }
-    }
-
-    [[gnu::always_inline]] Lanes::Doubles<2> tick (Lanes::Doubles<2> x)
-    {
-        return Lanes::tickThrough<Count> (x, first, second, third, fourth);
-    }
-
-    template <int Channels> [[gnu::always_inline]] void storeTo (Chunk_Side_Filters<Channels>& filters) const
-    {
-        const Side_Filter_Pair ran[4] = { first, second, third, fourth };
-        for (int k = 0; k < Count; ++k)
-            filters.pairs[slot[k]] = ran[k];
     }
 };
 
@@ -352,7 +310,7 @@ LANES_CLONES void All_Comp_Component::runSamples (double* const* io, const doubl
     const double* const keyLeft = keyed ? side[0] : io[0];
     const double* const keyRight = channels == 2 ? (keyed ? side[1] : io[1]) : keyLeft;
     double* const sideChain[2] = { parallelGains.getWritePointer (2), parallelGains.getWritePointer (3) };
-    Fused_Side_Chain<fused ? FusedFilters : 0> fusedChain (filters);
+    Side_Chain<Lanes::Doubles<2>, fused ? FusedFilters : 0> fusedChain (filters.pairs, filters.on);
     if constexpr (!fused)
         filters.filterChunk (keyLeft, keyRight, sideChain[0], sideChain[1], n);
 
@@ -500,7 +458,7 @@ LANES_CLONES void All_Comp_Component::runSamples (double* const* io, const doubl
     }
 
     if constexpr (fused)
-        fusedChain.storeTo (filters);
+        fusedChain.storeTo (filters.pairs);
     filters.storeTo();
 
     for (int c = 0; c < 2; ++c)

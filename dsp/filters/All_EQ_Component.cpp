@@ -1,4 +1,5 @@
 #include "dsp/filters/All_EQ_Component.h"
+#include "dsp/filters/Biquad_Step.h"
 #include "dsp/util/Lanes.h"
 
 #include <algorithm>
@@ -455,12 +456,7 @@ template <typename V, bool DirectForm1, bool Glide> struct Section_Step
             return y;
         }
         else
-        {
-            const V y = c0 * x + s0;
-            s0 = s1 + c1 * x - c3 * y;
-            s1 = c2 * x - c4 * y;
-            return y;
-        }
+            return biquadStep (c0, c1, c2, c3, c4, s0, s1, x);
     }
 
     // Two samples in a row, the same arithmetic as two ticks. The direct form's state does not move: the

@@ -1,4 +1,5 @@
 #include "dsp/filters/Biquad.h"
+#include "dsp/filters/Biquad_Step.h"
 #include "dsp/filters/Coefficient_Pair_Glide.h"
 #include "dsp/util/Decibels.h"
 #include "dsp/util/Lanes.h"
@@ -145,15 +146,8 @@ void Biquad::calcBiquad()
 
 void Biquad::startGlide()
 {
-    if (!gliding && current == target)
-        return;
-    glidePosition = 0;
-    increment.b0 = (target.b0 - current.b0) * glideStep;
-    increment.b1 = (target.b1 - current.b1) * glideStep;
-    increment.b2 = (target.b2 - current.b2) * glideStep;
-    increment.a1 = (target.a1 - current.a1) * glideStep;
-    increment.a2 = (target.a2 - current.a2) * glideStep;
-    gliding = true;
+    // Settled on the same coefficients, it stays settled (the owners re-apply unchanged settings every block).
+    startCoefficientGlide (current, target, glideStep, increment, gliding, glidePosition);
 }
 
 void Biquad::processSamples (double* samples, int count) noexcept
@@ -162,49 +156,11 @@ void Biquad::processSamples (double* samples, int count) noexcept
         return;
 
     double s1 = z1, s2 = z2;
-    int i = 0;
-
-    if (gliding)
-    {
-        // The glide covers at least one sample and ends with the one that reaches its length. The
-        // coefficients glide in locals so that stores to the output cannot force them through memory.
-        const int startPosition = glidePosition;
-        const int glideSamples = std::max (1, glideLength - startPosition);
-        const int glideEnd = std::min (count, glideSamples);
-        double c0 = current.b0, c1 = current.b1, c2 = current.b2, c3 = current.a1, c4 = current.a2;
-        const double d0 = increment.b0, d1 = increment.b1, d2 = increment.b2, d3 = increment.a1, d4 = increment.a2;
-        for (; i < glideEnd; ++i)
-        {
-            c0 += d0;
-            c1 += d1;
-            c2 += d2;
-            c3 += d3;
-            c4 += d4;
-
-            const double x = samples[i];
-            const double y = c0 * x + s1;
-            s1 = s2 + c1 * x - c3 * y;
-            s2 = c2 * x - c4 * y;
-            samples[i] = y;
-        }
-        current = { c0, c1, c2, c3, c4 };
-        if (glideEnd == glideSamples)
-        {
-            current = target;
-            gliding = false;
-        }
-        glidePosition = startPosition + count;
-    }
-
-    const double b0 = target.b0, b1 = target.b1, b2 = target.b2, a1 = target.a1, a2 = target.a2;
-    for (; i < count; ++i)
-    {
-        const double x = samples[i];
-        const double y = b0 * x + s1;
-        s1 = s2 + b1 * x - a1 * y;
-        s2 = b2 * x - a2 * y;
-        samples[i] = y;
-    }
+    runWithGlide<Coefficient_Values> (
+        count, glideLength,
+        [&] (const Coefficient_Values& c, int i) LANES_LAMBDA_INLINE
+        { samples[i] = biquadStep (c.b0, c.b1, c.b2, c.a1, c.a2, s1, s2, samples[i]); },
+        Coefficient_Glide { current, increment, target, gliding, glidePosition });
 
     z1 = std::abs (s1) > flushThreshold ? s1 : 0.0;
     z2 = std::abs (s2) > flushThreshold ? s2 : 0.0;
@@ -229,11 +185,9 @@ LANES_CLONES void Biquad::processPair (Biquad& a, double* samplesA, Biquad& b, d
                       { b.current, b.increment, b.target, b.gliding, b.glidePosition }, count, glideLength,
                       [&] (const Coefficient_Lanes& c, int i) LANES_LAMBDA_INLINE
                       {
-                          const Doubles<2> x = Lanes::load (samplesA, samplesB, i);
-                          const Doubles<2> y = c.b0 * x + s1;
-                          s1 = s2 + c.b1 * x - c.a1 * y;
-                          s2 = c.b2 * x - c.a2 * y;
-                          Lanes::store (y, samplesA, samplesB, i);
+                          Lanes::store (
+                              biquadStep (c.b0, c.b1, c.b2, c.a1, c.a2, s1, s2, Lanes::load (samplesA, samplesB, i)),
+                              samplesA, samplesB, i);
                       });
 
     double as1, bs1, as2, bs2;

@@ -13,6 +13,24 @@ struct Biquad_Coefficients
     }
 };
 
+// Starts a glide from the coefficients in use towards the targets: each coefficient's step per sample is its
+// distance times `step` (one over the glide's length). Settled on targets equal to the coefficients in use there
+// is nothing to glide (it would add zero throughout): the section stays settled. Shared by the sections that glide
+// their coefficients.
+inline void startCoefficientGlide (const Biquad_Coefficients& current, const Biquad_Coefficients& target, double step,
+                                   Biquad_Coefficients& increment, bool& gliding, int& glidePosition) noexcept
+{
+    if (!gliding && current == target)
+        return;
+    glidePosition = 0;
+    increment.b0 = (target.b0 - current.b0) * step;
+    increment.b1 = (target.b1 - current.b1) * step;
+    increment.b2 = (target.b2 - current.b2) * step;
+    increment.a1 = (target.a1 - current.a1) * step;
+    increment.a2 = (target.a2 - current.a2) * step;
+    gliding = true;
+}
+
 // A glide that a pass elsewhere has run `samples` samples of, reaching `reached`: it goes on from there, or
 // ends on the targets when those samples finished it. Shared by the sections that glide their coefficients.
 inline void advanceCoefficientGlide (Biquad_Coefficients& current, const Biquad_Coefficients& target, bool& gliding,

@@ -75,17 +75,8 @@ void Master_OrfanidisCalc::setParameter (const int& mode, const float& frequency
     design.a2 = c.a2;
     target = c;
 
-    // Settled on the same coefficients: a glide would add zero for 1024 samples (the owners re-apply
-    // unchanged settings every block).
-    if (!gliding && current == target)
-        return;
-    glidePosition = 0;
-    increment.b0 = (target.b0 - current.b0) * glideStep;
-    increment.b1 = (target.b1 - current.b1) * glideStep;
-    increment.b2 = (target.b2 - current.b2) * glideStep;
-    increment.a1 = (target.a1 - current.a1) * glideStep;
-    increment.a2 = (target.a2 - current.a2) * glideStep;
-    gliding = true;
+    // Settled on the same coefficients, it stays settled (the owners re-apply unchanged settings every block).
+    startCoefficientGlide (current, target, glideStep, increment, gliding, glidePosition);
 }
 
 void Master_OrfanidisCalc::processSamples (double* samples, int count) noexcept
@@ -98,52 +89,19 @@ void Master_OrfanidisCalc::processSamples (double* samples, int count) noexcept
     // compiler would reload and store them on every sample.
     const double offset = inputOffsetOn ? inputOffset : 0.0;
     double sx1 = x1, sx2 = x2, sy1 = y1, sy2 = y2;
-    int i = 0;
-
-    if (gliding)
-    {
-        const int startPosition = glidePosition;
-        // The glide covers at least one sample and ends with the one that reaches its length.
-        const int glideSamples = std::max (1, glideLength - startPosition);
-        const int glideEnd = std::min (count, glideSamples);
-        double c0 = current.b0, c1 = current.b1, c2 = current.b2, c3 = current.a1, c4 = current.a2;
-        const double d0 = increment.b0, d1 = increment.b1, d2 = increment.b2, d3 = increment.a1, d4 = increment.a2;
-        for (; i < glideEnd; ++i)
+    runWithGlide<Coefficient_Values> (
+        count, glideLength,
+        [&] (const Coefficient_Values& c, int i) LANES_LAMBDA_INLINE
         {
-            c0 += d0;
-            c1 += d1;
-            c2 += d2;
-            c3 += d3;
-            c4 += d4;
-
             const double x = samples[i] + offset;
-            const double y = (c0 * x + c1 * sx1 + c2 * sx2 - c4 * sy2) - c3 * sy1;
+            const double y = (c.b0 * x + c.b1 * sx1 + c.b2 * sx2 - c.a2 * sy2) - c.a1 * sy1;
             sx2 = sx1;
             sx1 = x;
             sy2 = sy1;
             sy1 = y;
             samples[i] = y;
-        }
-        current = { c0, c1, c2, c3, c4 };
-        if (glideEnd == glideSamples)
-        {
-            current = target;
-            gliding = false;
-        }
-        glidePosition = startPosition + count;
-    }
-
-    const double b0 = target.b0, b1 = target.b1, b2 = target.b2, a1 = target.a1, a2 = target.a2;
-    for (; i < count; ++i)
-    {
-        const double x = samples[i] + offset;
-        const double y = (b0 * x + b1 * sx1 + b2 * sx2 - a2 * sy2) - a1 * sy1;
-        sx2 = sx1;
-        sx1 = x;
-        sy2 = sy1;
-        sy1 = y;
-        samples[i] = y;
-    }
+        },
+        Coefficient_Glide { current, increment, target, gliding, glidePosition });
 
     x1 = std::abs (sx1) <= flushThreshold ? 0.0 : sx1;
     x2 = sx2;

@@ -1,6 +1,18 @@
 #include "dsp/stereo/Cx_Imager.h"
+#include "dsp/drive/Drive_Gain.h"
+#include "dsp/util/Lanes.h"
 
 #include <cmath>
+
+namespace
+{
+// The gain stage after the pass over every channel of the buffer: Block_Ramp's products, with the loops compiled
+// four samples wide in the AVX clone as well.
+LANES_CLONES void applyGain (juce::AudioBuffer<double>& buffer, double from, double to) noexcept
+{
+    Drive_Gain::apply (buffer, buffer.getNumChannels(), buffer.getNumSamples(), from, to);
+}
+} // namespace
 
 Cx_Imager::Cx_Imager()
 {
@@ -62,21 +74,10 @@ int Cx_Imager::usableChannels (const juce::AudioBuffer<double>& buffer) const
     return juce::jmin (buffer.getNumChannels(), channelCount);
 }
 
-bool Cx_Imager::runImager (Stereo_Imager& imager, juce::AudioBuffer<double>& buffer, double afterGain)
+void Cx_Imager::runImager (Stereo_Imager& imager, juce::AudioBuffer<double>& buffer, double afterGain)
 {
     // The imagers are voiced for a signal 60 dB down.
-    if (imager.getNumChannels() >= 2)
-    {
-        imager.ImagerProcess (buffer, inputGain, outputGain, afterGain);
-        return true;
-    }
-    const int n = buffer.getNumSamples();
-    for (int ch = 0; ch < 2; ++ch)
-        juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), inputGain, n);
-    imager.ImagerProcess (buffer);
-    for (int ch = 0; ch < 2; ++ch)
-        juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), outputGain, n);
-    return false;
+    imager.ImagerProcess (buffer, inputGain, outputGain * afterGain);
 }
 
 void Cx_Imager::processPassOne (juce::AudioBuffer<double>& buffer)
@@ -86,26 +87,25 @@ void Cx_Imager::processPassOne (juce::AudioBuffer<double>& buffer)
     runImager (imagerA, buffer);
 }
 
-void Cx_Imager::processPassTwo (juce::AudioBuffer<double>& buffer)
+void Cx_Imager::processPassTwo (juce::AudioBuffer<double>& buffer, double gainFrom, double gainTo, bool widen)
 {
-    processPassTwo (buffer, 1.0);
-}
-
-bool Cx_Imager::processPassTwo (juce::AudioBuffer<double>& buffer, double afterGain)
-{
-    if (channelCount != 2 || usableChannels (buffer) < 2)
-        return false;
-    switch (mode)
-    {
-    case 0:
-    case 2:
-        return runImager (imagerB, buffer, afterGain);
-    case 1:
-        simple.process (buffer, 2);
-        return false;
-    default:
-        return false;
-    }
+    const bool steady = gainFrom == gainTo;
+    if (widen && channelCount == 2 && usableChannels (buffer) >= 2)
+        switch (mode)
+        {
+        case 0:
+        case 2:
+            runImager (imagerB, buffer, steady ? gainTo : 1.0);
+            if (steady)
+                return;
+            break;
+        case 1:
+            simple.process (buffer, 2);
+            break;
+        default:
+            break;
+        }
+    applyGain (buffer, gainFrom, gainTo);
 }
 
 void Cx_Imager::Simple_Width::process (juce::AudioBuffer<double>& buffer, int channels) const

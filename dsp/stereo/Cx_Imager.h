@@ -20,12 +20,12 @@ public:
 
     // First pass: imager A, when prepared for two channels and the amount is above 0.
     void processPassOne (juce::AudioBuffer<double>& buffer);
-    // Second pass: imager B (modes 0, 2), the simple side gain (mode 1), nothing (mode 3).
-    void processPassTwo (juce::AudioBuffer<double>& buffer);
-    // The same, and when imager B runs its output also takes afterGain (the gain stage that follows), with
-    // the products a separate pass would give. True when the gain was applied; otherwise the caller
-    // still has to.
-    bool processPassTwo (juce::AudioBuffer<double>& buffer, double afterGain);
+    // Second pass: imager B (modes 0, 2), the simple side gain (mode 1), nothing (mode 3), when prepared for
+    // two channels and the buffer has them; widen false leaves the pass out (the stage is off). Then the gain
+    // stage that follows, over every channel of the buffer: gainFrom to gainTo across the block, Block_Ramp's
+    // products. A gain that stays put rides on imager B's pass, which scales its output once.
+    void processPassTwo (juce::AudioBuffer<double>& buffer, double gainFrom = 1.0, double gainTo = 1.0,
+                         bool widen = true);
 
     // Written by the preamp model selection before Set_Imager_Amount.
     int mode = 0;
@@ -55,8 +55,7 @@ private:
         double rateRatio = 1.0;
     };
 
-    // True when afterGain was applied (imager prepared for two channels).
-    bool runImager (Stereo_Imager& imager, juce::AudioBuffer<double>& buffer, double afterGain = 1.0);
+    void runImager (Stereo_Imager& imager, juce::AudioBuffer<double>& buffer, double afterGain = 1.0);
     int usableChannels (const juce::AudioBuffer<double>& buffer) const;
 
     int channelCount = 1;

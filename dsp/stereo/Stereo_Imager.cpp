@@ -41,13 +41,7 @@ void Stereo_Imager::updateDerived()
     trackerCoefficient = t * t * t / rateRatio;
 }
 
-void Stereo_Imager::ImagerProcess (juce::AudioBuffer<double>& buffer)
-{
-    ImagerProcess (buffer, 1.0, 1.0);
-}
-
-void Stereo_Imager::ImagerProcess (juce::AudioBuffer<double>& buffer, double inputGain, double outputGain,
-                                   double afterGain)
+void Stereo_Imager::ImagerProcess (juce::AudioBuffer<double>& buffer, double inputGain, double outputGain)
 {
     const int channels = juce::jmin (buffer.getNumChannels(), channelCount);
     if (channels <= 0)
@@ -56,9 +50,9 @@ void Stereo_Imager::ImagerProcess (juce::AudioBuffer<double>& buffer, double inp
     double* left = buffer.getWritePointer (0);
     double* right = channels >= 2 ? buffer.getWritePointer (1) : left;
     if (fastApproximation)
-        run<true> (left, right, buffer.getNumSamples(), inputGain, outputGain, afterGain);
+        run<true> (left, right, buffer.getNumSamples(), inputGain, outputGain);
     else
-        run<false> (left, right, buffer.getNumSamples(), inputGain, outputGain, afterGain);
+        run<false> (left, right, buffer.getNumSamples(), inputGain, outputGain);
 }
 
 namespace
@@ -184,17 +178,15 @@ LANES_CLONES void shapedSides (const double* left, const double* right, const Sh
 
 // Scaling by 1 changes nothing, so the plain ImagerProcess gives the samples of the gains 1.
 template <bool Fast>
-LANES_CLONES void Stereo_Imager::run (double* left, double* right, int n, double inputGain, double outputGain,
-                                      double afterGain)
+LANES_CLONES void Stereo_Imager::run (double* left, double* right, int n, double inputGain, double outputGain)
 {
     const double e = angleLimit;
     const double v = trackerCoefficient;
-    const double sideOutput = (0.5 * outputGain) * afterGain;
+    const double sideOutput = 0.5 * outputGain;
     // Without a tracker the fast shaping gives the side's output directly; with one it gives the shaped
     // side itself, which the tracker follows before the output gain.
     const bool shapedIsOutput = Fast && !(v > 0.0);
-    const auto k = shapeSettings (inputGain, outputGain * afterGain, shapedIsOutput ? sideOutput : 1.0, drive, e,
-                                  shaperScale, mix);
+    const auto k = shapeSettings (inputGain, outputGain, shapedIsOutput ? sideOutput : 1.0, drive, e, shaperScale, mix);
     double state = tracker;
 
     // Tracker and output of one sample whose shaped side is u.

@@ -21,12 +21,9 @@ public:
     // amounts or amounts beyond maxAmount are refused.
     void setAmount (double newAmount, double newTrackerAmount);
 
-    // Processes the first two channels in place; a one-channel buffer is
-    // treated as a pair of the same channel.
-    void ImagerProcess (juce::AudioBuffer<double>& buffer);
-    // The same with the input scaled by inputGain before and the output by outputGain after, then by
-    // afterGain (a following gain stage's), in one pass: the products of separate passes.
-    void ImagerProcess (juce::AudioBuffer<double>& buffer, double inputGain, double outputGain, double afterGain = 1.0);
+    // Processes the first two channels in place, the input scaled by inputGain before and the output by
+    // outputGain after in the same pass; a one-channel buffer is treated as a pair of the same channel.
+    void ImagerProcess (juce::AudioBuffer<double>& buffer, double inputGain = 1.0, double outputGain = 1.0);
 
     // Polynomial sine and cosine instead of the library functions.
     bool fastApproximation = true;
@@ -43,8 +40,7 @@ public:
 
 private:
     void updateDerived();
-    template <bool Fast>
-    void run (double* left, double* right, int n, double inputGain, double outputGain, double afterGain);
+    template <bool Fast> void run (double* left, double* right, int n, double inputGain, double outputGain);
 
     double sampleRate = 48000.0;
     int channelCount = 2;

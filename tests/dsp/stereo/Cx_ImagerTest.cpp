@@ -1,4 +1,5 @@
 #include "dsp/stereo/Cx_Imager.h"
+#include "dsp/util/Block_Ramp.h"
 
 #include <gtest/gtest.h>
 
@@ -229,42 +230,54 @@ TEST (Stereo_Imager, WholeBlocksGiveTheSamplesOfOneSampleAtATime)
             }
 }
 
-// A following gain folded into the second pass gives the samples of a pass of its own after it (to the
-// rounding of one product: the pass scales its output once); where the pass is no imager (mode 1) the
-// caller is told to apply it.
-TEST (Cx_Imager, GainFoldedIntoPassTwoEqualsASeparatePass)
+// The second pass with the gain stage after it, in one call, against the pass on its own followed by the gain
+// as a pass of its own (Block_Ramp's products): for every mode, with the stage switched off, a gain that stays
+// put (which rides on imager B's pass: to the rounding of one product) and one that glides (exact), on two
+// channels and on one (gain only).
+TEST (Cx_Imager, PassTwoAppliesTheGainAfterIt)
 {
-    for (const int mode : { 0, 2, 1 })
+    struct Gains
     {
-        Cx_Imager folded, separate;
-        for (auto* imager : { &folded, &separate })
-        {
-            imager->prepareToPlay (96000.0, 2);
-            imager->mode = mode;
-            imager->Set_Imager_Amount (1.2, 0.3, 1.4);
-        }
-        constexpr int n = 203;
-        juce::AudioBuffer<double> a (2, n);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < n; ++i)
-                a.setSample (c, i, 0.8 * std::sin (0.07 * i * (c + 1)) + 0.2 * std::cos (0.23 * i));
-        juce::AudioBuffer<double> b;
-        b.makeCopyOf (a);
+        double from, to;
+    };
+    for (const int channels : { 2, 1 })
+        for (const int mode : { 0, 1, 2, 3 })
+            for (const bool widen : { true, false })
+                for (const Gains gains : { Gains { 0.8317, 0.8317 }, Gains { 1.0, 1.0 }, Gains { 0.5, 1.7 } })
+                {
+                    Cx_Imager folded, separate;
+                    for (auto* imager : { &folded, &separate })
+                    {
+                        imager->prepareToPlay (96000.0, 2);
+                        imager->mode = mode;
+                        imager->Set_Imager_Amount (1.2, 0.3, 1.4);
+                    }
+                    constexpr int n = 203;
+                    juce::AudioBuffer<double> a (channels, n);
+                    for (int c = 0; c < channels; ++c)
+                        for (int i = 0; i < n; ++i)
+                            a.setSample (c, i, 0.8 * std::sin (0.07 * i * (c + 1)) + 0.2 * std::cos (0.23 * i));
+                    juce::AudioBuffer<double> b;
+                    b.makeCopyOf (a);
 
-        const double gain = 0.8317;
-        const bool applied = folded.processPassTwo (a, gain);
-        EXPECT_EQ (applied, mode != 1) << "mode " << mode;
-        if (!applied)
-            for (int c = 0; c < 2; ++c)
-                juce::FloatVectorOperations::multiply (a.getWritePointer (c), gain, n);
-        separate.processPassTwo (b);
-        for (int c = 0; c < 2; ++c)
-            juce::FloatVectorOperations::multiply (b.getWritePointer (c), gain, n);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < n; ++i)
-                ASSERT_NEAR (a.getSample (c, i), b.getSample (c, i), 1e-15 * std::max (1.0, std::abs (b.getSample (c, i))))
-                    << "mode " << mode << ", sample " << i;
-    }
+                    folded.processPassTwo (a, gains.from, gains.to, widen);
+                    if (widen)
+                        separate.processPassTwo (b);
+                    Block_Ramp::apply (b, channels, n, gains.from, gains.to);
+                    const bool rounded = gains.from == gains.to && widen && channels == 2 && (mode == 0 || mode == 2);
+                    for (int c = 0; c < channels; ++c)
+                        for (int i = 0; i < n; ++i)
+                        {
+                            const double expected = b.getSample (c, i);
+                            if (rounded)
+                                ASSERT_NEAR (a.getSample (c, i), expected, 1e-15 * std::max (1.0, std::abs (expected)))
+                                    << "mode " << mode << ", sample " << i;
+                            else
+                                ASSERT_EQ (a.getSample (c, i), expected)
+                                    << "mode " << mode << ", widen " << widen << ", " << channels
+                                    << " channel(s), gain " << gains.from << " to " << gains.to << ", sample " << i;
+                        }
+                }
 }
 
 // The fast imager against its shaping written out plainly, one sample at a time with a branch per sign
@@ -303,7 +316,7 @@ TEST (Stereo_Imager, FastShapingMatchesThePlainPerSampleForm)
         }
         juce::AudioBuffer<double> input;
         input.makeCopyOf (buffer);
-        imager.ImagerProcess (buffer, inputGain, outputGain, afterGain);
+        imager.ImagerProcess (buffer, inputGain, outputGain * afterGain);
 
         for (int i = 0; i < n; ++i)
         {
