@@ -404,7 +404,9 @@ LANES_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, double* 
                          widthQuad = Doubles<4>::expand (width);
         Doubles<4> position = make (0.0, 1.0, 2.0, 3.0); // j .. j + 3, exact
         Doubles<4> quadPeak = Doubles<4>::expand (0.0);
-        if (peakOn || rmsOn)
+        const bool measured = peakOn || rmsOn;
+        const bool steady = step == 0.0 && (dry[c] == nullptr || trimStep == 0.0);
+        if (measured)
             for (; j + 4 <= n; j += 4)
             {
                 // from + j * 0 is from itself, which equals the gain when it does not glide.
@@ -426,7 +428,6 @@ LANES_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, double* 
             // written to the dry copy.
             const Doubles<4> inFactor = Doubles<4>::expand (drive * inputBalance),
                              outFactor = Doubles<4>::expand (outputScale * skew * width);
-            const bool steady = step == 0.0 && (dry[c] == nullptr || trimStep == 0.0);
             const Doubles<4> throughFactor = Doubles<4>::expand (from * drive * inputBalance);
             Doubles<4> in = {};
             auto shape = [&] (auto trimmed, auto steadyGains) DRIVE_LAMBDA_INLINE
@@ -477,7 +478,12 @@ LANES_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, double* 
             channelPeak = std::max (channelPeak, std::abs (x));
             channelSum += x * x;
             y = Fast_Math::Close::atan (x * drive * inputBalance) * outputScale;
-            samples[j] = y * skew * width;
+            if (measured)
+                samples[j] = y * skew * width;
+            else // the body's factors, so the block's length does not change a sample
+                samples[j] = Fast_Math::Close::atan (steady ? samples[j] * (from * drive * inputBalance)
+                                                            : x * (drive * inputBalance))
+                             * (outputScale * skew * width);
         }
         if (n > 0)
         {

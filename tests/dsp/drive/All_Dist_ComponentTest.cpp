@@ -704,6 +704,13 @@ TEST (All_Dist_Component, OutputDoesNotDependOnTheBlockLength)
               s.engine.peakOn = s.engine.rmsOn = true;
           },
           false },
+        { "atan curve without levels",
+          [] (Engine_Fixture&, Engine_Fixture& s)
+          {
+              s.set (16, 1.0, 1.5, 1.0);
+              s.engine.set_StereoBalance (0.3, -0.05);
+          },
+          false },
     };
     for (const auto& setup : setups)
     {
