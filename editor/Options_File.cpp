@@ -1,4 +1,5 @@
 #include "editor/Options_File.h"
+#include "processor/Number_Text.h"
 
 #include "processor/Constants.h"
 #include "processor/Json_Reader.h"
@@ -84,9 +85,9 @@ Options_File::Read_Result Options_File::apply (QM_Plugin_Template& p, const Json
 
     auto get = [&parsed] (const char* key) { return parsed.getProperty (juce::Identifier (key), juce::var()); };
 
-    const double scale = (double) get ("Option_Resize_Scale");
-    const double weight = (double) get ("Option_Slider_Weight");
-    const double meter = (double) get ("Option_Meter_Scale");
+    const double scale = Number_Text::of (get ("Option_Resize_Scale"));
+    const double weight = Number_Text::of (get ("Option_Slider_Weight"));
+    const double meter = Number_Text::of (get ("Option_Meter_Scale"));
 
     p.uiScaleSaved = (0.3 <= scale && scale <= 5.0) ? (float) scale : p.uiScaleDefault.load();
     QM_Plugin_Template::Knob_Weight = (0.4 <= weight && weight <= 2.2) ? weight : 1.0;

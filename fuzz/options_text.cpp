@@ -1,6 +1,7 @@
 // The options file's text: the bounded reader with the file's limits, then every key read as the editor reads it.
 #include "editor/Options_File.h"
 #include "processor/Json_Reader.h"
+#include "processor/Number_Text.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     for (const auto* key : keys)
     {
         const auto v = read.value.getProperty (juce::Identifier (key), juce::var());
-        sink = sink + (double) v + ((bool) v ? 1.0 : 0.0);
+        sink = sink + Number_Text::of (v) + ((bool) v ? 1.0 : 0.0);
     }
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "processor/Number_Text.h"
 
 #include "dsp/drive/Cx_Preamp.h"
 #include "dsp/drive/Cx_Spice.h"
@@ -129,7 +130,10 @@ bool readStoredNumber (const juce::var& stored, double& value)
         const auto text = stored.toString().trim();
         if (text.isEmpty() || !text.containsOnly ("+-.0123456789eE") || !text.containsAnyOf ("0123456789"))
             return false;
-        value = text.getDoubleValue();
+        const auto read = Number_Text::read (text);
+        if (!read)
+            return false;
+        value = *read;
     }
     return std::isfinite (value);
 }

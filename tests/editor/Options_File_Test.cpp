@@ -38,6 +38,10 @@ TEST_F (Options_File_Test, ReadsAndLimitsValues)
           Options_File::Read_Result::loaded, 0.8f, 1.0, 0.0f, true },
         { "{\"Option_Resize_Scale\": \"inf\", \"Option_Meter_Scale\": \"-inf\"}", Options_File::Read_Result::loaded,
           0.8f, 1.0, 0.0f, true },
+        // An exponent too long for the framework's number reader (found by the fuzz target) is refused, not read.
+        { "{\"Option_Slider_Weight\": \"1e000000000000100000000040992764\", \"Option_Meter_Scale\": "
+          "\"-0000e00000100000000040992764\"}",
+          Options_File::Read_Result::loaded, 0.8f, 1.0, 0.0f, true },
         { "[]", Options_File::Read_Result::notObject, 0.8f, 1.0, 0.0f, true },
         { "5", Options_File::Read_Result::notObject, 0.8f, 1.0, 0.0f, true },
         { " \"text\" ", Options_File::Read_Result::notObject, 0.8f, 1.0, 0.0f, true },
