@@ -255,14 +255,6 @@ juce::String withPairsJoined (const char* text, size_t size,
 
 namespace Json_Reader
 {
-bool isStrictJson (const char* data, size_t size, int maxNesting, bool& tooDeep)
-{
-    Strict_Checker checker (data, size, maxNesting);
-    const bool ok = checker.check();
-    tooDeep = checker.tooDeep;
-    return ok;
-}
-
 Bytes readFile (const juce::File& file, juce::int64 maxBytes)
 {
     Bytes result;

@@ -47,7 +47,4 @@ Result parse (const juce::String& text, size_t maxBytes, int maxNesting);
 
 // readFile, then parse.
 Result readAndParse (const juce::File& file, juce::int64 maxBytes, int maxNesting);
-
-// True when the bytes are one complete, strict JSON value nested no deeper than maxNesting.
-bool isStrictJson (const char* data, size_t size, int maxNesting, bool& tooDeep);
 } // namespace Json_Reader

@@ -4,7 +4,6 @@
 #include "processor/PluginProcessor.h"
 #include "processor/Undo_Step.h"
 #include "widgets/Image_Button_Parts.h"
-#include "widgets/Knob_Common.h"
 #include "widgets/Parameter_Attachment.h"
 
 Double_Image_Button::Double_Image_Button (QM_Plugin_Template& p, const juce::String& parameterId1,
@@ -24,12 +23,10 @@ Double_Image_Button::Double_Image_Button (QM_Plugin_Template& p, const juce::Str
     addAndMakeVisible (*imageComponent);
     toggle1 = Image_Button_Parts::makeToggle();
     addAndMakeVisible (*toggle1);
-    if (Knob_Common::parameterFor (processor, parameterId1) != nullptr)
-        attachment1 = Parameter_Attachment::button (processor, parameterId1, *toggle1);
+    attachment1 = Parameter_Attachment::button (processor, parameterId1, *toggle1);
     toggle2 = Image_Button_Parts::makeToggle();
     addAndMakeVisible (*toggle2);
-    if (Knob_Common::parameterFor (processor, parameterId2) != nullptr)
-        attachment2 = Parameter_Attachment::button (processor, parameterId2, *toggle2);
+    attachment2 = Parameter_Attachment::button (processor, parameterId2, *toggle2);
     addMouseListener (this, true);
 }
 

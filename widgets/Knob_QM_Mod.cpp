@@ -27,8 +27,7 @@ Knob_QM_Mod::Knob_QM_Mod (QM_Plugin_Template& p, const juce::String& id, int dra
     addAndMakeVisible (*areaLabel);
 
     slider = std::make_unique<Multi_Image_Knob> (0, transparentSlider);
-    if (Knob_Common::parameterFor (processor, parameterId) != nullptr)
-        attachment = Parameter_Attachment::slider (processor, parameterId, *slider);
+    attachment = Parameter_Attachment::slider (processor, parameterId, *slider);
     // The attachment turns double-click-to-default on; the double-click is for typed entry here.
     slider->setDoubleClickReturnValue (false, 1.0, juce::ModifierKeys::altModifier);
     slider->addListener (this);

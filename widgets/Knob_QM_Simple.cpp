@@ -16,8 +16,7 @@ Knob_QM_Simple::Knob_QM_Simple (QM_Plugin_Template& p, const juce::String& id, i
     addAndMakeVisible (*areaLabel);
 
     slider = std::make_unique<Multi_Image_Knob> (0, transparentSlider);
-    if (Knob_Common::parameterFor (processor, parameterId) != nullptr)
-        attachment = Parameter_Attachment::slider (processor, parameterId, *slider);
+    attachment = Parameter_Attachment::slider (processor, parameterId, *slider);
     slider->setDoubleClickReturnValue (false, 1.0, juce::ModifierKeys::altModifier);
     slider->addListener (this);
     addAndMakeVisible (*slider);

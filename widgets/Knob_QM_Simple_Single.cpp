@@ -16,8 +16,7 @@ Knob_QM_Simple_Single::Knob_QM_Simple_Single (QM_Plugin_Template& p, const juce:
     addAndMakeVisible (*areaLabel);
 
     slider = std::make_unique<Single_Image_Knob2> (transparentSlider);
-    if (Knob_Common::parameterFor (processor, parameterId) != nullptr)
-        attachment = Parameter_Attachment::slider (processor, parameterId, *slider);
+    attachment = Parameter_Attachment::slider (processor, parameterId, *slider);
     slider->setDoubleClickReturnValue (false, 1.0, juce::ModifierKeys::altModifier);
     slider->addListener (this);
     addAndMakeVisible (*slider);

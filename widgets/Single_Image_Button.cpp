@@ -3,7 +3,6 @@
 #include "processor/PluginProcessor.h"
 #include "processor/Undo_Step.h"
 #include "widgets/Image_Button_Parts.h"
-#include "widgets/Knob_Common.h"
 #include "widgets/Parameter_Attachment.h"
 
 Single_Image_Button::Single_Image_Button (QM_Plugin_Template& p, const juce::String& parameterId, bool, bool)
@@ -13,8 +12,7 @@ Single_Image_Button::Single_Image_Button (QM_Plugin_Template& p, const juce::Str
     addAndMakeVisible (*imageComponent);
     toggle = Image_Button_Parts::makeToggle();
     addAndMakeVisible (*toggle);
-    if (Knob_Common::parameterFor (processor, parameterId) != nullptr)
-        attachment = Parameter_Attachment::button (processor, parameterId, *toggle);
+    attachment = Parameter_Attachment::button (processor, parameterId, *toggle);
     addMouseListener (this, true);
 }
 
