@@ -213,6 +213,8 @@ inline double decibelsOfHalf (double s) noexcept
 // decibelsOfHalf of each lane: the one-lane values. Every lane must lie in the fast range.
 inline Lanes::Doubles<2> decibelsOfHalf (Lanes::Doubles<2> s) noexcept
 {
+    if constexpr (referenceMath)
+        return Lanes::eachLane (s, [] (double v) { return Detail::plainDecibelsOfHalf (v, 0.0); });
     return Detail::shortDecibelsOfHalfAbove (s, 0.0);
 }
 } // namespace Short

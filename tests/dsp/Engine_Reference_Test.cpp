@@ -12,6 +12,9 @@
 #include "dsp/dynamics/Def_Comp_Component.h"
 #include "dsp/filters/All_EQ_Component.h"
 #include "dsp/filters/Halfband_Oversampler_2x.h"
+#include "dsp/util/Fast_Math_Atan.h"
+#include "dsp/util/Fast_Math_Log.h"
+#include "dsp/util/Fast_Math_Sine.h"
 
 #include <gtest/gtest.h>
 
@@ -282,4 +285,34 @@ TEST_P (Engine_Reference, RendersWithinTheBoundOfThePlainForms)
 }
 
 INSTANTIATE_TEST_SUITE_P (Engines, Engine_Reference, ::testing::ValuesIn (comparedCases()), caseName);
+
+// The engines' lanes take what one value takes, in both builds: in the reference program that is the plain form, so a
+// lane form that kept its approximation there would render the fast form under the reference's name.
+TEST (Engine_Reference_Lanes, EachLaneGivesTheOneValueForm)
+{
+    using namespace Fast_Math;
+    const double values[] = { 0.3, 1.7, 2.0, 3.9, -0.02, 123.4, -4.4, 7e-5 };
+    for (size_t i = 0; i + 3 < std::size (values); ++i)
+    {
+        const double a = values[i], b = values[i + 1], c = values[i + 2], d = values[i + 3];
+        const auto quad = Lanes::make (a, b, c, d);
+        const double one[] = { a, b, c, d };
+        const auto closeAtan = Close::atan (quad), fineAtan = Fine::atan (quad), fineSin = Fine::sin (quad);
+        for (int k = 0; k < 4; ++k)
+        {
+            EXPECT_EQ (closeAtan[k], Close::atan (one[k])) << one[k];
+            EXPECT_EQ (fineAtan[k], Fine::atan (one[k])) << one[k];
+            EXPECT_EQ (fineSin[k], Fine::sin (one[k])) << one[k];
+            if (std::abs (one[k]) <= 4.5)
+            {
+                EXPECT_EQ (Close::sin (quad)[k], Close::sin (one[k])) << one[k];
+            }
+        }
+        // The detectors' level in dB, for positive levels.
+        const double p = std::abs (a) + 0.5, q = std::abs (b) + 0.5;
+        const auto pair = Short::decibelsOfHalf (Lanes::make (p, q));
+        EXPECT_EQ (pair[0], Short::decibelsOfHalf (p)) << p;
+        EXPECT_EQ (pair[1], Short::decibelsOfHalf (q)) << q;
+    }
+}
 } // namespace
