@@ -477,13 +477,19 @@ LANES_CLONES void All_Dist_Component::runAtanCurveStereo (double* left, double* 
             x = samples[j] * (from + j * step);
             channelPeak = std::max (channelPeak, std::abs (x));
             channelSum += x * x;
-            y = Fast_Math::Close::atan (x * drive * inputBalance) * outputScale;
             if (measured)
+            {
+                y = Fast_Math::Close::atan (x * drive * inputBalance) * outputScale;
                 samples[j] = y * skew * width;
-            else // the body's factors, so the block's length does not change a sample
-                samples[j] = Fast_Math::Close::atan (steady ? samples[j] * (from * drive * inputBalance)
-                                                            : x * (drive * inputBalance))
-                             * (outputScale * skew * width);
+                continue;
+            }
+            // The body's factors, so the block's length does not change a sample; the waveshaper's last value as
+            // the per-sample form leaves it.
+            samples[j] = Fast_Math::Close::atan (steady ? samples[j] * (from * drive * inputBalance)
+                                                        : x * (drive * inputBalance))
+                         * (outputScale * skew * width);
+            if (j == n - 1)
+                y = Fast_Math::Close::atan (x * drive * inputBalance) * outputScale;
         }
         if (n > 0)
         {
