@@ -18,9 +18,9 @@ public:
     void prepareBlock (int maxBlockSize) { blockJump.prepare (maxBlockSize); }
 
     Drive_Dither_Jump blockJump;
-    // The largest limit a block without substitutes takes the short sine for (it serves arguments up to 4.5).
+    // The largest limit a block without substitutes takes the close sine for (it serves arguments up to 4.5).
     static constexpr double closeSineLimit = 4.5;
-    // Below this magnitude (or NaN) the dither substitutes the sample.
+    // Below this magnitude the dither substitutes the sample.
     static constexpr double tiny = Math_Constants::ditherBelow;
 
     // One channel's clip as a step another loop runs inside its own, for a block in which no sample takes the
@@ -44,7 +44,7 @@ public:
         {
             return Fast_Math::Close::sin (std::clamp (x * gainOne, -limitOne, limitOne));
         }
-        // The lanes (the sample) the dither would substitute.
+        // The lanes (the sample) the dither would substitute, and NaN: either sends the block to the per-sample form.
         LANES_INLINE Lanes::Bits<4> substitutes (const Lanes::Doubles<4>& x) const noexcept
         {
             return ~(Lanes::abs (x) >= tinyLanes);
@@ -52,7 +52,7 @@ public:
         LANES_INLINE bool substitutes (double x) const noexcept { return !(std::abs (x) >= tiny); }
     };
 
-    // Whether a block may take the fused step: the library sine's variant, with a limit the short sine serves.
+    // Whether a block may take the fused step: the library sine's variant, with a limit the close sine serves.
     bool takesFusedStep() const noexcept { return sineVariant && limit <= closeSineLimit; }
     LANES_INLINE Fused_Step fusedStep (int channel) const noexcept { return fusedStep (balanceGain[channel], limit); }
     LANES_INLINE static Fused_Step fusedStep (double gain, double limit) noexcept

@@ -1,7 +1,6 @@
 #include "dsp/drive/Drive_Algorithm_9.h"
 #include "dsp/util/Fast_Math_Sine.h"
 
-#include "dsp/drive/Drive_Math.h"
 
 #include <algorithm>
 #include <cmath>

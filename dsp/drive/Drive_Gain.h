@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/util/Block_Ramp.h"
-#include "dsp/util/Fast_Math.h"
+#include "dsp/util/Lanes.h"
 
 #include <algorithm>
 

@@ -22,7 +22,7 @@
 // Built with CORVEX_REFERENCE_MATH the code that includes this header takes its plain forms instead: the libm
 // function for each approximation here, the per-sample step for the block and fused loops written both ways. A test
 // build renders the chain and the engines both ways and holds the two together, so a change to a fast form shows as
-// a change of the sound. Code that does not include it (dsp/filters/, most numbered drive models) has no plain form
+// a change of the sound. Code that does not include it (dsp/filters/, drive models -5, -7, -11 and -12) has no plain form
 // and is compared elsewhere (tests/CMakeLists.txt lists which).
 namespace Fast_Math
 {
@@ -43,12 +43,6 @@ inline std::uint64_t bitsOf (double x) noexcept
 inline double fromBits (std::uint64_t b) noexcept
 {
     return Lanes::fromBits (static_cast<std::int64_t> (b));
-}
-
-// The nearest integer (ties to even) of |v| < 2^51, without a library call; needs IEEE round-to-nearest.
-inline double nearestInteger (double v) noexcept
-{
-    return (v + Math_Constants::roundingShifter) - Math_Constants::roundingShifter;
 }
 
 // The note that passing four lanes by value would change the ABI does not apply: every one is inlined.

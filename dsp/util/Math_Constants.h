@@ -27,8 +27,8 @@ constexpr double dbPerNeper = 0x1.15f2ced384f29p+3;
 constexpr double ln2Db = 0x1.8151824c7587fp+2;
 constexpr double sixtyFourthsPerDb = 0x1.542a5a12e1c5bp+3;
 
-// The drive stages' dither: a sample below ditherBelow (or NaN) is replaced by the dither state times
-// ditherScale, which keeps the curves away from the denormal range.
+// The drive stages' dither: a sample below ditherBelow in magnitude is replaced by the dither state times
+// ditherScale, which keeps the curves away from the denormal range (NaN is not replaced).
 constexpr double ditherBelow = 1.18e-23;
 constexpr double ditherScale = 1.18e-17;
 } // namespace Math_Constants
