@@ -376,7 +376,9 @@ Result parse (const void* data, size_t size, size_t maxBytes, int maxNesting)
     }
     const auto checked = checker.pairs.empty() ? juce::String::fromUTF8 (text, (int) size)
                                                : withPairsJoined (text, size, checker.pairs);
-    // Checked text is one JSON value: an object or an array for the full parser, a lone scalar for the value reader.
+    // Checked text is one JSON value. The framework's full parser, the one that reports a failure, takes only an
+    // object or an array, so a lone scalar is read as the one element of an array: a string the framework cannot
+    // hold (an escaped U+0000) is then refused at the top level as it is inside an object.
     const auto start = text[first];
     if (start == '{' || start == '[')
     {
@@ -384,7 +386,12 @@ Result parse (const void* data, size_t size, size_t maxBytes, int maxNesting)
             return result;
     }
     else
-        result.value = juce::JSON::fromString (checked);
+    {
+        juce::var wrapped;
+        if (juce::JSON::parse ("[" + checked + "]", wrapped).failed() || wrapped.size() != 1)
+            return result;
+        result.value = wrapped[0];
+    }
     result.outcome = Outcome::ok;
     return result;
 }

@@ -377,10 +377,9 @@ void QM_Plugin_Template::setStateInformation (const void* data, int sizeInBytes)
             prepareToPlay (preparedSampleRate, preparedBlockSize);
     }
 
-    // Every parameter is applied again by the audio thread at its next block (or by the next preparation).
+    // Every parameter is applied again by the audio thread at its next block (or by the next preparation). A refused
+    // blob leaves the tree as it was, the A/B slots included: bad data from the host never rewrites what the user set.
     applyAllPending = true;
-    if (!restored)
-        makeSlotALive (parameterState.state);
     // Raised last, so that the browser never reads the tree before its slots are rewritten.
     if (restored)
         stateRestored = true;

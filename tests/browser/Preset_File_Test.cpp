@@ -90,6 +90,34 @@ TEST_F (Preset_File_Test, EveryCharacterOfANameReadsBackAsWritten)
     }
 }
 
+// The reader takes one JSON value at any level and refuses, at every level, a string the framework cannot hold.
+TEST (Json_Reader, ScalarsAndObjectsAlike)
+{
+    const struct
+    {
+        const char* json;
+        bool ok;
+        juce::var value;
+    } cases[] = {
+        { R"("\u0000")", false, {} },
+        { R"( "a\u0000b" )", false, {} },
+        { R"({"x": "\u0000"})", false, {} },
+        { R"(["\u0000"])", false, {} },
+        { R"("\u0041")", true, "A" },
+        { " 2.5 ", true, 2.5 },
+        { "true", true, true },
+        { "null", true, {} },
+        { "1 2", false, {} },
+    };
+    for (const auto& c : cases)
+    {
+        const auto read = Json_Reader::parse (juce::String (c.json), 1000, 4);
+        EXPECT_EQ (read.ok(), c.ok) << c.json;
+        if (c.ok)
+            EXPECT_EQ (read.value, c.value) << c.json;
+    }
+}
+
 // Each damaged file either changes nothing (refused) or sets only what it validly holds.
 TEST_F (Preset_File_Test, ToleranceTable)
 {

@@ -407,13 +407,24 @@ TEST (State, HostileBlobsChangeNothingTheyMustNot)
         QM_Plugin_Template p;
         setRaw (p, "Trim", 2.0f);
         setRaw (p, "Ratio", 1.0f);
-        p.parameterState.state.setProperty (ID::Undo_PatchSelect_Factory_B, 4, nullptr);
+        // Slot B live with a factory preset, slot A holding a user preset, both edited.
+        auto& tree = p.parameterState.state;
+        tree.setProperty (ID::Undo_Change_AB, 1, nullptr);
+        tree.setProperty (ID::Undo_Factory_or_UserA, true, nullptr);
+        tree.setProperty (ID::Undo_PatchSelect_User_A, 2, nullptr);
+        tree.setProperty (ID::Undo_PatchName_User_A, "Mine", nullptr);
+        tree.setProperty (ID::Undo_PatchSelect_Factory_B, 4, nullptr);
+        tree.setProperty (ID::Undo_PatchName_Factory_B, "Warm Vocal", nullptr);
+        tree.setProperty (ID::Patch_Edit_A, true, nullptr);
+        tree.setProperty (ID::Patch_Edit_B, true, nullptr);
+        const auto before = tree.createCopy();
         p.setStateInformation (c.blob.getData(), static_cast<int> (c.blob.getSize()));
         EXPECT_EQ (p.stateRestored.load(), c.restored) << c.what;
         EXPECT_FLOAT_EQ (rawValue (p, "Trim"), 2.0f) << c.what;
         EXPECT_FLOAT_EQ (rawValue (p, "Ratio"), 1.0f) << c.what;
-        // Slot B is emptied whatever the blob held.
-        EXPECT_EQ (p.parameterState.state.getProperty (ID::Undo_PatchSelect_Factory_B), juce::var (-1)) << c.what;
+        // The slots stay as the user left them, and the tree as a whole is unchanged.
+        EXPECT_TRUE (p.parameterState.state.isEquivalentTo (before)) << c.what;
+        EXPECT_FALSE (p.restoredUserListA.load() || p.restoredUserListB.load()) << c.what;
     }
 }
 

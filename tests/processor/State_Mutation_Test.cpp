@@ -1,6 +1,8 @@
 // The host's state blob as untrusted input: a deterministic mutation loop over real blobs and XML-shaped fragments.
-// A refused blob changes nothing (the state saves to the same bytes as before it). Every accepted restore must leave
-// a state that saves and restores again to the same bytes, with every parameter in range.
+// A refused blob changes nothing (the state saves to the same bytes as before it), whichever slot is live and whatever
+// presets the slots name. Every accepted restore must leave a state that saves and restores again to the same bytes,
+// with every parameter in range.
+#include "processor/Constants.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +32,41 @@ std::vector<juce::String> snapshot (QM_Plugin_Template& p)
         values.push_back (tree.getPropertyName (i).toString() + "="
                           + tree.getProperty (tree.getPropertyName (i)).toString());
     return values;
+}
+
+// What the user may have set in the A/B slots when the host hands over a blob: a refused blob must keep each of these
+// as it is. Slot A live with slot B empty is what every accepted restore leaves, so the others are set again before
+// each blob.
+struct Slot_Setup
+{
+    int live;
+    bool userA, userB;
+    int rowA, rowB;
+    const char* nameA;
+    const char* nameB;
+    bool editedA, editedB;
+};
+const Slot_Setup slotSetups[] = {
+    { 0, false, false, -1, -1, "Default", "Default", false, false },
+    { 1, false, false, 3, 7, "Bright Keys", "Warm Vocal", false, true },
+    { 0, true, false, 1, 5, "My Bass", "Drum Bus", true, false },
+    { 1, true, true, 0, 2, "Take 1", "Take 2", true, true },
+};
+
+void setSlots (QM_Plugin_Template& p, const Slot_Setup& s)
+{
+    auto& tree = p.parameterState.state;
+    tree.setProperty (ID::Undo_Change_AB, s.live, nullptr);
+    tree.setProperty (ID::Undo_Factory_or_UserA, s.userA, nullptr);
+    tree.setProperty (ID::Undo_Factory_or_UserB, s.userB, nullptr);
+    tree.setProperty (ID::Undo_PatchSelect_Factory_A, s.userA ? -1 : s.rowA, nullptr);
+    tree.setProperty (ID::Undo_PatchSelect_User_A, s.userA ? s.rowA : -1, nullptr);
+    tree.setProperty (ID::Undo_PatchSelect_Factory_B, s.userB ? -1 : s.rowB, nullptr);
+    tree.setProperty (ID::Undo_PatchSelect_User_B, s.userB ? s.rowB : -1, nullptr);
+    tree.setProperty (s.userA ? ID::Undo_PatchName_User_A : ID::Undo_PatchName_Factory_A, s.nameA, nullptr);
+    tree.setProperty (s.userB ? ID::Undo_PatchName_User_B : ID::Undo_PatchName_Factory_B, s.nameB, nullptr);
+    tree.setProperty (ID::Patch_Edit_A, s.editedA, nullptr);
+    tree.setProperty (ID::Patch_Edit_B, s.editedB, nullptr);
 }
 
 // The blob for a given XML text, framed as the framework frames it.
@@ -111,9 +148,13 @@ TEST (State_Mutation, MutatedBlobsRestoreSaveAndRestoreAgain)
             break;
         }
 
+        const auto& setup = slotSetups[iteration % (int) std::size (slotSetups)];
+        setSlots (target, setup);
         juce::MemoryBlock before;
         target.getStateInformation (before);
         target.stateRestored = false;
+        target.restoredUserListA = false;
+        target.restoredUserListB = false;
         target.setStateInformation (blob.getData(), (int) blob.getSize());
         expectParametersInRange (target, iteration);
         juce::MemoryBlock saved;
@@ -121,7 +162,9 @@ TEST (State_Mutation, MutatedBlobsRestoreSaveAndRestoreAgain)
         if (!target.stateRestored.exchange (false))
         {
             ++refused;
-            ASSERT_EQ (saved, before) << "a refused blob changed the state, iteration " << iteration;
+            ASSERT_EQ (saved, before) << "a refused blob changed the state, iteration " << iteration << ", slot "
+                                      << (setup.live == 0 ? "A" : "B") << " live";
+            ASSERT_FALSE (target.restoredUserListA || target.restoredUserListB) << "iteration " << iteration;
             continue;
         }
         ++accepted;
