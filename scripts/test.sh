@@ -26,14 +26,14 @@ cmake --build "$build" -j"$jobs"
 stage "main tests (ctest)"
 (cd "$build" && ctest --output-on-failure --no-tests=error -j"$jobs" --timeout 900)
 
-# The lanes' scalar form, the path a compiler without vector types takes (tests/CMakeLists.txt): the signal tests
-# built with it, their engine renders held to the reference renders the main tests wrote. Every test must run, and
-# so must the comparison.
-stage "scalar-lane signal tests (build)"
-cmake --build "$build" -j"$jobs" --target scalar_lane_dsp_tests
-stage "scalar-lane signal tests (run)"
+# The lanes' scalar form, the path a compiler without vector types takes (tests/CMakeLists.txt): the signal tests and
+# the chain's fingerprint tests built with it, run whole. Every test must run, and the chain, stage and engine renders
+# must each be compared with the reference renders the main tests wrote (CORVEX_RENDER_REQUIRE).
+stage "scalar-lane tests (build)"
+cmake --build "$build" -j"$jobs" --target scalar_lane_tests
+stage "scalar-lane tests (run)"
 (cd "$build/tests" && CORVEX_TEST=1 CORVEX_REQUIRE_TESTS=1 CORVEX_RENDER_REFERENCE="$build/tests/reference_renders" \
-  ./scalar_lane_dsp_tests --gtest_filter='*:*Engine_Reference*' --gtest_brief=1)
+  CORVEX_RENDER_REQUIRE=compare:chain,stages,engine ./scalar_lane_tests --gtest_brief=1)
 stage_end
 
 bash "$here/scripts/test-sanitizers.sh" "$build"

@@ -6,6 +6,8 @@
 #define CORVEX_HAS_CORE 1
 #endif
 
+#include "Render_Reference.h"
+
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -50,10 +52,10 @@ bool matchesPattern (const char* pattern, const char* name)
     return *name != '\0' && (*pattern == '?' || *pattern == *name) && matchesPattern (pattern + 1, name + 1);
 }
 
-// GoogleTest passes a filter that selects nothing, and a run whose every test skipped. The CTest entries that pick
-// their tests by a filter set CORVEX_REQUIRE_TESTS=1: each positive pattern of the filter must then have selected at
-// least one test that ran and did not skip, or the program fails, so a renamed suite or a missing precondition cannot
-// pass as a run.
+// GoogleTest passes a filter that selects nothing, and a run whose every test skipped. The CTest entries written by
+// hand that pick their tests by a filter set CORVEX_REQUIRE_TESTS=1 (tests/CMakeLists.txt): each positive pattern of
+// the filter must then have selected at least one test that ran and did not skip, or the program fails, so a renamed
+// suite or a missing precondition cannot pass as a run.
 bool everyPatternRanATest()
 {
     const std::string filter = ::testing::GTEST_FLAG (filter);
@@ -110,7 +112,8 @@ int main (int argc, char** argv)
 #endif
     const int result = RUN_ALL_TESTS();
     const char* require = std::getenv ("CORVEX_REQUIRE_TESTS");
-    if (require != nullptr && std::string (require) == "1" && !everyPatternRanATest())
-        return 1;
-    return result;
+    const bool testsRan = require == nullptr || std::string (require) != "1" || everyPatternRanATest();
+    // The renders a run must write or compare (CORVEX_RENDER_REQUIRE), counted whatever the filter selected.
+    const bool rendersMade = Render_Reference::requiredRendersMade();
+    return testsRan && rendersMade ? result : 1;
 }

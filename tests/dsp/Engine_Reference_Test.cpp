@@ -271,9 +271,11 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST (Engine_Reference);
 
 std::vector<Engine_Case> comparedCases()
 {
-    if (std::getenv ("CORVEX_RENDER_DUMP") == nullptr && std::getenv ("CORVEX_RENDER_REFERENCE") == nullptr)
+    auto cases = engineCases();
+    Render_Reference::expectRenders ("engine", cases.size());
+    if (Render_Reference::dumpFolder() == nullptr && Render_Reference::referenceFolder() == nullptr)
         return {};
-    return engineCases();
+    return cases;
 }
 
 TEST_P (Engine_Reference, RendersWithinTheBoundOfThePlainForms)

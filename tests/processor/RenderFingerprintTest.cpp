@@ -316,4 +316,8 @@ std::string caseName (const ::testing::TestParamInfo<Case>& param)
 }
 
 INSTANTIATE_TEST_SUITE_P (Chain, RenderFingerprint, ::testing::ValuesIn (cases), caseName);
+
+// Each case renders the whole chain and its stages once: what a run that must dump or compare them counts against.
+[[maybe_unused]] const bool rendersCounted = Render_Reference::expectRenders ("chain", std::size (cases))
+                                             && Render_Reference::expectRenders ("stages", std::size (cases));
 } // namespace
