@@ -20,7 +20,6 @@ Section_Panel::Section_Panel (QM_Plugin_Template& p, const juce::String& modelPa
 
     if (modelParameterId.isNotEmpty() && numModels > 0)
     {
-        undoManager = &processor.undoManager;
         modelSlider = std::make_unique<juce::Slider>();
         modelAttachment = Parameter_Attachment::slider (processor, modelParameterId, *modelSlider);
         // The listener comes after the attachment: building the panel re-skins it below, but changes nothing.

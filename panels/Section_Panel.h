@@ -95,7 +95,6 @@ protected:
     void serveReadOutHideRequest();
 
     QM_Plugin_Template& processor;
-    juce::UndoManager* undoManager = nullptr;
 
 private:
     void runSetUp (int k);

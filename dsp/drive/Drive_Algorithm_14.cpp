@@ -27,9 +27,8 @@ DRIVE_INLINE bool noneTiny (const double* x, int n)
 }
 
 // sin (clamp (gain x, -limit, limit)) over a block in place, four samples at a time; for blocks with no
-// substitute and a limit within the sine's reduced range. Up to closeSineLimit the fused step's close sine (within
-// 4e-13 of the per-sample form's), beyond it the per-sample form's values exactly; the last samples take the same
-// curve one at a time, so the block's length does not change a sample.
+// substitute and a limit within the sine's reduced range. librarySine's curve, chosen once for the block: up to
+// closeSineLimit the fused step's close sine, beyond it the fine sine; the last samples take it one at a time.
 DRIVE_INLINE void clipBlock (double* x, int n, double gain, double limit)
 {
     int j = 0;
@@ -47,9 +46,7 @@ DRIVE_INLINE void clipBlock (double* x, int n, double gain, double limit)
             storeAt (Fast_Math::Fine::sin (u), x + j);
         }
     for (; j < n; ++j)
-        x[j] = limit <= Drive_Algorithm_14::closeSineLimit
-                   ? clip (x[j])
-                   : Fast_Math::Fine::sin (std::clamp (x[j] * gain, -limit, limit));
+        x[j] = Drive_Algorithm_14::librarySine (std::clamp (x[j] * gain, -limit, limit), limit);
 }
 
 } // namespace
@@ -57,7 +54,7 @@ DRIVE_INLINE void clipBlock (double* x, int n, double gain, double limit)
 double Drive_Algorithm_14::shape (int channel, double x, double gain)
 {
     const double u = std::clamp (dither[channel].substitute (x, tiny, tinyScale) * gain, -limit, limit);
-    const double y = sineVariant ? Fast_Math::Fine::sin (u) : Fast_Math::Coarse::sin (u);
+    const double y = sineVariant ? librarySine (u, limit) : Fast_Math::Coarse::sin (u);
     lastOutput[channel] = y;
     return y;
 }
@@ -101,7 +98,7 @@ LANES_CLONES void Drive_Algorithm_14::processStereo (double* left, double* right
             const Doubles<2> x = Lanes::make (dither[0].substitute (left[j], tiny, tinyScale),
                                               dither[1].substitute (right[j], tiny, tinyScale));
             // max then min leaves a NaN as it is, like std::clamp.
-            y = Fast_Math::Fine::sin (Lanes::min (upper, Lanes::max (lower, x * gain)));
+            y = librarySine (Lanes::min (upper, Lanes::max (lower, x * gain)), limit);
             Lanes::store (y, left, right, j);
         }
         Lanes::split (y, lastOutput[0], lastOutput[1]);

@@ -23,11 +23,18 @@ public:
     // Below this magnitude the dither substitutes the sample.
     static constexpr double tiny = Math_Constants::ditherBelow;
 
+    // The library sine of a clipped argument u (|u| <= limit): the close sine up to closeSineLimit, the fine one
+    // beyond. Every path takes this curve (the block forms, the fused step, the per-sample form through the dither),
+    // so neither where the host cuts its blocks nor what else a block holds changes a sample.
+    template <typename Value> LANES_INLINE static Value librarySine (Value u, double limit) noexcept
+    {
+        return limit <= closeSineLimit ? Fast_Math::Close::sin (u) : Fast_Math::Fine::sin (u);
+    }
+
     // One channel's clip as a step another loop runs inside its own, for a block in which no sample takes the
     // dither's substitute: sin (clamp (x b, -limit, limit)) with the channel's balance gain b, four samples at a
-    // time or one at a time with the close sine (within 4e-13 of the per-sample form), so a block's last samples
-    // take the curve of its body. The caller checks its inputs with substitutes and runs the block sample by sample
-    // where any would take one.
+    // time or one at a time with the close sine (librarySine's curve for a limit it serves). The caller checks its
+    // inputs with substitutes and runs the block sample by sample where any would take one.
     struct Fused_Step
     {
         Lanes::Doubles<4> gain, lower, upper, tinyLanes;

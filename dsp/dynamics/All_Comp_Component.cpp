@@ -432,11 +432,11 @@ void All_Comp_Component::processChunk (double* const* io, const double* const* s
 
 namespace All_Comp_Loop
 {
-LANES_CLONES void filterSideChain (Side_Filter_Pair* filters, const bool* on, const double* l, const double* r,
-                                   double* outL, double* outR, int n)
+LANES_CLONES void filterSideChain (Side_Filter_Pair* filters, const Side_Chain_On& sides, const double* l,
+                                   const double* r, double* outL, double* outR, int n)
 {
     filterSideChainWith (
-        filters, on, n, [l, r] (int i) LANES_LAMBDA_INLINE { return Lanes::load (l, r, i); },
+        filters, sides, n, [l, r] (int i) LANES_LAMBDA_INLINE { return Lanes::load (l, r, i); },
         [outL, outR] (int i, const Lanes::Doubles<2>& s) LANES_LAMBDA_INLINE { Lanes::store (s, outL, outR, i); });
 }
 

@@ -11,6 +11,11 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+namespace All_Comp_Loop
+{
+struct Side_Chain_On;
+}
+
 // Compressor engine: one of six detector algorithms run per sample with
 // side-chain filtering, threshold feedback, a modulation feed and two optional
 // parallel paths, then glue make-up, mix and stereo width per block.
@@ -154,12 +159,13 @@ private:
     void updateSidechainHighPass();
     void applyVariableAmounts();
     void processChunk (double* const* io, const double* const* side, int channels, int n);
-    // FusedFilters >= 0: the side-chain filters that are on (that many) run inside the detector's loop rather
-    // than in a pass of their own before it.
-    template <int Algorithm, int Routing, int Layout, bool Lean, int FusedFilters = -1>
-    void runSamples (double* const* io, const double* const* side, int n);
+    // Side_Filters: All_Comp_Loop::Side_Chain_On, the side-chain filters that are on in a pass of their own before
+    // the detector's loop, or All_Comp_Loop::Side_Chain_Count, those filters counted and run inside it.
+    template <int Algorithm, int Routing, int Layout, bool Lean, typename Side_Filters>
+    void runSamples (double* const* io, const double* const* side, int n, const Side_Filters& sideFilters);
     template <int Algorithm, int Routing, int Layout>
-    void runLeanSamples (double* const* io, const double* const* side, int n);
+    void runLeanSamples (double* const* io, const double* const* side, int n,
+                         const All_Comp_Loop::Side_Chain_On& sides);
     template <int Algorithm, int Routing>
     void runSamplesForLayout (int layout, double* const* io, const double* const* side, int n);
     // The chunk's loop for one detector family, defined in that family's unit.

@@ -32,27 +32,73 @@ inline Side_Filter_Pair sideFilterPairOf (const Side_Filter& l, const Side_Filte
              make (l.a2, r.a2), make (l.z1, r.z1), make (l.z2, r.z2) };
 }
 
-// The side-chain filters that are on (of high pass, low shelf, high shelf, glue), gathered in that order into
-// Count slots, so that a loop runs just those: over the chunk in a pass of its own, or inside the detector's loop
-// where each sample passes them just before the detector hears it.
+// Which side-chain filters run, in the order they run: high pass, low shelf, high shelf, glue. sideChainOn is the one
+// place the settings decide it, read once per chunk; a loop that runs the filters inside its own takes the flags
+// counted (Side_Chain_Count).
+struct Side_Chain_On
+{
+    bool on[4];
+
+    const Side_Chain_On& flags() const noexcept { return *this; }
+    int count() const noexcept { return (on[0] ? 1 : 0) + (on[1] ? 1 : 0) + (on[2] ? 1 : 0) + (on[3] ? 1 : 0); }
+    // Calls run (Side_Chain_Count<N>) for these flags, N their count (Count counts up to it).
+    template <int Count = 0, typename Run> [[gnu::always_inline]] void counted (const Run& run) const;
+};
+
+inline Side_Chain_On sideChainOn (const All_Comp_Component& e)
+{
+    return { { e.sidechainHighPassHz >= 20, e.sidechainLowShelfOn, e.sidechainHighShelfOn,
+               e.glueAmount > 0.0 || e.glueForced } };
+}
+
+// The flags with the number of filters on as a type. Only Side_Chain_On::counted makes one, after counting them, so
+// a loop compiled for Count filters never gets flags with another number on.
+template <int Count> class Side_Chain_Count
+{
+public:
+    const Side_Chain_On& flags() const noexcept { return sides; }
+
+private:
+    friend struct Side_Chain_On;
+    explicit Side_Chain_Count (const Side_Chain_On& f) noexcept
+        : sides (f)
+    {
+    }
+    Side_Chain_On sides;
+};
+
+template <int Count, typename Run> [[gnu::always_inline]] inline void Side_Chain_On::counted (const Run& run) const
+{
+    if constexpr (Count < 4)
+        if (count() != Count)
+        {
+            counted<Count + 1> (run);
+            return;
+        }
+    run (Side_Chain_Count<Count> (*this));
+}
+
+// The side-chain filters that are on, gathered in their order into Count slots, so that a loop runs just those: over
+// the chunk in a pass of its own, or inside the detector's loop where each sample passes them just before the detector
+// hears it.
 template <typename V, int Count> struct Side_Chain
 {
     Biquad_Step<V> first, second, third, fourth;
     int slot[4] = { 0, 0, 0, 0 };
 
-    [[gnu::always_inline]] Side_Chain (const Biquad_Step<V>* filters, const bool* on)
+    [[gnu::always_inline]] Side_Chain (const Biquad_Step<V>* filters, const Side_Chain_Count<Count>& counted)
     {
         if constexpr (Count > 0)
         {
+            const bool* on = counted.flags().on;
             Biquad_Step<V> picked[4] = { filters[0], filters[1], filters[2], filters[3] };
             int count = 0;
             for (int k = 0; k < 4; ++k)
-                if (on[k] && count < Count)
+                if (on[k])
                 {
                     slot[count] = k;
                     picked[count++] = filters[k];
                 }
-            jassert (count == Count);
             first = picked[0];
             second = picked[1];
             third = picked[2];
@@ -71,36 +117,48 @@ template <typename V, int Count> struct Side_Chain
     }
 };
 
+// Stands in for the side chain inside the loop where the filters run in a pass of their own.
+struct No_Side_Chain
+{
+    template <typename V> No_Side_Chain (const Biquad_Step<V>*, const Side_Chain_On&) { }
+};
+
+// The side chain a loop runs inside its own: the filters counted, or none.
+template <typename V, typename Side_Filters> struct Fused_Side_Chain
+{
+    using type = No_Side_Chain;
+};
+
+template <typename V, int Count> struct Fused_Side_Chain<V, Side_Chain_Count<Count>>
+{
+    using type = Side_Chain<V, Count>;
+};
+
 // The side chain's pass over a chunk with its filters gathered into Count slots, so their states stay in registers
 // across the loop. Inlined into its caller, so each clone of the caller runs its own form of every loop.
 template <int Count, typename V, typename Load, typename Store>
-[[gnu::always_inline]] inline void filterSideChainWith (Biquad_Step<V>* filters, const bool* on, int n,
-                                                        const Load& load, const Store& store)
+[[gnu::always_inline]] inline void filterSideChainWith (Biquad_Step<V>* filters, const Side_Chain_Count<Count>& counted,
+                                                        int n, const Load& load, const Store& store)
 {
-    Side_Chain<V, Count> chain (filters, on);
+    Side_Chain<V, Count> chain (filters, counted);
     for (int i = 0; i < n; ++i)
         store (i, chain.tick (load (i)));
     chain.storeTo (filters);
 }
 
-// The pass for as many filters as are on: Count counts up to that number.
-template <typename V, typename Load, typename Store, int Count = 0>
-[[gnu::always_inline]] inline void filterSideChainWith (Biquad_Step<V>* filters, const bool* on, int n,
+// The pass for the filters that are on.
+template <typename V, typename Load, typename Store>
+[[gnu::always_inline]] inline void filterSideChainWith (Biquad_Step<V>* filters, const Side_Chain_On& sides, int n,
                                                         const Load& load, const Store& store)
 {
-    if constexpr (Count < 4)
-        if ((on[0] ? 1 : 0) + (on[1] ? 1 : 0) + (on[2] ? 1 : 0) + (on[3] ? 1 : 0) != Count)
-        {
-            filterSideChainWith<V, Load, Store, Count + 1> (filters, on, n, load, store);
-            return;
-        }
-    filterSideChainWith<Count> (filters, on, n, load, store);
+    sides.counted ([&] (const auto& counted) LANES_LAMBDA_INLINE
+                   { filterSideChainWith (filters, counted, n, load, store); });
 }
 
-// The stereo side chain over a chunk in a pass of its own: the input (or key) pair through the filters that are on
-// (the flags in the order of Side_Chain), both channels in one register.
-void filterSideChain (Side_Filter_Pair* filters, const bool* on, const double* l, const double* r, double* outL,
-                      double* outR, int n);
+// The stereo side chain over a chunk in a pass of its own: the input (or key) pair through the filters that are on,
+// both channels in one register.
+void filterSideChain (Side_Filter_Pair* filters, const Side_Chain_On& sides, const double* l, const double* r,
+                      double* outL, double* outR, int n);
 
 // Stands in for the Modern detectors' lean step in the loops that do not use it.
 struct Empty_Step
@@ -164,13 +222,13 @@ template <int Algorithm, typename Detector> double detectOne (Detector& d, doubl
 template <int Channels> struct Chunk_Side_Filters
 {
     Biquad* biquads[4]; // each filter's two channels
-    bool on[4];
+    Side_Chain_On sides;
     Side_Filter single[4];
     Side_Filter_Pair pairs[4];
 
-    [[gnu::always_inline]] Chunk_Side_Filters (All_Comp_Component& e, bool highPassOn, bool glueOn)
+    [[gnu::always_inline]] Chunk_Side_Filters (All_Comp_Component& e, const Side_Chain_On& on)
         : biquads { e.sidechainHighPass, e.sidechainLowShelf, e.sidechainHighShelf, e.glueFilter }
-        , on { highPassOn, e.sidechainLowShelfOn, e.sidechainHighShelfOn, glueOn }
+        , sides (on)
     {
         for (int k = 0; k < 4; ++k)
         {
@@ -185,10 +243,10 @@ template <int Channels> struct Chunk_Side_Filters
                                              int n)
     {
         if constexpr (Channels == 2)
-            filterSideChain (pairs, on, left, right, outLeft, outRight, n);
+            filterSideChain (pairs, sides, left, right, outLeft, outRight, n);
         else
             filterSideChainWith (
-                single, on, n, [left] (int i) LANES_LAMBDA_INLINE { return left[i]; },
+                single, sides, n, [left] (int i) LANES_LAMBDA_INLINE { return left[i]; },
                 [outLeft] (int i, double s) LANES_LAMBDA_INLINE { outLeft[i] = s; });
     }
 
@@ -197,7 +255,7 @@ template <int Channels> struct Chunk_Side_Filters
     {
         for (int k = 0; k < 4; ++k)
         {
-            if (!on[k])
+            if (!sides.on[k])
                 continue;
             if constexpr (Channels == 2)
             {
@@ -249,18 +307,19 @@ template <int Channels>
 // carried values in locals. The arithmetic and its order are those of one sample at a time through the
 // engine's members; only the last sample's values are written back.
 //
-// Each sample: the side chain (filtered beforehand, or in the loop with FusedFilters >= 0), the detector's
+// Each sample: the side chain (filtered beforehand, or in the loop for counted side filters), the detector's
 // input for the routing, the detector's gain, what the gain feeds back (threshold, modulation), the parallel
 // paths' shares, and the output.
-template <int Algorithm, int Routing, int Layout, bool Lean, int FusedFilters>
-LANES_CLONES void All_Comp_Component::runSamples (double* const* io, const double* const* side, int n)
+template <int Algorithm, int Routing, int Layout, bool Lean, typename Side_Filters>
+LANES_CLONES void All_Comp_Component::runSamples (double* const* io, const double* const* side, int n,
+                                                  const Side_Filters& sideFilters)
 {
     using namespace All_Comp_Loop;
     static_assert (!Lean || (Algorithm == 0 && Layout != layoutDual) || (Algorithm == 4 && Layout == layoutLinked),
                    "lean steps: the linked and one-channel Modern detector's, and the linked OPTO detector's");
     constexpr int channels = Layout == layoutMono ? 1 : 2;
-    constexpr bool fused = FusedFilters >= 0;
-    static_assert (!fused || (Lean && channels == 2 && FusedFilters <= 4), "fused loops: the stereo lean steps");
+    constexpr bool fused = !std::is_same_v<Side_Filters, Side_Chain_On>;
+    static_assert (!fused || (Lean && channels == 2), "fused loops: the stereo lean steps");
 
     const bool modulated = variableAttack != 0.0 || variableRelease != 0.0 || variableRatio != 0.0;
     const bool vcaOn = vcaParallel > 0.0;
@@ -269,7 +328,7 @@ LANES_CLONES void All_Comp_Component::runSamples (double* const* io, const doubl
     const double fbWeight = feedbackWeight, ffWeight = feedforwardWeight, fbAmount = feedbackAmount;
     const double floorLimit = floorGain;
 
-    Chunk_Side_Filters<channels> filters (*this, sidechainHighPassHz >= 20, glueAmount > 0.0 || glueForced);
+    Chunk_Side_Filters<channels> filters (*this, sideFilters.flags());
 
     double previous[2] = { previousOutput[0], previousOutput[1] };
     double fbSide[2] = { feedbackSidechain[0], feedbackSidechain[1] };
@@ -310,7 +369,7 @@ LANES_CLONES void All_Comp_Component::runSamples (double* const* io, const doubl
     const double* const keyLeft = keyed ? side[0] : io[0];
     const double* const keyRight = channels == 2 ? (keyed ? side[1] : io[1]) : keyLeft;
     double* const sideChain[2] = { parallelGains.getWritePointer (2), parallelGains.getWritePointer (3) };
-    Side_Chain<Lanes::Doubles<2>, fused ? FusedFilters : 0> fusedChain (filters.pairs, filters.on);
+    typename Fused_Side_Chain<Lanes::Doubles<2>, Side_Filters>::type fusedChain (filters.pairs, sideFilters);
     if constexpr (!fused)
         filters.filterChunk (keyLeft, keyRight, sideChain[0], sideChain[1], n);
 
@@ -488,39 +547,23 @@ LANES_CLONES void All_Comp_Component::runSamples (double* const* io, const doubl
 
 // The stereo lean loops with the side-chain filters that are on inside.
 template <int Algorithm, int Routing, int Layout>
-void All_Comp_Component::runLeanSamples (double* const* io, const double* const* side, int n)
+void All_Comp_Component::runLeanSamples (double* const* io, const double* const* side, int n,
+                                         const All_Comp_Loop::Side_Chain_On& sides)
 {
-    const int filters = (sidechainHighPassHz >= 20 ? 1 : 0) + (sidechainLowShelfOn ? 1 : 0)
-                        + (sidechainHighShelfOn ? 1 : 0) + (glueAmount > 0.0 || glueForced ? 1 : 0);
-    switch (filters)
-    {
-    case 0:
-        runSamples<Algorithm, Routing, Layout, true, 0> (io, side, n);
-        break;
-    case 1:
-        runSamples<Algorithm, Routing, Layout, true, 1> (io, side, n);
-        break;
-    case 2:
-        runSamples<Algorithm, Routing, Layout, true, 2> (io, side, n);
-        break;
-    case 3:
-        runSamples<Algorithm, Routing, Layout, true, 3> (io, side, n);
-        break;
-    default:
-        runSamples<Algorithm, Routing, Layout, true, 4> (io, side, n);
-        break;
-    }
+    sides.counted ([&] (const auto& counted) { runSamples<Algorithm, Routing, Layout, true> (io, side, n, counted); });
 }
 
 template <int Algorithm, int Routing>
 void All_Comp_Component::runSamplesForLayout (int layout, double* const* io, const double* const* side, int n)
 {
+    const auto sides = All_Comp_Loop::sideChainOn (*this);
+
     // The lean steps are fast forms of the detectors' own steps: a reference build keeps to the plain ones.
     if constexpr (Algorithm == 4 && !Fast_Math::referenceMath)
     {
         if (layout == layoutLinked && NewComp1_Lean_Step::applies (*opto[0].left))
         {
-            runLeanSamples<4, Routing, layoutLinked> (io, side, n);
+            runLeanSamples<4, Routing, layoutLinked> (io, side, n, sides);
             return;
         }
     }
@@ -533,9 +576,9 @@ void All_Comp_Component::runSamplesForLayout (int layout, double* const* io, con
             && Modern_Lean_Step::applies (*modern[0].right))
         {
             if (layout == layoutLinked)
-                runLeanSamples<0, Routing, layoutLinked> (io, side, n);
+                runLeanSamples<0, Routing, layoutLinked> (io, side, n, sides);
             else
-                runSamples<0, Routing, layoutMono, true> (io, side, n);
+                runSamples<0, Routing, layoutMono, true> (io, side, n, sides);
             return;
         }
     }
@@ -543,13 +586,13 @@ void All_Comp_Component::runSamplesForLayout (int layout, double* const* io, con
     switch (layout)
     {
     case layoutLinked:
-        runSamples<Algorithm, Routing, layoutLinked, false> (io, side, n);
+        runSamples<Algorithm, Routing, layoutLinked, false> (io, side, n, sides);
         break;
     case layoutDual:
-        runSamples<Algorithm, Routing, layoutDual, false> (io, side, n);
+        runSamples<Algorithm, Routing, layoutDual, false> (io, side, n, sides);
         break;
     default:
-        runSamples<Algorithm, Routing, layoutMono, false> (io, side, n);
+        runSamples<Algorithm, Routing, layoutMono, false> (io, side, n, sides);
         break;
     }
 }

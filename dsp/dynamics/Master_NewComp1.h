@@ -216,7 +216,7 @@ private:
 
         const bool attacking = envelope <= g;
         envelope = envelope * (attacking ? attack : release) + g * (attacking ? 1.0 - attack : 1.0 - release);
-        lastGain = useDbTable ? F_Math::dbtovol (-envelope) : Fast_Math::Short::gainOfDecibels (-envelope);
+        lastGain = useDbTable ? F_Math::dbtovol (-envelope) : Fast_Math::Unsplit::gainOfDecibels (-envelope);
         return lastGain;
     }
 

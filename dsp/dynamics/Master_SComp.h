@@ -277,7 +277,7 @@ private:
             const double denominator = ((limit * perDb + 1.0) - kept * perDb) - g * (rest * perDb);
             y = (envelope * envelopeShareScaled + ready) + lagNumeratorScaled / denominator;
         }
-        return y <= silentBelow ? 0.0 : Fast_Math::Short::exp2Of1024ths (y);
+        return y <= silentBelow ? 0.0 : Fast_Math::Unsplit::exp2Of1024ths (y);
     }
 
     const double slope, kneeHalfWidth, kneeScale;

@@ -13,8 +13,9 @@
 // - Fine: reduced exactly (or to within a rounding of the result), series complete to double precision; a few
 //   units in the last place from libm, and libm's own results outside the reduced range (NaN, infinities, zero,
 //   subnormal or huge arguments), so the special cases behave exactly as libm's;
-// - Parallel, Short and Close: fewer terms for loops that wait on every operation, or for curves whose result is
-//   only scaled and summed; errors between 1e-14 and 5e-11;
+// - Parallel, Short, Unsplit and Close: fewer terms for loops that wait on every operation, or for curves whose
+//   result is only scaled and summed (Unsplit also takes its argument without the fine tier's exact split); errors
+//   between 1e-14 and 5e-11;
 // - Coarse: the drive curves' own polynomials with single-precision coefficients, part of their sound.
 // This header holds what the families share. Everything is defined in the headers so it inlines into the loops;
 // the tables are built once, when the program starts (Fast_Math.cpp).
@@ -34,13 +35,13 @@ inline constexpr bool referenceMath = false;
 
 namespace Detail
 {
-// A double's bits as an unsigned number, and back.
-inline std::uint64_t bitsOf (double x) noexcept
+// A double's bits as an unsigned number, and back (Lanes::bitsOf gives them signed).
+inline std::uint64_t unsignedBitsOf (double x) noexcept
 {
     return static_cast<std::uint64_t> (Lanes::bitsOf (x));
 }
 
-inline double fromBits (std::uint64_t b) noexcept
+inline double fromUnsignedBits (std::uint64_t b) noexcept
 {
     return Lanes::fromBits (static_cast<std::int64_t> (b));
 }
@@ -65,14 +66,21 @@ LANES_INLINE Value horner (Value p, Value z, double next, Rest... rest) noexcept
     return horner (p * z + Lanes::constant<Value> (next), z, rest...);
 }
 
-// A fine tier's function of one value or of each lane: inRange (x) within the reduced range |x| <= limit, libm's
-// function outside it (NaN included); a lane out of range sends every lane to the one-value form.
+// A fine tier's function of one value or of each lane: inRange (x) where its fast path serves x (inFastRange, or the
+// reduced range |x| <= limit), libm's function elsewhere (NaN included) and everywhere in a reference build; a lane
+// out of range sends every lane to the one-value form.
+template <typename InRange, typename Libm>
+LANES_INLINE double fineOf (double x, bool inFastRange, InRange inRange, Libm libm) noexcept
+{
+    if (referenceMath || !inFastRange)
+        return libm (x);
+    return inRange (x);
+}
+
 template <typename InRange, typename Libm>
 LANES_INLINE double fineOf (double x, double limit, InRange inRange, Libm libm) noexcept
 {
-    if (referenceMath || !(std::abs (x) <= limit))
-        return libm (x);
-    return inRange (x);
+    return fineOf (x, std::abs (x) <= limit, inRange, libm);
 }
 
 template <int N, typename InRange, typename Libm>

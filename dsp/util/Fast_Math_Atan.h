@@ -217,7 +217,7 @@ template <typename Value> LANES_INLINE Value atan (Value x) noexcept
 
 // For curves whose result is only scaled and summed, never compared against a threshold: atan of each lane (or of
 // one value) within 7e-13 of its value (relative), for every argument; recorded in
-// tests/dsp/util/Fast_Math_DriveTest.cpp.
+// tests/dsp/util/Fast_Math_Sine_AtanTest.cpp.
 namespace Close
 {
 // NaN stays NaN, the infinities give +-pi/2. No table: |x| above 1 goes over its reciprocal (pi/2 - atan (1/|x|)); v in

@@ -28,10 +28,11 @@ template <int tableBits, std::size_t size>
 inline double exp2OfShifted (double shifted, const std::array<double, size>& table) noexcept
 {
     static_assert (size == std::size_t { 1 } << tableBits, "one entry a step of the octave");
-    const auto n
-        = static_cast<std::int64_t> (bitsOf (shifted) & Math_Constants::mantissaMask) - (std::int64_t { 1 } << 51);
+    const auto n = static_cast<std::int64_t> (unsignedBitsOf (shifted) & Math_Constants::mantissaMask)
+                   - (std::int64_t { 1 } << 51);
     const std::uint64_t octaves = static_cast<std::uint64_t> (n >> tableBits) << 52;
-    return fromBits (bitsOf (table[static_cast<std::size_t> (n & static_cast<std::int64_t> (size - 1))]) + octaves);
+    return fromUnsignedBits (unsignedBitsOf (table[static_cast<std::size_t> (n & static_cast<std::int64_t> (size - 1))])
+                             + octaves);
 }
 
 // 2^(n/64) e^r for n held in shifted and |r| <= ln2/128, with e^r - 1 to r^5/5! (the next term is below
@@ -52,7 +53,7 @@ inline double fineExp10Scaled (double y, double stepsPerUnit, double unitHigh, d
 {
     const double shifted = y * stepsPerUnit + Math_Constants::roundingShifter;
     const double n = shifted - Math_Constants::roundingShifter;
-    const double yHigh = fromBits (bitsOf (y) & 0xfffffffff8000000ull), yLow = y - yHigh;
+    const double yHigh = fromUnsignedBits (unsignedBitsOf (y) & 0xfffffffff8000000ull), yLow = y - yHigh;
     const double r = (yHigh * unitHigh - n * ln2Over64High) + ((yLow * unitHigh + y * unitLow) - n * ln2Over64Low);
     return fineExp2Scaled (shifted, r);
 }
@@ -61,54 +62,53 @@ inline double fineExp10Scaled (double y, double stepsPerUnit, double unitHigh, d
 namespace Fine
 {
 // e^y. Fast path for results in the normal range. Worst relative error against libm 2.3e-16 (recorded in
-// tests/dsp/util/Fast_Math_DynTest.cpp).
+// tests/dsp/util/Fast_Math_Log_ExpTest.cpp).
 inline double exp (double y) noexcept
 {
     using namespace Detail;
-    if constexpr (referenceMath)
-        return std::exp (y);
-    if (!(y > -708.0 && y < 709.0))
-        return std::exp (y);
-
     // r = y - n ln2/64, |r| <= ln2/128; n times the 36-bit part of ln2/64 is exact (|n| < 2^17), so r carries no
     // rounding beyond its last step.
-    constexpr double sixtyFourOverLn2 = 0x1.71547652b82fep+6;
-    const double shifted = y * sixtyFourOverLn2 + Math_Constants::roundingShifter;
-    const double n = shifted - Math_Constants::roundingShifter;
-    const double r = (y - n * ln2Over64High) - n * ln2Over64Low;
-    return fineExp2Scaled (shifted, r);
+    const auto inRange = [] (double v) LANES_LAMBDA_INLINE
+    {
+        constexpr double sixtyFourOverLn2 = 0x1.71547652b82fep+6;
+        const double shifted = v * sixtyFourOverLn2 + Math_Constants::roundingShifter;
+        const double n = shifted - Math_Constants::roundingShifter;
+        const double r = (v - n * ln2Over64High) - n * ln2Over64Low;
+        return fineExp2Scaled (shifted, r);
+    };
+    return fineOf (y, y > -708.0 && y < 709.0, inRange, [] (double v) { return std::exp (v); });
 }
 
 // 10^y, the same as std::pow (10.0, y). Fast path for results in the normal range. Worst relative error against
 // libm 5e-16.
 inline double exp10 (double y) noexcept
 {
-    if constexpr (referenceMath)
-        return std::pow (10.0, y);
-    if (!(y > -307.0 && y < 308.0))
-        return std::pow (10.0, y);
     constexpr double log2Of10Times64 = 0x1.a934f0979a371p+7;
     constexpr double ln10High = 0x1.26bb1b8000000p+1, ln10Low = 0x1.daaa8ac16ea57p-26; // 26 bits and the rest
-    return Detail::fineExp10Scaled (y, log2Of10Times64, ln10High, ln10Low);
+    return Detail::fineOf (
+        y, y > -307.0 && y < 308.0,
+        [] (double v) LANES_LAMBDA_INLINE { return Detail::fineExp10Scaled (v, log2Of10Times64, ln10High, ln10Low); },
+        [] (double v) { return std::pow (10.0, v); });
 }
 
 // 10^(db / 20), the gain of a level in dB: exp10 with the scaling folded into the reduction. Fast path for gains
 // in the normal range. Worst relative error against libm 5e-16.
 inline double gainOfDecibels (double db) noexcept
 {
-    if constexpr (referenceMath)
-        return std::pow (10.0, 0.05 * db);
-    if (!(db > -6000.0 && db < 6000.0))
-        return std::pow (10.0, 0.05 * db);
     constexpr double nepersPerDbHigh = 0x1.d791c58000000p-4, nepersPerDbLow = 0x1.e222089abeeacp-30;
-    return Detail::fineExp10Scaled (db, Math_Constants::sixtyFourthsPerDb, nepersPerDbHigh, nepersPerDbLow);
+    return Detail::fineOf (
+        db, db > -6000.0 && db < 6000.0,
+        [] (double v) LANES_LAMBDA_INLINE
+        { return Detail::fineExp10Scaled (v, Math_Constants::sixtyFourthsPerDb, nepersPerDbHigh, nepersPerDbLow); },
+        [] (double v) { return std::pow (10.0, 0.05 * v); });
 }
 } // namespace Fine
 
-// For the detectors' per-sample feedback loops: no split of the argument into exact parts, and fewer terms.
-namespace Short
+// For the detectors' per-sample feedback loops: the argument taken in table steps as it comes (or scaled to them in
+// one rounded product), not split into exact parts as the fine tier splits it, and fewer terms.
+namespace Unsplit
 {
-// The largest level in dB whose gain the short tier serves.
+// The largest level in dB whose gain the unsplit tier serves.
 constexpr double gainRangeDb = 6000.0;
 
 // 2^(y/64) for |y| < 6000 dB in 64ths of an octave (a loop that forms y from terms scaled beforehand saves
@@ -164,5 +164,5 @@ inline double gainOfDecibels (double db) noexcept
         return std::pow (10.0, 0.05 * db);
     return exp2Of64ths (db * Math_Constants::sixtyFourthsPerDb);
 }
-} // namespace Short
+} // namespace Unsplit
 } // namespace Fast_Math

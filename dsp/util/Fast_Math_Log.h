@@ -115,6 +115,12 @@ inline double naturalLogOfNormal (double x) noexcept
     return (k * ln2High + entry.logCentre) + (k * ln2Low + lnOnePlusT);
 }
 
+// The fine logarithms' fast range (normal positive finite x).
+inline bool normalPositive (double x) noexcept
+{
+    return x >= 0x1p-1022 && x <= Math_Constants::topOfRange;
+}
+
 // The decibel tiers' fast range (normal positive finite s / 2), and libm's level outside it.
 inline bool halfInFastRange (double s) noexcept
 {
@@ -149,24 +155,21 @@ template <typename Value> LANES_INLINE Value shortDecibelsOfHalfAbove (Value s, 
 namespace Fine
 {
 // ln (x). Fast path for normal positive finite x. Worst relative error against libm 4e-16 (recorded in
-// tests/dsp/util/Fast_Math_DynTest.cpp).
+// tests/dsp/util/Fast_Math_Log_ExpTest.cpp).
 inline double log (double x) noexcept
 {
-    if constexpr (referenceMath)
-        return std::log (x);
-    if (!(x >= 0x1p-1022 && x <= Math_Constants::topOfRange))
-        return std::log (x);
-    return Detail::naturalLogOfNormal (x);
+    return Detail::fineOf (
+        x, Detail::normalPositive (x), [] (double v) LANES_LAMBDA_INLINE { return Detail::naturalLogOfNormal (v); },
+        [] (double v) { return std::log (v); });
 }
 
 // log10 (x): ln x scaled. Fast path for normal positive finite x. Worst relative error against libm 7e-16.
 inline double log10 (double x) noexcept
 {
-    if constexpr (referenceMath)
-        return std::log10 (x);
-    if (!(x >= 0x1p-1022 && x <= Math_Constants::topOfRange))
-        return std::log10 (x);
-    return Detail::naturalLogOfNormal (x) * Detail::reciprocalLn10;
+    return Detail::fineOf (
+        x, Detail::normalPositive (x),
+        [] (double v) LANES_LAMBDA_INLINE { return Detail::naturalLogOfNormal (v) * Detail::reciprocalLn10; },
+        [] (double v) { return std::log10 (v); });
 }
 
 // 20 log10 (s / 2), built for few dependent operations: the mantissa against its interval's centre in one
@@ -175,20 +178,20 @@ inline double log10 (double x) noexcept
 inline double decibelsOfHalf (double s) noexcept
 {
     using namespace Detail;
-    using Math_Constants::dbPerNeper;
-    if (referenceMath || !halfInFastRange (s))
-        return plainDecibelsOfHalf (s, 0.0);
-
-    const auto split = splitMantissa (s);
-    const auto& entry = logTable[static_cast<std::size_t> (split.interval)];
-    const double k = split.exponent + entry.halfExponentOffset;
-    const double t = split.m * entry.mantissaFactor - 1.0;
-    constexpr double d = dbPerNeper;
-    const double t2 = t * t, t4 = t2 * t2;
-    const double p12 = d * t - (0.5 * d) * t2, p34 = d / 3.0 - t * (0.25 * d), p56 = 0.2 * d - t * (d / 6.0),
-                 p78 = d / 7.0 - t * (0.125 * d);
-    const double series = p12 + (t2 * t) * (p34 + t2 * p56 + t4 * p78);
-    return (k * Math_Constants::ln2Db + entry.centreDb) + series;
+    const auto inRange = [] (double v) LANES_LAMBDA_INLINE
+    {
+        const auto split = splitMantissa (v);
+        const auto& entry = logTable[static_cast<std::size_t> (split.interval)];
+        const double k = split.exponent + entry.halfExponentOffset;
+        const double t = split.m * entry.mantissaFactor - 1.0;
+        constexpr double d = Math_Constants::dbPerNeper;
+        const double t2 = t * t, t4 = t2 * t2;
+        const double p12 = d * t - (0.5 * d) * t2, p34 = d / 3.0 - t * (0.25 * d), p56 = 0.2 * d - t * (d / 6.0),
+                     p78 = d / 7.0 - t * (0.125 * d);
+        const double series = p12 + (t2 * t) * (p34 + t2 * p56 + t4 * p78);
+        return (k * Math_Constants::ln2Db + entry.centreDb) + series;
+    };
+    return fineOf (s, halfInFastRange (s), inRange, [] (double v) { return plainDecibelsOfHalf (v, 0.0); });
 }
 } // namespace Fine
 

@@ -82,7 +82,8 @@ template <typename Value> LANES_INLINE Value sin (Value x) noexcept
 
 // For curves whose result is only scaled and summed, never compared against a threshold: sin of each lane (or of
 // one value) within 4e-13 of its value (relative, or 1e-18 absolute where the sine is smaller than 1e-3), for
-// |x| <= 4.5 (the caller keeps NaN and larger arguments away); recorded in tests/dsp/util/Fast_Math_DriveTest.cpp.
+// |x| <= 4.5 (larger arguments are the caller's to keep away; NaN gives NaN); recorded in
+// tests/dsp/util/Fast_Math_Sine_AtanTest.cpp.
 namespace Close
 {
 // |x| beyond a quarter wave is mirrored (sin a = sin (pi - a), pi in two parts so the mirrored argument keeps its

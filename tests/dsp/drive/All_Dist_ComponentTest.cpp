@@ -672,14 +672,19 @@ TEST (All_Dist_Component, MixAndBlendInOnePassEqualsTheTwoSteps)
     EXPECT_EQ (two.engine.previousWetGain, one.engine.previousWetGain);
 }
 
-// The block forms take four samples at a time and the block's last ones alone, through the same curve: the output
-// must not depend on where the host splits the signal. A stereo signal through the sine clipper (alone, and after a
-// first stage's mix in one pass) and through the atan curve with its levels measured, once as one block and once in
+// The block forms take four samples at a time and the block's last ones alone, through the same curve, and a block
+// that holds a sample the dither takes goes sample by sample: the output must not depend on where the host splits the
+// signal. A stereo signal with exact zeros and a stretch of silence in it through the sine clipper (alone, and after
+// a first stage's mix in one pass) and through the atan curve with its levels measured, once as one block and once in
 // blocks of every length up to nine.
 TEST (All_Dist_Component, OutputDoesNotDependOnTheBlockLength)
 {
     const int n = 240;
-    const auto signal = makeBuffer (2, testSignal (n));
+    auto samples = testSignal (n);
+    for (int j = 0; j < n; ++j)
+        if (j % 29 == 0 || (j >= 100 && j < 130))
+            samples[static_cast<size_t> (j)] = 0.0;
+    const auto signal = makeBuffer (2, samples);
     struct Setup
     {
         const char* name;

@@ -791,13 +791,13 @@ TEST (Drive_Models, OddHarmonicGeneratorLoudStereoBlocksAreTwoMonoChannels)
     EXPECT_EQ (g.stereo.dither[1].state, g.right.dither[0].state);
 }
 
-// The sine clippers run left and right in one register: with no balance, each channel must give the samples of
-// the mono path with the same dither (exactly, or for model -14 within the short sine's error where one path
-// takes a loud block and the other goes sample by sample), for limits below, at and beyond a quarter wave,
-// through silence (the dither's substitute) and loud peaks.
+// The sine clippers run left and right in one register: with no balance, each channel must give exactly the
+// samples of the mono path with the same dither, for limits below, at and beyond a quarter wave, through silence (the
+// dither's substitute) and loud peaks. For model -14 one path takes a loud block while the other goes sample by
+// sample (the other channel's silence sends the stereo block there), and both must take the same curve.
 TEST (Drive_Models, SineClipperStereoIsTwoMonoChannels)
 {
-    const auto run = [] (auto stereo, auto left, auto right, double amount, double tolerance)
+    const auto run = [] (auto stereo, auto left, auto right, double amount)
     {
         for (auto* m : { &stereo, &left, &right })
         {
@@ -821,17 +821,16 @@ TEST (Drive_Models, SineClipperStereoIsTwoMonoChannels)
         right.processMono (rMono.data(), 3001);
         for (size_t i = 0; i < l.size(); ++i)
         {
-            ASSERT_NEAR (l[i], lMono[i], tolerance) << "left at " << i << ", amount " << amount;
-            ASSERT_NEAR (r[i], rMono[i], tolerance) << "right at " << i << ", amount " << amount;
+            ASSERT_EQ (l[i], lMono[i]) << "left at " << i << ", amount " << amount;
+            ASSERT_EQ (r[i], rMono[i]) << "right at " << i << ", amount " << amount;
         }
-        EXPECT_NEAR (stereo.lastOutput[0], left.lastOutput[0], tolerance);
-        EXPECT_NEAR (stereo.lastOutput[1], right.lastOutput[0], tolerance);
+        EXPECT_EQ (stereo.lastOutput[0], left.lastOutput[0]);
+        EXPECT_EQ (stereo.lastOutput[1], right.lastOutput[0]);
         EXPECT_EQ (stereo.dither[1].state, right.dither[0].state);
     };
     for (const double amount : { -2.0, 0.0, 1.0, 5.0 })
     {
-        run (Drive_Algorithm_13 {}, Drive_Algorithm_13 {}, Drive_Algorithm_13 {}, amount, 0.0);
-        // Model -14's loud blocks take the short sine (within 4e-13 of the per-sample sine) up to a limit of 4.5.
-        run (Drive_Algorithm_14 {}, Drive_Algorithm_14 {}, Drive_Algorithm_14 {}, amount, 4e-13);
+        run (Drive_Algorithm_13 {}, Drive_Algorithm_13 {}, Drive_Algorithm_13 {}, amount);
+        run (Drive_Algorithm_14 {}, Drive_Algorithm_14 {}, Drive_Algorithm_14 {}, amount);
     }
 }

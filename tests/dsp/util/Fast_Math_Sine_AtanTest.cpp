@@ -87,7 +87,7 @@ template <int N> void expectLanesGiveScalarBits (const std::vector<double>& xs)
     }
 }
 
-TEST (Fast_Math_Drive, LaneAtanAndSinGiveTheScalarBitsInEachLane)
+TEST (Fast_Math_Sine_Atan, LaneAtanAndSinGiveTheScalarBitsInEachLane)
 {
     const auto xs = arguments (-40, 70);
     expectLanesGiveScalarBits<2> (xs);
@@ -97,7 +97,7 @@ TEST (Fast_Math_Drive, LaneAtanAndSinGiveTheScalarBitsInEachLane)
 // The table-free atan for curves: its worst relative error against libm over every binade of the doubles
 // (subnormals to the largest), the switch points of its reductions and their neighbours, zeros, infinities and
 // NaN. The figure is printed; the bound holds it.
-TEST (Fast_Math_Drive, CloseQuadAtanStaysWithinItsErrorOfLibm)
+TEST (Fast_Math_Sine_Atan, CloseQuadAtanStaysWithinItsErrorOfLibm)
 {
     auto xs = arguments (-1074, 1023);
     for (double p : { 0.125, 0.375, 0.625, 0.875, 1.0 })
@@ -150,10 +150,10 @@ TEST (Fast_Math_Drive, CloseQuadAtanStaysWithinItsErrorOfLibm)
     EXPECT_EQ (edges[3], -std::atan (std::numeric_limits<double>::infinity()));
 }
 
-// The short sine for clippers: its worst error against libm over its whole domain (|x| <= 4.5): relative where
+// The close sine for clippers: its worst error against libm over its whole domain (|x| <= 4.5): relative where
 // the sine is at least 1e-3, absolute below. Random arguments, the mirror points and their neighbours, tiny
 // arguments. The figures are printed; the bounds hold them.
-TEST (Fast_Math_Drive, CloseQuadSinStaysWithinItsErrorOfLibm)
+TEST (Fast_Math_Sine_Atan, CloseQuadSinStaysWithinItsErrorOfLibm)
 {
     std::vector<double> xs;
     std::mt19937_64 random (13);
@@ -215,4 +215,6 @@ TEST (Fast_Math_Drive, CloseQuadSinStaysWithinItsErrorOfLibm)
                  worstRelative, relativeAt, worstAbsolute);
     EXPECT_LT (worstRelative, 4e-13);
     EXPECT_LT (worstAbsolute, 1e-18);
+    // The sine clipper's per-sample form hands it a NaN input as it comes.
+    EXPECT_TRUE (std::isnan (Fast_Math::Close::sin (std::numeric_limits<double>::quiet_NaN())));
 }

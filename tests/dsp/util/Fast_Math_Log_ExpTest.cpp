@@ -52,7 +52,7 @@ std::vector<double> everyBinade (std::mt19937_64& random, int firstExponent)
 }
 } // namespace
 
-TEST (Fast_Math_Dyn, LogStaysWithinItsRecordedErrorOverThePositiveDoubles)
+TEST (Fast_Math_Log_Exp, LogStaysWithinItsRecordedErrorOverThePositiveDoubles)
 {
     std::mt19937_64 random (7);
     std::vector<double> x = everyBinade (random, -1022);
@@ -64,7 +64,7 @@ TEST (Fast_Math_Dyn, LogStaysWithinItsRecordedErrorOverThePositiveDoubles)
     EXPECT_LE (worst, 4.0e-16); // 2.2e-16 found on x86-64
 }
 
-TEST (Fast_Math_Dyn, ExpStaysWithinItsRecordedErrorOverItsNormalRange)
+TEST (Fast_Math_Log_Exp, ExpStaysWithinItsRecordedErrorOverItsNormalRange)
 {
     std::vector<double> x;
     std::mt19937_64 random (8);
@@ -85,7 +85,7 @@ TEST (Fast_Math_Dyn, ExpStaysWithinItsRecordedErrorOverItsNormalRange)
 
 // In dB the error that matters is absolute near 0 dB, where the value itself vanishes: the error is taken
 // relative to the larger of the value and 1 dB.
-TEST (Fast_Math_Dyn, DecibelsOfHalfStayWithinTheRecordedErrorOverThePositiveDoubles)
+TEST (Fast_Math_Log_Exp, DecibelsOfHalfStayWithinTheRecordedErrorOverThePositiveDoubles)
 {
     std::mt19937_64 random (9);
     std::vector<double> x = everyBinade (random, -1021);
@@ -105,7 +105,7 @@ TEST (Fast_Math_Dyn, DecibelsOfHalfStayWithinTheRecordedErrorOverThePositiveDoub
     EXPECT_LE (worst, 4.0e-15); // 1.8e-15 found on x86-64
 }
 
-TEST (Fast_Math_Dyn, GainOfDecibelsStaysWithinItsRecordedErrorOverItsNormalRange)
+TEST (Fast_Math_Log_Exp, GainOfDecibelsStaysWithinItsRecordedErrorOverItsNormalRange)
 {
     std::vector<double> x;
     std::mt19937_64 random (10);
@@ -127,8 +127,8 @@ TEST (Fast_Math_Dyn, GainOfDecibelsStaysWithinItsRecordedErrorOverItsNormalRange
     EXPECT_LE (worst, 4.0e-16); // 2.2e-16 found on x86-64
 }
 
-// The short forms for the feedback loops: the same arguments, their own recorded bounds.
-TEST (Fast_Math_Dyn, ShortFormsStayWithinTheirRecordedErrors)
+// The feedback loops' forms (the Short, Parallel and Unsplit tiers): the same arguments, their own recorded bounds.
+TEST (Fast_Math_Log_Exp, LoopFormsStayWithinTheirRecordedErrors)
 {
     std::mt19937_64 random (11);
     std::vector<double> x = everyBinade (random, -1021);
@@ -157,7 +157,7 @@ TEST (Fast_Math_Dyn, ShortFormsStayWithinTheirRecordedErrors)
     }
     std::printf ("Short::decibelsOfHalf: worst error %.3g\n", worstDb);
     EXPECT_LE (worstDb, 1.0e-10); // 5.0e-11 dB found on x86-64, in the interval above 0 dB
-    std::printf ("Short::decibelsOfHalfAboveParallel: worst error %.3g (%.3g above a reference)\n", worstParallel,
+    std::printf ("Parallel::decibelsOfHalfAbove: worst error %.3g (%.3g above a reference)\n", worstParallel,
                  worstParallelAbove);
     EXPECT_LE (worstParallel, 4.0e-12); // 1.6e-12 dB found on x86-64, at the intervals' edges
     EXPECT_LE (worstParallelAbove, 4.0e-12);
@@ -172,11 +172,11 @@ TEST (Fast_Math_Dyn, ShortFormsStayWithinTheirRecordedErrors)
     for (double v : db)
     {
         const double reference = static_cast<double> (std::pow (10.0L, static_cast<long double> (v) / 20.0L));
-        const double e = relativeError (Fast_Math::Short::gainOfDecibels (v), reference);
+        const double e = relativeError (Fast_Math::Unsplit::gainOfDecibels (v), reference);
         if (!(e <= worstGain))
             worstGain = e;
     }
-    std::printf ("Short::gainOfDecibels: worst relative error %.3g\n", worstGain);
+    std::printf ("Unsplit::gainOfDecibels: worst relative error %.3g\n", worstGain);
     EXPECT_LE (worstGain, 2.5e-13); // 1.1e-13 found on x86-64, near +-6000 dB
 
     // 2^(y/64) over the same range in 64ths of an octave, and over the detectors' +-200 dB.
@@ -186,13 +186,13 @@ TEST (Fast_Math_Dyn, ShortFormsStayWithinTheirRecordedErrors)
     {
         const double y = v * sixtyFourthsPerDb;
         const double reference = static_cast<double> (std::exp2 (static_cast<long double> (y) / 64.0L));
-        const double e = relativeError (Fast_Math::Short::exp2Of64ths (y), reference);
+        const double e = relativeError (Fast_Math::Unsplit::exp2Of64ths (y), reference);
         if (!(e <= worstExp2))
             worstExp2 = e;
         if (std::abs (v) <= 200.0 && !(e <= worstExp2Detector))
             worstExp2Detector = e;
     }
-    std::printf ("Short::exp2Of64ths: worst relative error %.3g (%.3g within +-200 dB)\n", worstExp2,
+    std::printf ("Unsplit::exp2Of64ths: worst relative error %.3g (%.3g within +-200 dB)\n", worstExp2,
                  worstExp2Detector);
     EXPECT_LE (worstExp2, 8.0e-14); // 3.9e-14 found on x86-64: the series' own error, the same everywhere
     EXPECT_LE (worstExp2Detector, 8.0e-14);
@@ -207,14 +207,14 @@ TEST (Fast_Math_Dyn, ShortFormsStayWithinTheirRecordedErrors)
     for (int i = 0; i < 200000; ++i)
         y1024.push_back (std::uniform_real_distribution<double> (-2048.0, 2048.0) (random));
     const double worstExp2Fine = worstError (
-        y1024, Fast_Math::Short::exp2Of1024ths,
+        y1024, Fast_Math::Unsplit::exp2Of1024ths,
         [] (double y) { return static_cast<double> (std::exp2 (static_cast<long double> (y) / 1024.0L)); });
-    std::printf ("Short::exp2Of1024ths: worst relative error %.3g\n", worstExp2Fine);
+    std::printf ("Unsplit::exp2Of1024ths: worst relative error %.3g\n", worstExp2Fine);
     EXPECT_LE (worstExp2Fine, 2.5e-12); // 1.6e-12 found on x86-64: the polynomial's own error
     constexpr double fineLimit = 6000.0 * 16.0 * sixtyFourthsPerDb;
     for (double v : { -fineLimit, fineLimit, -1.1 * fineLimit, 1.1 * fineLimit, inf, -inf, notANumber })
     {
-        const double fast = Fast_Math::Short::exp2Of1024ths (v), reference = std::exp2 (v / 1024.0);
+        const double fast = Fast_Math::Unsplit::exp2Of1024ths (v), reference = std::exp2 (v / 1024.0);
         EXPECT_TRUE (fast == reference || (std::isnan (fast) && std::isnan (reference))) << v;
     }
 
@@ -231,12 +231,12 @@ TEST (Fast_Math_Dyn, ShortFormsStayWithinTheirRecordedErrors)
     }
     for (double v : { -6000.0, 6000.0, -7000.0, 7000.0, inf, -inf, notANumber })
     {
-        const double fast = Fast_Math::Short::gainOfDecibels (v), reference = std::pow (10.0, 0.05 * v);
+        const double fast = Fast_Math::Unsplit::gainOfDecibels (v), reference = std::pow (10.0, 0.05 * v);
         EXPECT_TRUE (fast == reference || (std::isnan (fast) && std::isnan (reference))) << v;
     }
 }
 
-TEST (Fast_Math_Dyn, ShortDecibelsOfTwoLanesEqualTheOneLaneForm)
+TEST (Fast_Math_Log_Exp, ShortDecibelsOfTwoLanesEqualTheOneLaneForm)
 {
     std::mt19937_64 random (12);
     std::uniform_real_distribution<double> mantissa (1.0, 2.0);
@@ -252,7 +252,7 @@ TEST (Fast_Math_Dyn, ShortDecibelsOfTwoLanesEqualTheOneLaneForm)
     }
 }
 
-TEST (Fast_Math_Dyn, SpecialValuesComeOutAsLibmGivesThem)
+TEST (Fast_Math_Log_Exp, SpecialValuesComeOutAsLibmGivesThem)
 {
     for (double v : { 0.0, -0.0, -1.0, inf, -inf, notANumber, 0x1p-1074, 0x1p-1030 })
     {
@@ -276,7 +276,7 @@ TEST (Fast_Math_Dyn, SpecialValuesComeOutAsLibmGivesThem)
     }
 }
 
-TEST (Fast_Math_Dyn, DecibelsInNepersMatchTheLogarithmOfTheGain)
+TEST (Fast_Math_Log_Exp, DecibelsInNepersMatchTheLogarithmOfTheGain)
 {
     double worst = 0.0;
     for (double db = -200.0; db <= 200.0; db += 0.0137)
