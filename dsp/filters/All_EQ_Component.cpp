@@ -1,14 +1,13 @@
 #include "dsp/filters/All_EQ_Component.h"
 #include "dsp/filters/Biquad_Step.h"
 #include "dsp/util/Lanes.h"
+#include "dsp/util/Math_Constants.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-
 bool allFinite (std::initializer_list<float> values)
 {
     for (float v : values)
@@ -43,7 +42,7 @@ void All_EQ_Component::designBiquad (Master_Biquad& mb, int channel, int type)
     b.filterType = type;
     b.reciprocalQ = 1.0 / v.q;
     b.shelfSlope = 1.0 / (v.q * 0.0847457627118644 + 0.18305084745762712);
-    b.K = std::tan (F * mb.reciprocalSampleRate * pi);
+    b.K = std::tan (F * mb.reciprocalSampleRate * Math_Constants::pi);
     b.gainDb = v.gain;
     b.calcBiquad();
     b.startGlide();

@@ -3,6 +3,7 @@
 #include "dsp/filters/Coefficient_Pair_Glide.h"
 #include "dsp/util/Decibels.h"
 #include "dsp/util/Lanes.h"
+#include "dsp/util/Math_Constants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,7 @@ void Master_OrfanidisCalc::setParameter (const int& mode, const float& frequency
     Biquad_Coefficients c;
     if (G != GB)
     {
-        const double pi = design.pi;
+        using Math_Constants::pi;
         const double w0 = 2.0 * pi * (double) frequency / design.sampleRate;
         const double Dw = std::sin (w0) / (2.0 * Q);
         const double G2 = G * G, GB2 = GB * GB;
