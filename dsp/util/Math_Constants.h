@@ -28,6 +28,12 @@ constexpr double halfPi = pi * 0.5, halfPiLow = piLow * 0.5;
 // pi rounded to single precision, for the designs worked out in float.
 constexpr float piFloat = static_cast<float> (pi);
 
+// The drive models' own roundings of pi/2 and pi, where their sine curves stop: driveHalfPi lies 3.2e-9 above pi/2,
+// drivePi 5.4e-8 below pi. They shape the sound, so they stay as the models were tuned with them.
+constexpr double driveHalfPi = 1.57079633, drivePi = 3.1415926;
+// The drive models' own root of pi/2, one unit in the last place below the double nearest it.
+constexpr double driveRootHalfPi = 1.2533141373155;
+
 // Levels: dB per neper (20 / ln 10), the level of a doubling (20 log10 2) and 64ths of an octave per dB
 // (64 log2 (10) / 20).
 constexpr double dbPerNeper = 0x1.15f2ced384f29p+3;
