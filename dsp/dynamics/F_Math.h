@@ -14,7 +14,7 @@ namespace Detail
 {
 // The table's entries on either side of a position in 0..256 (256 reads from the last step at its top end), and the
 // position's whole part.
-LANES_INLINE double entriesAround (double position, double& low, double& high) noexcept
+inline double entriesAround (double position, double& low, double& high) noexcept
 {
     const int i = position < 256.0 ? static_cast<int> (position) : 255;
     const auto index = static_cast<std::size_t> (i);
@@ -25,8 +25,8 @@ LANES_INLINE double entriesAround (double position, double& low, double& high) n
 
 // The same for both lanes: the position held below 255 truncates to the index the one-value form picks, and each
 // lane's two neighbouring entries are read as one pair.
-LANES_INLINE Lanes::Doubles<2> entriesAround (const Lanes::Doubles<2>& position, Lanes::Doubles<2>& low,
-                                              Lanes::Doubles<2>& high) noexcept
+inline Lanes::Doubles<2> entriesAround (const Lanes::Doubles<2>& position, Lanes::Doubles<2>& low,
+                                        Lanes::Doubles<2>& high) noexcept
 {
     using Lanes::Doubles;
     int i0, i1;
@@ -40,15 +40,17 @@ LANES_INLINE Lanes::Doubles<2> entriesAround (const Lanes::Doubles<2>& position,
 
 // Linear gain of a dB value read from the table with linear interpolation, of one value or of each of two lanes (the
 // one-value bits). The argument is clamped to -128..+128 dB first (NaN reads as -128), so nothing outside the table
-// wraps round.
-template <typename Value> LANES_INLINE Value dbtovol (const Value& db) noexcept
+// wraps round. Inlined as the compiler chooses (two lanes cross a call in any clone's encoding): forced inline, it
+// lengthens the detector loops that call it.
+template <typename Value> inline Value dbtovol (const Value& db) noexcept
 {
     using Lanes::constant;
     // Written so that NaN, failing the first comparison, falls to the bottom of the table.
-    const Value y = Lanes::select (
+    const Value y = Lanes::choose (
         db > constant<Value> (-128.0),
-        Lanes::select (db < constant<Value> (128.0), db + constant<Value> (128.0), constant<Value> (256.0)),
-        constant<Value> (0.0));
+        [&]() LANES_LAMBDA_INLINE
+        { return Lanes::select (db < constant<Value> (128.0), db + constant<Value> (128.0), constant<Value> (256.0)); },
+        [&]() LANES_LAMBDA_INLINE { return constant<Value> (0.0); });
     Value low, high;
     const Value f = y - Detail::entriesAround (y, low, high);
     return low + f * (high - low);
