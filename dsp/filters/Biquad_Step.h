@@ -41,7 +41,7 @@ LANES_INLINE V directForm1Step (const V& b0, const V& b1, const V& b2, const V& 
     return y;
 }
 
-// A state value left at a block's end, flushed to 0 below single-precision 1e-8 in magnitude so that decays never
+// A state value left at a block's end, flushed to 0 at or below single-precision 1e-8 in magnitude so that decays never
 // go denormal. The two forms keep their own rule for NaN: the direct form keeps it, the transposed form flushes it.
 constexpr double flushThreshold = 9.99999993922529e-9;
 
