@@ -1,6 +1,7 @@
 #include "dsp/drive/Distortion.h"
 #include "dsp/util/Fast_Math_Atan.h"
 #include "dsp/util/Fast_Math_Sine.h"
+#include "dsp/util/Math_Constants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +72,7 @@ double Distortion::shapeSample (double x) const
     case 8:
         return ax <= 1.0 ? 0.800000011920929 * x : 0.800000011920929 * std::atan (x);
     case 9:
-        return ax >= 3.141592653589793 ? 0.9 * sgn (x) : 0.9 * Fast_Math::Fine::sin (x);
+        return ax >= Math_Constants::pi ? 0.9 * sgn (x) : 0.9 * Fast_Math::Fine::sin (x);
     case 10:
         return 1.8 / (std::exp (-2.0 * x) + 1.0) - 0.9;
     case 11:

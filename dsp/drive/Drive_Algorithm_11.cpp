@@ -64,7 +64,7 @@ double Drive_Algorithm_11::shape (int channel, double input, double gain)
 
     const double t = 1.0 - 2.0 * level;
     const double at = std::abs (t);
-    const double xa = std::min (std::abs (x), 1.57079633);
+    const double xa = std::min (std::abs (x), Math_Constants::driveHalfPi);
     const double sh = t > 0.0 ? std::sin (xa) : 1.0 - std::cos (xa);
     double y = x > 0.0 ? (sh - x) * at + x : (1.0 - at) * x - sh * at;
     y *= g;
@@ -73,7 +73,7 @@ double Drive_Algorithm_11::shape (int channel, double input, double gain)
     previousShaped[channel] = y;
     const double K = slewScale;
     const double kd = std::abs (K * dy);
-    const double s2 = kd <= 1.57079633 ? std::sin (kd) : 1.0;
+    const double s2 = kd <= Math_Constants::driveHalfPi ? std::sin (kd) : 1.0;
     const double v = (dy > 0.0 ? s2 : -s2) / K;
 
     integrator[channel] = integrator[channel] * integratorLeak + y * integratorInput + v;
@@ -81,7 +81,7 @@ double Drive_Algorithm_11::shape (int channel, double input, double gain)
     const double z = (integrator[channel] - feedbackScale * previousSlew[channel] * q) * outputDrive;
     previousSlew[channel] = v;
 
-    const double s3 = std::abs (z) <= 1.57079633 ? std::sin (std::abs (z)) : 1.0;
+    const double s3 = std::abs (z) <= Math_Constants::driveHalfPi ? std::sin (std::abs (z)) : 1.0;
     const double out = (z > 0.0 ? s3 : -s3) / outputDrive * 0.7;
     lastOutput[channel] = out;
     return out;

@@ -1,6 +1,6 @@
 #include "dsp/drive/Drive_Algorithm_2.h"
 #include "dsp/util/Fast_Math_Sine.h"
-
+#include "dsp/util/Math_Constants.h"
 
 #include <cmath>
 
@@ -20,9 +20,10 @@ double Drive_Algorithm_2::shape (int channel, int state, double x)
     double& lp = lowPass[channel][state];
     lp = lp + (x - lp) * (0.005832 * rateRatio);
     const double h = x - lp;
-    const double a = std::abs (h) * 1.57079633;
-    const double s
-        = a > 1.57079633 ? 1.0 : (sineVariant ? Fast_Math::Coarse::sin (a) : Fast_Math::Coarse::sinToEleventh (a));
+    const double a = std::abs (h) * Math_Constants::driveHalfPi;
+    const double s = a > Math_Constants::driveHalfPi
+                         ? 1.0
+                         : (sineVariant ? Fast_Math::Coarse::sin (a) : Fast_Math::Coarse::sinToEleventh (a));
     double y = h > 0.0 ? (s - h) * 2.5600000000000005 + h : s * -2.5600000000000005 + h * -1.5600000000000005;
 
     double& p = previousOutput[channel];

@@ -1,6 +1,6 @@
 #include "dsp/drive/Drive_Algorithm_3.h"
 #include "dsp/util/Fast_Math_Sine.h"
-
+#include "dsp/util/Math_Constants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,7 +61,7 @@ double Drive_Algorithm_3::shape (int channel, int state, double x)
     double& lp = lowPass[channel][state];
     lp = lp + (x - lp) * lowPassCoefficient;
     const double h = (x - lp) * inputDrive;
-    double s = sine (std::min (std::abs (h), 1.57079633));
+    double s = sine (std::min (std::abs (h), Math_Constants::driveHalfPi));
     if (!(h > 0.0))
         s = -s;
 
@@ -75,7 +75,7 @@ double Drive_Algorithm_3::shape (int channel, int state, double x)
     b = b * feedbackCoefficient + t;
 
     const double z = (a - b * feedbackCoefficient) * feedforwardCoefficient * outputScale;
-    double y = sine (std::min (std::abs (z), 1.57079633));
+    double y = sine (std::min (std::abs (z), Math_Constants::driveHalfPi));
     if (!(z > 0.0))
         y = -y;
     y *= outputLevel;

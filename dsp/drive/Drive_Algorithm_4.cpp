@@ -1,6 +1,6 @@
 #include "dsp/drive/Drive_Algorithm_4.h"
 #include "dsp/util/Fast_Math_Sine.h"
-
+#include "dsp/util/Math_Constants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,14 +28,14 @@ double Drive_Algorithm_4::shape (int channel, double x)
     const double dx = c - previousInput[channel];
     previousInput[channel] = c;
 
-    const double slew = sine (std::min (std::abs (dx), 3.1415926));
+    const double slew = sine (std::min (std::abs (dx), Math_Constants::drivePi));
     const double d = c * 1.557079633 * (dx > 0.0 ? 0.1162389262 : -0.1162389262) * slew;
 
     for (double v = passCount; v > 0.0; v -= 1.0)
     {
         const double g = v > 1.0 ? 2.0 : (1.0 + partialPass * 0.557079633) * v;
-        const double t = std::min (std::abs (c) + d, 1.57079633);
-        const double t2 = std::min (g * sine (t) + d, 1.57079633);
+        const double t = std::min (std::abs (c) + d, Math_Constants::driveHalfPi);
+        const double t2 = std::min (g * sine (t) + d, Math_Constants::driveHalfPi);
         const double s = sine (t2);
         const double lo = g - spread;
         const double hi = g + spread;

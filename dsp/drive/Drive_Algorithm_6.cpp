@@ -2,6 +2,7 @@
 #include "dsp/util/Fast_Math_Sine.h"
 
 #include "dsp/util/Lanes.h"
+#include "dsp/util/Math_Constants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,7 @@ namespace
 {
 double signedP (double v, double scale)
 {
-    const double y = Fast_Math::Coarse::sin (std::min (std::abs (v) * scale, 1.57079633));
+    const double y = Fast_Math::Coarse::sin (std::min (std::abs (v) * scale, Math_Constants::driveHalfPi));
     return v > 0.0 ? y : -y;
 }
 } // namespace
@@ -99,7 +100,7 @@ LANES_CLONES void Drive_Algorithm_6::processStereo (double* left, double* right,
     const Doubles<2> out = Lanes::make (outputGain[0], outputGain[1]);
     const Doubles<2> finalIn = Lanes::make (finalInputGain[0], finalInputGain[1]);
     const Doubles<2> finalOut = Lanes::make (finalOutputGain[0], finalOutputGain[1]);
-    const Doubles<2> limit = Doubles<2>::expand (1.57079633), zero = Doubles<2>::expand (0.0);
+    const Doubles<2> limit = Doubles<2>::expand (Math_Constants::driveHalfPi), zero = Doubles<2>::expand (0.0);
     const Bits<2> signBit = Bits<2>::expand (0x8000000000000000ull);
     // Fast_Math::Coarse::sin of min(|v| scale, limit), negated unless v > 0.
     const auto signedP = [&] (Doubles<2> v, Doubles<2> scale)

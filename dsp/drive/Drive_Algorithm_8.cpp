@@ -1,14 +1,15 @@
 #include "dsp/drive/Drive_Algorithm_8.h"
 #include "dsp/util/Fast_Math_Sine.h"
-
+#include "dsp/util/Math_Constants.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double halfPi = 1.570796326794897;
-constexpr double rootHalfPi = 1.2533141373155;
+// Where the first curve's sine stops: the model's own pi/2, two units in the last place above the double nearest it.
+constexpr double sineLimit = 1.570796326794897;
+using Math_Constants::driveRootHalfPi;
 
 double divisor (double c)
 {
@@ -44,7 +45,7 @@ double Drive_Algorithm_8::shapeMono (double x) const
     switch (curveType)
     {
     case 0:
-        return Fast_Math::Coarse::sin (std::clamp (x, -halfPi, halfPi));
+        return Fast_Math::Coarse::sin (std::clamp (x, -sineLimit, sineLimit));
     case 1:
     {
         const double c = std::clamp (x, -1.0, 1.0);
@@ -52,7 +53,7 @@ double Drive_Algorithm_8::shapeMono (double x) const
     }
     case 2:
     {
-        const double c = std::clamp (x, -rootHalfPi, rootHalfPi);
+        const double c = std::clamp (x, -driveRootHalfPi, driveRootHalfPi);
         return Fast_Math::Coarse::sin (std::abs (c) * c) / divisor (c);
     }
     default:
@@ -70,7 +71,7 @@ double Drive_Algorithm_8::shapeStereo (int channel, double x) const
     {
     case 0:
     {
-        const double c = std::clamp (scaled, -halfPi, halfPi);
+        const double c = std::clamp (scaled, -sineLimit, sineLimit);
         return g2 * Fast_Math::Coarse::sin (g1 * c);
     }
     case 1:
@@ -80,7 +81,7 @@ double Drive_Algorithm_8::shapeStereo (int channel, double x) const
     }
     case 2:
     {
-        const double c = std::clamp (scaled, -rootHalfPi, rootHalfPi);
+        const double c = std::clamp (scaled, -driveRootHalfPi, driveRootHalfPi);
         const double u = std::abs (g1 * c) * c;
         return g2 * Fast_Math::Coarse::sin (u) / divisor (c);
     }

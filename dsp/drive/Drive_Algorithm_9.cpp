@@ -1,6 +1,6 @@
 #include "dsp/drive/Drive_Algorithm_9.h"
 #include "dsp/util/Fast_Math_Sine.h"
-
+#include "dsp/util/Math_Constants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,12 +49,12 @@ double Drive_Algorithm_9::shape (int channel, int state, double x)
     const double h = xs - st;
 
     const double c = std::clamp (h, -1.0, 1.0);
-    const double u = c * 1.2533141373155;
+    const double u = c * Math_Constants::driveRootHalfPi;
     double y = Fast_Math::Coarse::sin (std::abs (u) * u) / (u == 0.0 ? 1.0 : std::abs (u));
     if (wet < 1.0)
         y = (y - h) * wet + h;
     if (sineBlend > 0.0)
-        y = y + (Fast_Math::Coarse::sin (c * 1.57079633) - y) * sineBlend;
+        y = y + (Fast_Math::Coarse::sin (c * Math_Constants::driveHalfPi) - y) * sineBlend;
     lastOutput[channel] = y;
     return y;
 }

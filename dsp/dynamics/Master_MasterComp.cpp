@@ -80,7 +80,7 @@ double smoothBlock (double* io, int n, double env, double a, double r, bool tabl
         using Lanes::Doubles;
         for (; i + 1 < n; i += 2)
         {
-            const Doubles<2> gains = F_Math::dbtovolTwo (Lanes::loadAt<2> (io + i));
+            const Doubles<2> gains = F_Math::dbtovol (Lanes::loadAt<2> (io + i));
             Lanes::storeAt (gains * (Doubles<2>::expand (2.0) - gains), io + i);
             last = Lanes::secondLane (gains);
         }

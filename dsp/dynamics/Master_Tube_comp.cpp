@@ -1,6 +1,7 @@
 #include "dsp/dynamics/Master_Tube_comp.h"
 
 #include "dsp/dynamics/Detector_Rules.h"
+#include "dsp/util/Math_Constants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,8 @@ namespace
 {
 // 2^(-fallToOnePercent / (sampleRate x t)) falls to 1 % in t milliseconds.
 constexpr double fallToOnePercent = 6643.856189774724;
+// The model's own nepers per dB for its gain: ln 10 / 20 cut to 13 places (2.3e-15 below it).
+constexpr double tubeNepersPerDb = 0.1151292546497;
 
 double flooredCoefficient (double sampleRate, double timeMs)
 {
@@ -82,7 +85,7 @@ double UnifiedCompressor::computeGain (const double& level)
 
     envelope = (envelope - level) * (level > envelope ? a : r) + level;
 
-    const double levelDb = std::log (std::abs (envelope) + 1e-20) * 8.685889638065037;
+    const double levelDb = std::log (std::abs (envelope) + 1e-20) * Math_Constants::dbPerNeper;
 
     // The knee slope is used for this sample only; the stored slope stays the ratio's.
     double g = 0.0;
@@ -97,7 +100,7 @@ double UnifiedCompressor::computeGain (const double& level)
         g = std::min (0.0, (threshold - levelDb) * slope);
     }
     lastReduction = g;
-    return std::exp (g * 0.1151292546497);
+    return std::exp (g * tubeNepersPerDb);
 }
 
 void Master_Tube_comp::prepareToPlay (const double& sampleRate)

@@ -1,14 +1,13 @@
 #include "dsp/filters/All_EQ_Component.h"
 #include "dsp/filters/Biquad_Step.h"
 #include "dsp/util/Lanes.h"
+#include "dsp/util/Math_Constants.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-
 bool allFinite (std::initializer_list<float> values)
 {
     for (float v : values)
@@ -43,7 +42,7 @@ void All_EQ_Component::designBiquad (Master_Biquad& mb, int channel, int type)
     b.filterType = type;
     b.reciprocalQ = 1.0 / v.q;
     b.shelfSlope = 1.0 / (v.q * 0.0847457627118644 + 0.18305084745762712);
-    b.K = std::tan (F * mb.reciprocalSampleRate * pi);
+    b.K = std::tan (F * mb.reciprocalSampleRate * Math_Constants::pi);
     b.gainDb = v.gain;
     b.calcBiquad();
     b.startGlide();
@@ -383,17 +382,13 @@ int All_EQ_Component::cascadeKind (const juce::AudioBuffer<double>& buffer) cons
     // A glide joins a pass only when both channels stand at the same place in it, as the pair loops need.
     if (bandType == Band_Type::orfanidisPeak && variant == 0)
     {
-        if (orfanidisL.hasInputOffset() || orfanidisR.hasInputOffset()
-            || orfanidisL.isGliding() != orfanidisR.isGliding()
-            || (orfanidisL.isGliding() && orfanidisL.getGlidePosition() != orfanidisR.getGlidePosition()))
+        if (orfanidisL.hasInputOffset() || orfanidisR.hasInputOffset() || !glidesInStep (orfanidisL, orfanidisR))
             return 0;
         return 1;
     }
     if (runsBiquadPair())
     {
-        const auto& bL = biquadL.biquad;
-        const auto& bR = biquadR.biquad;
-        if (bL.isGliding() != bR.isGliding() || (bL.isGliding() && bL.getGlidePosition() != bR.getGlidePosition()))
+        if (!glidesInStep (biquadL.biquad, biquadR.biquad))
             return 0;
         return 2;
     }
@@ -403,7 +398,6 @@ int All_EQ_Component::cascadeKind (const juce::AudioBuffer<double>& buffer) cons
 namespace
 {
 using Lanes::Doubles;
-constexpr double flushThreshold = 9.99999993922529e-9;
 constexpr int maxPassSections = 4;
 constexpr int maxPairPassSections = 4;
 
@@ -447,14 +441,7 @@ template <typename V, bool DirectForm1, bool Glide> struct Section_Step
     {
         stepCoefficients();
         if constexpr (DirectForm1)
-        {
-            const V y = (c0 * x + c1 * s0 + c2 * s1 - c4 * s3) - c3 * s2;
-            s1 = s0;
-            s0 = x;
-            s3 = s2;
-            s2 = y;
-            return y;
-        }
+            return directForm1Step (c0, c1, c2, c3, c4, s0, s1, s2, s3, x);
         else
             return biquadStep (c0, c1, c2, c3, c4, s0, s1, x);
     }
@@ -467,12 +454,12 @@ template <typename V, bool DirectForm1, bool Glide> struct Section_Step
         {
             stepCoefficients();
             const V x = first;
-            first = (c0 * x + c1 * s0 + c2 * s1 - c4 * s3) - c3 * s2;
+            first = directForm1Output (c0, c1, c2, c3, c4, s0, s1, s2, s3, x);
             s1 = x;
             s3 = first;
             stepCoefficients();
             const V x2 = second;
-            second = (c0 * x2 + c1 * s1 + c2 * s0 - c4 * s2) - c3 * s3;
+            second = directForm1Output (c0, c1, c2, c3, c4, s1, s0, s3, s2, x2);
             s0 = x2;
             s2 = second;
         }
@@ -832,17 +819,6 @@ Pass_Choice firstPass (const int* forms, int length) noexcept
     return first[0];
 }
 
-// The two forms' own rules at block end (they differ for a NaN, which the direct form keeps).
-double flushedDirect (double v) noexcept
-{
-    return std::abs (v) <= flushThreshold ? 0.0 : v;
-}
-
-double flushedTransposed (double v) noexcept
-{
-    return std::abs (v) > flushThreshold ? v : 0.0;
-}
-
 Doubles<2> pairOf (const Biquad_Coefficients& l, const Biquad_Coefficients& r,
                    double Biquad_Coefficients::*field) noexcept
 {
@@ -1017,8 +993,8 @@ void All_EQ_Component::processCascade (All_EQ_Component* const* bands, int count
                 double l2, r2, l3, r3;
                 Lanes::split (s.s2, l2, r2);
                 Lanes::split (s.s3, l3, r3);
-                band->orfanidisL.setState (flushedDirect (l0), l1, flushedDirect (l2), l3);
-                band->orfanidisR.setState (flushedDirect (r0), r1, flushedDirect (r2), r3);
+                band->orfanidisL.setState (flushedDirectForm1 (l0), l1, flushedDirectForm1 (l2), l3);
+                band->orfanidisR.setState (flushedDirectForm1 (r0), r1, flushedDirectForm1 (r2), r3);
             }
             else
             {

@@ -11,8 +11,6 @@ namespace
 {
 constexpr double sqrt2 = 1.4142135623730951;
 constexpr double glideStep = 0.0009765625; // 1 / 1024
-// Single-precision 1e-8: smaller states are flushed so decays never go denormal.
-constexpr double flushThreshold = 9.99999993922529e-9;
 } // namespace
 
 void Biquad::calcBiquad()
@@ -162,16 +160,13 @@ void Biquad::processSamples (double* samples, int count) noexcept
         { samples[i] = biquadStep (c.b0, c.b1, c.b2, c.a1, c.a2, s1, s2, samples[i]); },
         Coefficient_Glide { current, increment, target, gliding, glidePosition });
 
-    z1 = std::abs (s1) > flushThreshold ? s1 : 0.0;
-    z2 = std::abs (s2) > flushThreshold ? s2 : 0.0;
+    z1 = flushedTransposed (s1);
+    z2 = flushedTransposed (s2);
 }
 
 LANES_CLONES void Biquad::processPair (Biquad& a, double* samplesA, Biquad& b, double* samplesB, int count) noexcept
 {
-    // Two independent recursions in one loop run faster than one after the other. Only when both glides stand at the
-    // same place, so every sample takes the same branch in both; otherwise one after the other.
-    if (samplesA == nullptr || samplesB == nullptr || samplesA == samplesB || count < 0 || a.gliding != b.gliding
-        || (a.gliding && a.glidePosition != b.glidePosition))
+    if (!runTogether (a, samplesA, b, samplesB, count))
     {
         a.processSamples (samplesA, count);
         b.processSamples (samplesB, count);
@@ -193,10 +188,10 @@ LANES_CLONES void Biquad::processPair (Biquad& a, double* samplesA, Biquad& b, d
     double as1, bs1, as2, bs2;
     Lanes::split (s1, as1, bs1);
     Lanes::split (s2, as2, bs2);
-    a.z1 = std::abs (as1) > flushThreshold ? as1 : 0.0;
-    a.z2 = std::abs (as2) > flushThreshold ? as2 : 0.0;
-    b.z1 = std::abs (bs1) > flushThreshold ? bs1 : 0.0;
-    b.z2 = std::abs (bs2) > flushThreshold ? bs2 : 0.0;
+    a.z1 = flushedTransposed (as1);
+    a.z2 = flushedTransposed (as2);
+    b.z1 = flushedTransposed (bs1);
+    b.z2 = flushedTransposed (bs2);
 }
 
 void Biquad::glideAdvanced (const Biquad_Coefficients& reached, int samples) noexcept

@@ -49,6 +49,23 @@ inline void advanceCoefficientGlide (Biquad_Coefficients& current, const Biquad_
     glidePosition += samples;
 }
 
+// Whether two sections' glides stand at the same place (both settled, or both gliding at the same sample), so that a
+// loop running both takes the same branch for both on every sample. Shared by the sections that glide their
+// coefficients.
+template <typename Section> bool glidesInStep (const Section& a, const Section& b) noexcept
+{
+    return a.isGliding() == b.isGliding() && (!a.isGliding() || a.getGlidePosition() == b.getGlidePosition());
+}
+
+// Whether two sections can run in one loop, each over a channel of its own: two recursions side by side run faster
+// than one after the other.
+template <typename Section>
+bool runTogether (const Section& a, const double* samplesA, const Section& b, const double* samplesB,
+                  int count) noexcept
+{
+    return samplesA != nullptr && samplesB != nullptr && samplesA != samplesB && count >= 0 && glidesInStep (a, b);
+}
+
 // The filter types of Biquad.
 namespace Biquad_Type
 {

@@ -1,7 +1,9 @@
 #include "dsp/filters/Master_OrfanidisCalc.h"
+#include "dsp/filters/Biquad_Step.h"
 #include "dsp/filters/Coefficient_Pair_Glide.h"
 #include "dsp/util/Decibels.h"
 #include "dsp/util/Lanes.h"
+#include "dsp/util/Math_Constants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +11,6 @@
 namespace
 {
 constexpr double glideStep = 0.0009765625;
-constexpr double flushThreshold = 9.99999993922529e-9;
 
 // Rounding can push a radicand of the design a hair below zero where it should be 0.
 double safeSqrt (double v)
@@ -32,7 +33,7 @@ void Master_OrfanidisCalc::setParameter (const int& mode, const float& frequency
     Biquad_Coefficients c;
     if (G != GB)
     {
-        const double pi = design.pi;
+        using Math_Constants::pi;
         const double w0 = 2.0 * pi * (double) frequency / design.sampleRate;
         const double Dw = std::sin (w0) / (2.0 * Q);
         const double G2 = G * G, GB2 = GB * GB;
@@ -84,7 +85,6 @@ void Master_OrfanidisCalc::processSamples (double* samples, int count) noexcept
     if (samples == nullptr || count < 0)
         return;
 
-    // The previous output's term comes last: the recursion through it bounds this loop's speed.
     // Coefficients and state live in locals: the output pointer could alias the members otherwise, and the
     // compiler would reload and store them on every sample.
     const double offset = inputOffsetOn ? inputOffset : 0.0;
@@ -92,30 +92,19 @@ void Master_OrfanidisCalc::processSamples (double* samples, int count) noexcept
     runWithGlide<Coefficient_Values> (
         count, glideLength,
         [&] (const Coefficient_Values& c, int i) LANES_LAMBDA_INLINE
-        {
-            const double x = samples[i] + offset;
-            const double y = (c.b0 * x + c.b1 * sx1 + c.b2 * sx2 - c.a2 * sy2) - c.a1 * sy1;
-            sx2 = sx1;
-            sx1 = x;
-            sy2 = sy1;
-            sy1 = y;
-            samples[i] = y;
-        },
+        { samples[i] = directForm1Step (c.b0, c.b1, c.b2, c.a1, c.a2, sx1, sx2, sy1, sy2, samples[i] + offset); },
         Coefficient_Glide { current, increment, target, gliding, glidePosition });
 
-    x1 = std::abs (sx1) <= flushThreshold ? 0.0 : sx1;
+    x1 = flushedDirectForm1 (sx1);
     x2 = sx2;
-    y1 = std::abs (sy1) <= flushThreshold ? 0.0 : sy1;
+    y1 = flushedDirectForm1 (sy1);
     y2 = sy2;
 }
 
 LANES_CLONES void Master_OrfanidisCalc::processPair (Master_OrfanidisCalc& a, double* samplesA, Master_OrfanidisCalc& b,
                                                      double* samplesB, int count) noexcept
 {
-    // Two independent recursions in one loop run faster than one after the other. Only when both glides stand at the
-    // same place, so every sample takes the same branch in both; otherwise one after the other.
-    if (samplesA == nullptr || samplesB == nullptr || samplesA == samplesB || count < 0 || a.gliding != b.gliding
-        || (a.gliding && a.glidePosition != b.glidePosition))
+    if (!runTogether (a, samplesA, b, samplesB, count))
     {
         a.processSamples (samplesA, count);
         b.processSamples (samplesB, count);
@@ -133,12 +122,8 @@ LANES_CLONES void Master_OrfanidisCalc::processPair (Master_OrfanidisCalc& a, do
                       [&] (const Coefficient_Lanes& c, int i) LANES_LAMBDA_INLINE
                       {
                           const Doubles<2> x = Lanes::load (samplesA, samplesB, i) + offset;
-                          const Doubles<2> y = (c.b0 * x + c.b1 * x1 + c.b2 * x2 - c.a2 * y2) - c.a1 * y1;
-                          x2 = x1;
-                          x1 = x;
-                          y2 = y1;
-                          y1 = y;
-                          Lanes::store (y, samplesA, samplesB, i);
+                          Lanes::store (directForm1Step (c.b0, c.b1, c.b2, c.a1, c.a2, x1, x2, y1, y2, x), samplesA,
+                                        samplesB, i);
                       });
 
     double ax1, bx1, ay1, by1;
@@ -146,10 +131,10 @@ LANES_CLONES void Master_OrfanidisCalc::processPair (Master_OrfanidisCalc& a, do
     Lanes::split (y1, ay1, by1);
     Lanes::split (x2, a.x2, b.x2);
     Lanes::split (y2, a.y2, b.y2);
-    a.x1 = std::abs (ax1) <= flushThreshold ? 0.0 : ax1;
-    a.y1 = std::abs (ay1) <= flushThreshold ? 0.0 : ay1;
-    b.x1 = std::abs (bx1) <= flushThreshold ? 0.0 : bx1;
-    b.y1 = std::abs (by1) <= flushThreshold ? 0.0 : by1;
+    a.x1 = flushedDirectForm1 (ax1);
+    a.y1 = flushedDirectForm1 (ay1);
+    b.x1 = flushedDirectForm1 (bx1);
+    b.y1 = flushedDirectForm1 (by1);
 }
 
 void Master_OrfanidisCalc::glideAdvanced (const Biquad_Coefficients& reached, int samples) noexcept

@@ -16,7 +16,6 @@ public:
     {
         double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
         double sampleRate = 48000.0;
-        double pi = 3.14159265358979323846;
         double bandwidthGainDivisor = 1.4142135623730951;
     };
     Design design;

@@ -1,11 +1,12 @@
 #include "dsp/filters/Master_Rev_DSP.h"
+#include "dsp/util/Math_Constants.h"
 
 #include <cmath>
 
 void Master_Rev_DSP::setCutoff (double newCutoff)
 {
     cutoff = (double) (int) newCutoff;
-    a = (double) std::exp (-2.0f * 3.14159265358979323846f * (float) cutoff / (float) sampleRate);
+    a = (double) std::exp (-2.0f * Math_Constants::piFloat * (float) cutoff / (float) sampleRate);
     b0 = 0.5 * a + 0.5;
     b1 = -b0;
 }

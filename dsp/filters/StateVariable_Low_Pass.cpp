@@ -1,18 +1,14 @@
 #include "dsp/filters/StateVariable_Low_Pass.h"
+#include "dsp/util/Math_Constants.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace
-{
-constexpr float pi_f = 3.14159265358979323846f;
-}
 
 void StateVariable_Low_Pass::setCoefficients (double newCutoff, double newQ)
 {
     cutoff = newCutoff;
     Q = newQ;
-    f = (double) (2.0f * std::sin ((float) cutoff * pi_f / (float) sampleRate));
+    f = (double) (2.0f * std::sin ((float) cutoff * Math_Constants::piFloat / (float) sampleRate));
     q = 1.0 / Q;
 }
 

@@ -149,7 +149,8 @@ inline constexpr double atanLow[65] = {
     -0x1.96f47948a99f1p-54
 };
 // clang-format on
-constexpr double halfPiHigh = 0x1.921fb54442d18p+0, halfPiLow = 0x1.1a62633145c07p-54;
+using Math_Constants::halfPi;
+using Math_Constants::halfPiLow;
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
@@ -187,7 +188,7 @@ template <typename Value> LANES_INLINE Value fineAtanInRange (Value x) noexcept
     const Value sum = high + (low + (t + p));
     const Value r = Lanes::choose (
         reciprocal,
-        [&]() LANES_LAMBDA_INLINE { return (constant<Value> (halfPiHigh) - sum) + constant<Value> (halfPiLow); },
+        [&]() LANES_LAMBDA_INLINE { return (constant<Value> (halfPi) - sum) + constant<Value> (halfPiLow); },
         [&]() LANES_LAMBDA_INLINE { return sum; });
     const auto negate = Lanes::maskOf (x < constant<Value> (0.0)) & signBit;
     return Lanes::select (a < constant<Value> (0x1p-27), x, Lanes::flipped (r, negate));
@@ -226,7 +227,7 @@ namespace Close
 // from the quartic through them (within 6e-17). Arguments near 0 take k = 0, so a tiny one comes back as itself.
 template <typename Value> LANES_INLINE Value atan (Value x) noexcept
 {
-    using Detail::halfPiHigh;
+    using Detail::halfPi;
     using Detail::signBit;
     using Lanes::constant;
     if constexpr (referenceMath)
@@ -247,7 +248,7 @@ template <typename Value> LANES_INLINE Value atan (Value x) noexcept
                       + k * (constant<Value> (-0x1.63904aa83c890p-8) + k * constant<Value> (0x1.23f4fc5bb1b6dp-11))));
     // A lane over the reciprocal takes pi/2 less the centre as its base and -t (the sign of the quotient
     // flipped, the series being odd): the subtraction from pi/2 happens beside the quotient, not after the sum.
-    const Value base = Lanes::select (reciprocal, constant<Value> (halfPiHigh) - centre, centre);
+    const Value base = Lanes::select (reciprocal, constant<Value> (halfPi) - centre, centre);
     const auto flip = Lanes::maskOf (reciprocal) & signBit;
     const Value t = Lanes::flipped ((v - tangent) / (one + v * tangent), flip);
     // The cubic in two halves side by side.

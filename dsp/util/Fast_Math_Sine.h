@@ -95,9 +95,10 @@ template <typename Value> LANES_INLINE Value sin (Value x) noexcept
     using Lanes::constant;
     if constexpr (referenceMath)
         return Lanes::eachLane (x, [] (double v) { return std::sin (v); });
-    constexpr double piHigh = 0x1.921fb54442d18p+1, piLow = 0x1.1a62633145c07p-53;
+    using Math_Constants::pi;
+    using Math_Constants::piLow;
     const Value a = Lanes::abs (x);
-    const Value mirrored = (constant<Value> (piHigh) - a) + constant<Value> (piLow);
+    const Value mirrored = (constant<Value> (pi) - a) + constant<Value> (piLow);
     const Value r = Lanes::select (mirrored < a, mirrored, a);
     // p in three pairs of terms joined over z^2; the recorded error is that of this order of evaluation.
     const Value z = r * r;

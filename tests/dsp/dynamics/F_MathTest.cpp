@@ -86,7 +86,7 @@ TEST (F_Math, TwoLaneLookupEqualsTheOneLaneForm)
     {
         const double a = values[k], b = values[(k * 7 + 3) % values.size()];
         double lanes[2];
-        Lanes::split (F_Math::dbtovolTwo (Lanes::make (a, b)), lanes[0], lanes[1]);
+        Lanes::split (F_Math::dbtovol (Lanes::make (a, b)), lanes[0], lanes[1]);
         ASSERT_EQ (lanes[0], F_Math::dbtovol (a)) << a;
         ASSERT_EQ (lanes[1], F_Math::dbtovol (b)) << b;
     }
