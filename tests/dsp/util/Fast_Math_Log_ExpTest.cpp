@@ -37,6 +37,15 @@ double worstError (const std::vector<double>& arguments, Fast fast, Reference re
     return worst;
 }
 
+// The same, printed under the function's name.
+template <typename Fast, typename Reference>
+double printedWorstError (const char* name, const std::vector<double>& arguments, Fast fast, Reference reference)
+{
+    const double worst = worstError (arguments, fast, reference);
+    std::printf ("%s: worst relative error %.3g\n", name, worst);
+    return worst;
+}
+
 const double inf = std::numeric_limits<double>::infinity();
 const double notANumber = std::numeric_limits<double>::quiet_NaN();
 
@@ -50,6 +59,17 @@ std::vector<double> everyBinade (std::mt19937_64& random, int firstExponent)
             x.push_back (std::ldexp (mantissa (random), e));
     return x;
 }
+
+// Two million random arguments, taken in turn from a wide and a narrow interval.
+std::vector<double> wideAndNarrow (std::mt19937_64& random, double wideLow, double wideHigh, double narrowLow,
+                                   double narrowHigh)
+{
+    std::vector<double> x;
+    std::uniform_real_distribution<double> wide (wideLow, wideHigh), narrow (narrowLow, narrowHigh);
+    for (int i = 0; i < 2000000; ++i)
+        x.push_back (i % 2 == 0 ? wide (random) : narrow (random));
+    return x;
+}
 } // namespace
 
 TEST (Fast_Math_Log_Exp, LogStaysWithinItsRecordedErrorOverThePositiveDoubles)
@@ -59,18 +79,14 @@ TEST (Fast_Math_Log_Exp, LogStaysWithinItsRecordedErrorOverThePositiveDoubles)
     for (double v : { 1.0, 0x1.6a09e667f3bcdp+0, 0x1.6a09e667f3bcdp-1, 1e-6, 2.0, 0.5 })
         addNeighbours (x, v, 1000);
 
-    const double worst = worstError (x, Fast_Math::Fine::log, [] (double v) { return std::log (v); });
-    std::printf ("log: worst relative error %.3g\n", worst);
-    EXPECT_LE (worst, 4.0e-16); // 2.2e-16 found on x86-64
+    EXPECT_LE (printedWorstError ("log", x, Fast_Math::Fine::log, [] (double v) { return std::log (v); }),
+               4.0e-16); // 2.2e-16 found on x86-64
 }
 
 TEST (Fast_Math_Log_Exp, ExpStaysWithinItsRecordedErrorOverItsNormalRange)
 {
-    std::vector<double> x;
     std::mt19937_64 random (8);
-    std::uniform_real_distribution<double> wide (-708.0, 709.0), narrow (-20.0, 20.0);
-    for (int i = 0; i < 2000000; ++i)
-        x.push_back (i % 2 == 0 ? wide (random) : narrow (random));
+    std::vector<double> x = wideAndNarrow (random, -708.0, 709.0, -20.0, 20.0);
     for (int e = -60; e <= 0; ++e)
         for (double s : { 1.0, -1.0 })
             for (int i = 0; i < 200; ++i)
@@ -78,9 +94,8 @@ TEST (Fast_Math_Log_Exp, ExpStaysWithinItsRecordedErrorOverItsNormalRange)
     for (double v : { 0.0, 0.0054152123481245725, -0.0054152123481245725, -707.9, 708.9 })
         addNeighbours (x, v, 1000);
 
-    const double worst = worstError (x, Fast_Math::Fine::exp, [] (double v) { return std::exp (v); });
-    std::printf ("exp: worst relative error %.3g\n", worst);
-    EXPECT_LE (worst, 4.0e-16); // 2.2e-16 found on x86-64
+    EXPECT_LE (printedWorstError ("exp", x, Fast_Math::Fine::exp, [] (double v) { return std::exp (v); }),
+               4.0e-16); // 2.2e-16 found on x86-64
 }
 
 // In dB the error that matters is absolute near 0 dB, where the value itself vanishes: the error is taken
@@ -107,24 +122,16 @@ TEST (Fast_Math_Log_Exp, DecibelsOfHalfStayWithinTheRecordedErrorOverThePositive
 
 TEST (Fast_Math_Log_Exp, GainOfDecibelsStaysWithinItsRecordedErrorOverItsNormalRange)
 {
-    std::vector<double> x;
     std::mt19937_64 random (10);
-    std::uniform_real_distribution<double> wide (-6000.0, 6000.0), detector (-200.0, 200.0);
-    for (int i = 0; i < 2000000; ++i)
-        x.push_back (i % 2 == 0 ? wide (random) : detector (random));
+    // Wide, and the detector's range.
+    std::vector<double> x = wideAndNarrow (random, -6000.0, 6000.0, -200.0, 200.0);
     for (double v : { 0.0, -100.0, -60.0, 0.02, -0.02 })
         addNeighbours (x, v, 1000);
 
-    double worst = 0.0;
-    for (double v : x)
-    {
-        const double reference = static_cast<double> (std::pow (10.0L, static_cast<long double> (v) / 20.0L));
-        const double e = relativeError (Fast_Math::Fine::gainOfDecibels (v), reference);
-        if (!(e <= worst))
-            worst = e;
-    }
-    std::printf ("gainOfDecibels: worst relative error %.3g\n", worst);
-    EXPECT_LE (worst, 4.0e-16); // 2.2e-16 found on x86-64
+    const auto reference
+        = [] (double v) { return static_cast<double> (std::pow (10.0L, static_cast<long double> (v) / 20.0L)); };
+    EXPECT_LE (printedWorstError ("gainOfDecibels", x, Fast_Math::Fine::gainOfDecibels, reference),
+               4.0e-16); // 2.2e-16 found on x86-64
 }
 
 // The feedback loops' forms (the Short, Parallel and Unsplit tiers): the same arguments, their own recorded bounds.
