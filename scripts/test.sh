@@ -28,12 +28,12 @@ stage "main tests (ctest)"
 
 # The lanes' scalar form, the path a compiler without vector types takes (tests/CMakeLists.txt): the signal tests and
 # the chain's fingerprint tests built with it, run whole. Every test must run, and the chain, stage and engine renders
-# must each be compared with the reference renders the main tests wrote (CORVEX_RENDER_REQUIRE).
+# must each be compared with the reference renders the main tests wrote (--corvex_render_require).
 stage "scalar-lane tests (build)"
 cmake --build "$build" -j"$jobs" --target scalar_lane_tests
 stage "scalar-lane tests (run)"
 (cd "$build/tests" && CORVEX_TEST=1 CORVEX_REQUIRE_TESTS=1 CORVEX_RENDER_REFERENCE="$build/tests/reference_renders" \
-  CORVEX_RENDER_REQUIRE=compare:chain,stages,engine ./scalar_lane_tests --gtest_brief=1)
+  ./scalar_lane_tests --gtest_brief=1 --corvex_render_require=compare:chain,stages,engine)
 stage_end
 
 bash "$here/scripts/test-sanitizers.sh" "$build"

@@ -1,10 +1,11 @@
 #include "dsp/filters/Master_ParametricEQ.h"
+#include "dsp/util/Math_Constants.h"
 
 #include <cmath>
 
 void Master_ParametricEQ::design (float frequency, float quality, float gainDb)
 {
-    const float w = frequency * 6.2831854820251465f / sampleRate;
+    const float w = frequency * (2.0f * Math_Constants::piFloat) / sampleRate;
     const float sinW = std::sin (w);
     const float cosW = std::cos (w);
     const float A = (float) std::pow (10.0, (double) gainDb * 0.025);

@@ -31,7 +31,7 @@ constexpr float piFloat = static_cast<float> (pi);
 // The drive models' own roundings of pi/2 and pi, where their sine curves stop: driveHalfPi lies 3.2e-9 above pi/2,
 // drivePi 5.4e-8 below pi. They shape the sound, so they stay as the models were tuned with them.
 constexpr double driveHalfPi = 1.57079633, drivePi = 3.1415926;
-// The drive models' own root of pi/2, one unit in the last place below the double nearest it.
+// The drive models' own root of pi/2, two units in the last place below the double nearest it.
 constexpr double driveRootHalfPi = 1.2533141373155;
 
 // Levels: dB per neper (20 / ln 10), the level of a doubling (20 log10 2) and 64ths of an octave per dB

@@ -114,7 +114,9 @@ TEST (Json_Reader, ScalarsAndObjectsAlike)
         const auto read = Json_Reader::parse (juce::String (c.json), 1000, 4);
         EXPECT_EQ (read.ok(), c.ok) << c.json;
         if (c.ok)
+        {
             EXPECT_EQ (read.value, c.value) << c.json;
+        }
     }
 }
 

@@ -9,10 +9,11 @@
 // where they are compared instead.
 //
 // Each render is named by its case and its kind ("chain", "stages", "engine"); the test files register how many
-// cases of each kind their tables hold. A run given CORVEX_RENDER_REQUIRE=dump:<kind>,... or compare:<kind>,...
-// fails at its end (tests/common/TestMain.cpp) unless it wrote, or compared with its file, every render of each kind
-// named: a missing or empty folder variable, a filter that no longer selects the tests or a missing file cannot pass
-// as a comparison.
+// cases of each kind their tables hold. A run given the argument --corvex_render_require=dump:<kind>,... or
+// --corvex_render_require=compare:<kind>,... fails at its end (tests/common/TestMain.cpp) unless it wrote, or compared
+// with its file, every render of each kind named: a missing or empty folder variable, a filter that no longer selects
+// the tests, an empty case table or a missing file cannot pass as a comparison. It is an argument, not a variable, so
+// that a misspelt one is refused as an unknown argument instead of going unseen.
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <gtest/gtest.h>
@@ -123,10 +124,12 @@ inline void checkWholeRender (const juce::AudioBuffer<double>& b, const char* na
     EXPECT_LE (worst, maxSampleDeviation) << name << " " << what;
 }
 
-// Run at the program's end: true unless CORVEX_RENDER_REQUIRE names work this run did not do in full. Prints why.
-inline bool requiredRendersMade()
+constexpr const char* requireArgument = "--corvex_render_require=";
+
+// Run at the program's end with the value of --corvex_render_require (nullptr when not given): true unless it names
+// work this run did not do in full. Prints why.
+inline bool requiredRendersMade (const char* require)
 {
-    const char* require = std::getenv ("CORVEX_RENDER_REQUIRE");
     if (require == nullptr)
         return true;
     const std::string value (require);
@@ -134,14 +137,15 @@ inline bool requiredRendersMade()
     const std::string action = value.substr (0, colon);
     if (colon == std::string::npos || (action != "dump" && action != "compare") || colon + 1 == value.size())
     {
-        std::fprintf (stderr, "CORVEX_RENDER_REQUIRE='%s': expected dump:<kind>,... or compare:<kind>,...\n", require);
+        std::fprintf (stderr, "--corvex_render_require='%s': expected dump:<kind>,... or compare:<kind>,...\n",
+                      require);
         return false;
     }
     const bool dump = action == "dump";
     const char* variable = dump ? "CORVEX_RENDER_DUMP" : "CORVEX_RENDER_REFERENCE";
     if (folderFrom (variable) == nullptr)
     {
-        std::fprintf (stderr, "CORVEX_RENDER_REQUIRE asks to %s renders, but %s names no folder\n", action.c_str(),
+        std::fprintf (stderr, "--corvex_render_require asks to %s renders, but %s names no folder\n", action.c_str(),
                       variable);
         return false;
     }
@@ -154,7 +158,7 @@ inline bool requiredRendersMade()
         const auto found = tallies().find (kind);
         if (found == tallies().end() || !found->second.registered)
         {
-            std::fprintf (stderr, "CORVEX_RENDER_REQUIRE: no test of this program makes renders of kind '%s'\n",
+            std::fprintf (stderr, "--corvex_render_require: no test of this program makes renders of kind '%s'\n",
                           kind.c_str());
             ok = false;
             continue;
@@ -163,10 +167,10 @@ inline bool requiredRendersMade()
         const size_t made = (dump ? tally.written : tally.compared).size();
         std::printf ("Renders of kind %s %s: %zu of %zu\n", kind.c_str(), dump ? "written" : "compared", made,
                      tally.cases);
-        if (made != tally.cases)
+        if (made != tally.cases || tally.cases == 0)
         {
-            std::fprintf (stderr, "CORVEX_RENDER_REQUIRE: %zu of the %zu renders of kind '%s' %s\n", made, tally.cases,
-                          kind.c_str(), dump ? "written" : "compared with their reference");
+            std::fprintf (stderr, "--corvex_render_require: %zu of the %zu renders of kind '%s' %s\n", made,
+                          tally.cases, kind.c_str(), dump ? "written" : "compared with their reference");
             ok = false;
         }
     }

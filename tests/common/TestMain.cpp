@@ -104,6 +104,18 @@ bool everyPatternRanATest()
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    // GoogleTest has taken its own flags; the one argument left that this program knows is the renders it must make.
+    const char* renderRequire = nullptr;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument (argv[i]), flag (Render_Reference::requireArgument);
+        if (argument.compare (0, flag.size(), flag) != 0)
+        {
+            std::fprintf (stderr, "unknown argument '%s'\n", argv[i]);
+            return 1;
+        }
+        renderRequire = argv[i] + flag.size();
+    }
     const Temporary_Home home;
     juce::ScopedJuceInitialiser_GUI framework;
 #if CORVEX_HAS_CORE
@@ -113,7 +125,7 @@ int main (int argc, char** argv)
     const int result = RUN_ALL_TESTS();
     const char* require = std::getenv ("CORVEX_REQUIRE_TESTS");
     const bool testsRan = require == nullptr || std::string (require) != "1" || everyPatternRanATest();
-    // The renders a run must write or compare (CORVEX_RENDER_REQUIRE), counted whatever the filter selected.
-    const bool rendersMade = Render_Reference::requiredRendersMade();
+    // The renders a run must write or compare (--corvex_render_require), counted whatever the filter selected.
+    const bool rendersMade = Render_Reference::requiredRendersMade (renderRequire);
     return testsRan && rendersMade ? result : 1;
 }

@@ -60,6 +60,12 @@ std::vector<double> everyBinade (std::mt19937_64& random, int firstExponent)
     return x;
 }
 
+// 10^(v/20) in long double.
+double gainReference (double v)
+{
+    return static_cast<double> (std::pow (10.0L, static_cast<long double> (v) / 20.0L));
+}
+
 // Two million random arguments, taken in turn from a wide and a narrow interval.
 std::vector<double> wideAndNarrow (std::mt19937_64& random, double wideLow, double wideHigh, double narrowLow,
                                    double narrowHigh)
@@ -128,9 +134,7 @@ TEST (Fast_Math_Log_Exp, GainOfDecibelsStaysWithinItsRecordedErrorOverItsNormalR
     for (double v : { 0.0, -100.0, -60.0, 0.02, -0.02 })
         addNeighbours (x, v, 1000);
 
-    const auto reference
-        = [] (double v) { return static_cast<double> (std::pow (10.0L, static_cast<long double> (v) / 20.0L)); };
-    EXPECT_LE (printedWorstError ("gainOfDecibels", x, Fast_Math::Fine::gainOfDecibels, reference),
+    EXPECT_LE (printedWorstError ("gainOfDecibels", x, Fast_Math::Fine::gainOfDecibels, gainReference),
                4.0e-16); // 2.2e-16 found on x86-64
 }
 
@@ -169,22 +173,12 @@ TEST (Fast_Math_Log_Exp, LoopFormsStayWithinTheirRecordedErrors)
     EXPECT_LE (worstParallel, 4.0e-12); // 1.6e-12 dB found on x86-64, at the intervals' edges
     EXPECT_LE (worstParallelAbove, 4.0e-12);
 
-    std::vector<double> db;
-    std::uniform_real_distribution<double> wide (-6000.0, 6000.0), detector (-200.0, 200.0);
-    for (int i = 0; i < 2000000; ++i)
-        db.push_back (i % 2 == 0 ? wide (random) : detector (random));
+    // Wide, and the detector's range.
+    std::vector<double> db = wideAndNarrow (random, -6000.0, 6000.0, -200.0, 200.0);
     for (double v : { 0.0, -100.0, -60.0, 0.02, -0.02, -5999.0, 5999.0 })
         addNeighbours (db, v, 1000);
-    double worstGain = 0.0;
-    for (double v : db)
-    {
-        const double reference = static_cast<double> (std::pow (10.0L, static_cast<long double> (v) / 20.0L));
-        const double e = relativeError (Fast_Math::Unsplit::gainOfDecibels (v), reference);
-        if (!(e <= worstGain))
-            worstGain = e;
-    }
-    std::printf ("Unsplit::gainOfDecibels: worst relative error %.3g\n", worstGain);
-    EXPECT_LE (worstGain, 2.5e-13); // 1.1e-13 found on x86-64, near +-6000 dB
+    EXPECT_LE (printedWorstError ("Unsplit::gainOfDecibels", db, Fast_Math::Unsplit::gainOfDecibels, gainReference),
+               2.5e-13); // 1.1e-13 found on x86-64, near +-6000 dB
 
     // 2^(y/64) over the same range in 64ths of an octave, and over the detectors' +-200 dB.
     constexpr double sixtyFourthsPerDb = Math_Constants::sixtyFourthsPerDb;
