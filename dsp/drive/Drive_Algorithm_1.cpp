@@ -1,7 +1,6 @@
 #include "dsp/drive/Drive_Algorithm_1.h"
 #include "dsp/util/Fast_Math_Sine.h"
 
-
 #include <algorithm>
 #include <cmath>
 

@@ -23,8 +23,8 @@
 // Built with CORVEX_REFERENCE_MATH the code that includes this header takes its plain forms instead: the libm
 // function for each approximation here, the per-sample step for the block and fused loops written both ways. A test
 // build renders the chain and the engines both ways and holds the two together, so a change to a fast form shows as
-// a change of the sound. Code that does not include it (dsp/filters/, drive models -5, -7, -11 and -12) has no plain form
-// and is compared elsewhere (tests/CMakeLists.txt lists which).
+// a change of the sound. Code that does not include it (dsp/filters/, drive models -5, -7, -11 and -12) has no plain
+// form and is compared elsewhere (tests/CMakeLists.txt lists which).
 namespace Fast_Math
 {
 #if defined(CORVEX_REFERENCE_MATH)
